@@ -5,6 +5,7 @@
 
 #include "engine/LoadedTiles.h"
 #include "engine/MatchingOrder.h"
+#include "engine/PrunedTileMatcher.h"
 #include "support/Errors.h"
 #include "support/Language.h"
 #include "support/Rounding.h"
@@ -86,20 +87,37 @@ void FindTiles(int32_t useLimit, int shape, const Progress& progress, const Matc
         progress.ProcessEvents();
     }
 
-    std::optional<FastTileMatcher> matcher;
-    if (!options.plainLoop && !order.empty())
-        matcher.emplace(tiles, shape, useLimit, options.threads, options.kernel);
+    // Cell numbers run column by column, as the working list was built.
+    auto cellAt = [&](int32_t number) -> TTile& {
+        return grid[static_cast<std::size_t>(number / rows)][static_cast<std::size_t>(number % rows)];
+    };
     const long double hundredth = static_cast<long double>(cells) / 100;
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        // Cell numbers run column by column, as the working list was built.
-        TTile& cell =
-            grid[static_cast<std::size_t>(order[i] / rows)][static_cast<std::size_t>(order[i] % rows)];
-        if (matcher) {
-            matcher->Match(cell);
-        } else {
-            FindBestTile(cell, useLimit, shape);
-        }
+    auto matched = [&](std::size_t i) {
         progress.Update(static_cast<int>(Trunc(static_cast<long double>(i) / hundredth)) + 1);
+    };
+
+    const bool pruned =
+        !options.plainLoop && !order.empty() &&
+        (options.search == MatchingSearch::Pruned ||
+         (options.search == MatchingSearch::Automatic && tiles.size() >= kPrunedSearchMinTiles));
+    if (pruned) {
+        std::vector<TTile*> visiting;
+        visiting.reserve(order.size());
+        for (int32_t number : order) visiting.push_back(&cellAt(number));
+        PrunedTileMatcher(tiles, shape, useLimit, options.threads).Match(visiting, matched);
+    } else {
+        std::optional<FastTileMatcher> matcher;
+        if (!options.plainLoop && !order.empty())
+            matcher.emplace(tiles, shape, useLimit, options.threads, options.kernel);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            TTile& cell = cellAt(order[i]);
+            if (matcher) {
+                matcher->Match(cell);
+            } else {
+                FindBestTile(cell, useLimit, shape);
+            }
+            matched(i);
+        }
     }
     progress.End();
 }

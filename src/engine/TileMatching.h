@@ -1,6 +1,7 @@
 #pragma once
 // Matching: every cell of the grid gets the loaded tile whose colour signature is closest to
 // its own, under a limit on how often one tile may be used, visiting the cells in random order.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
@@ -23,11 +24,22 @@ uint32_t SignatureColor(const ColorSignature& signature, int c, int r);
 // Empty entries are skipped. Throws PixadraError for a shape other than 0, 1 or 2.
 void FindBestTile(TTile& cell, int32_t useLimit, int shape);
 
+// The searches besides the plain loop; all choose the same tiles.
+enum class MatchingSearch {
+    Automatic,  // Pruned from kPrunedSearchMinTiles loaded tiles on, Scan below
+    Scan,       // every tile compared, in SIMD blocks (FastTileMatcher)
+    Pruned,     // skips the tiles that a lower bound proves unable to win (PrunedTileMatcher)
+};
+
+// Where the pruned search starts to beat the scan, measured with photograph-like signatures.
+inline constexpr std::size_t kPrunedSearchMinTiles = 4000;
+
 struct MatchingOptions {
     std::optional<uint64_t> seed;  // without one the order is seeded from the clock
     bool plainLoop = false;        // FindBestTile for every cell instead of the fast path
     int threads = 0;               // 0: chosen from the machine and the number of tiles
-    MatchingKernel kernel = MatchingKernel::Automatic;
+    MatchingKernel kernel = MatchingKernel::Automatic;  // of the scan
+    MatchingSearch search = MatchingSearch::Automatic;
 };
 
 // Matches every cell of TheCellGrid() against LoadedTiles() in the order of MatchingOrder.

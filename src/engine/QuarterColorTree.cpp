@@ -1,0 +1,275 @@
+#include "engine/QuarterColorTree.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace pixadra {
+namespace {
+
+// Why the bounds never prune a tile that could win. Every quarter sum, difference, square and
+// sum of three squares is an integer below 2^24, so float holds it exactly; only the four
+// square roots and the three additions of a bound round, which keeps the float bound below
+// 1 + 2.4e-7 times the real one. The real bound is at most the real distance, and the plain
+// loop's double sum of 16 rounded roots is at least 1 - 2e-15 times that. A tile is skipped
+// only when its bound exceeds the float threshold, which is at least best * (1 + 9.9e-6), so
+// its exact sum exceeds best. With best 0 the threshold is 0: a bound above 0 means a sub-cell
+// differs, so the sum is at least 1. The margin costs a few extra exact sums, nothing more.
+constexpr double kMargin = 1e-5;
+
+float Threshold(double best) {
+    return static_cast<float>(best * (1.0 + kMargin));
+}
+
+// Whether a group with this bound may hold a tile that beats `best`: a bound equal to the
+// threshold can only mean a tie at 0, which the lower index wins.
+bool Worth(float bound, int32_t lowestIndex, float threshold, const QuarterColorTree::Best& best) {
+    return bound < threshold || (bound == threshold && lowestIndex < best.index);
+}
+
+int QuarterOf(int k) {  // sub-cell k = column * 4 + row
+    return (k / 8) * 2 + (k % 4) / 2;
+}
+
+// The plain loop's sum: the 16 colour distances in sub-cell order, each the double root of
+// the exact integer sum of squares.
+double ExactSum(const SubCellColors& tile, const std::array<int32_t, 48>& cell) {
+    double sum = 0.0;
+    for (int k = 0; k < 16; ++k) {
+        const int dr = tile[k * 3] - cell[k * 3];
+        const int dg = tile[k * 3 + 1] - cell[k * 3 + 1];
+        const int db = tile[k * 3 + 2] - cell[k * 3 + 2];
+        sum += std::sqrt(static_cast<double>(dr * dr + dg * dg + db * db));
+    }
+    return sum;
+}
+
+}  // namespace
+
+QuarterColorTree::Query QuarterColorTree::MakeQuery(const SubCellColors& colors) {
+    Query query{};
+    for (int k = 0; k < 16; ++k)
+        for (int ch = 0; ch < 3; ++ch) {
+            query.colors[k * 3 + ch] = colors[k * 3 + ch];
+            query.quarters[ch * 4 + QuarterOf(k)] += colors[k * 3 + ch];
+        }
+    return query;
+}
+
+QuarterColorTree::QuarterColorTree(const std::vector<Tile>& tiles) {
+    if (tiles.empty()) return;
+    std::vector<QuarterSums> sums(tiles.size());
+    int32_t highestIndex = 0;
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        sums[i] = MakeQuery(tiles[i].colors).quarters;
+        highestIndex = std::max(highestIndex, tiles[i].index);
+    }
+    slotOfIndex_.assign(static_cast<std::size_t>(highestIndex) + 1, -1);
+    const std::size_t blocks = (tiles.size() + kLanes - 1) / kLanes;
+    nodes_.reserve(2 * blocks);
+    blocks_.reserve(blocks);
+    nodeOfBlock_.reserve(blocks);
+    colors_.resize(blocks * kLanes);
+    std::vector<int32_t> order(tiles.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+    Build(order, tiles, sums, 0, order.size(), -1, 1);
+    // Each level halves the tiles, so 2^31 of them stay below 30 levels.
+    if (depth_ > kMaxDepth) throw std::length_error("tile tree deeper than its search stack");
+}
+
+int32_t QuarterColorTree::Build(std::vector<int32_t>& order, const std::vector<Tile>& tiles,
+                                const std::vector<QuarterSums>& sums, std::size_t first, std::size_t end,
+                                int32_t parent, int depth) {
+    const int32_t id = static_cast<int32_t>(nodes_.size());
+    nodes_.emplace_back();
+    Node node;
+    node.parent = parent;
+    node.live = static_cast<int32_t>(end - first);
+    node.low = node.high = sums[static_cast<std::size_t>(order[first])];
+    node.lowestIndex = tiles[static_cast<std::size_t>(order[first])].index;
+    for (std::size_t i = first; i < end; ++i) {
+        const std::size_t t = static_cast<std::size_t>(order[i]);
+        for (int d = 0; d < 12; ++d) {
+            node.low[d] = std::min(node.low[d], sums[t][d]);
+            node.high[d] = std::max(node.high[d], sums[t][d]);
+        }
+        node.lowestIndex = std::min(node.lowestIndex, tiles[t].index);
+    }
+    depth_ = std::max(depth_, depth);
+
+    if (end - first <= static_cast<std::size_t>(kLanes)) {
+        const int32_t blockId = static_cast<int32_t>(blocks_.size());
+        Block& block = blocks_.emplace_back();
+        std::fill(&block.quarters[0][0], &block.quarters[0][0] + 12 * kLanes, 0.0f);
+        std::fill(block.index, block.index + kLanes, -1);
+        for (std::size_t lane = 0; lane < end - first; ++lane) {
+            const Tile& tile = tiles[static_cast<std::size_t>(order[first + lane])];
+            const QuarterSums& tileSums = sums[static_cast<std::size_t>(order[first + lane])];
+            for (int d = 0; d < 12; ++d) block.quarters[d][lane] = tileSums[d];
+            block.index[lane] = tile.index;
+            block.live |= 1u << lane;
+            const std::size_t slot = static_cast<std::size_t>(blockId) * kLanes + lane;
+            colors_[slot] = tile.colors;
+            slotOfIndex_[static_cast<std::size_t>(tile.index)] = static_cast<int32_t>(slot);
+        }
+        node.right = blockId;
+        nodeOfBlock_.push_back(id);
+        nodes_[static_cast<std::size_t>(id)] = node;
+        return id;
+    }
+
+    // Split across the widest quarter sum; the left part gets whole blocks. Equal sums are
+    // ordered by index, so that groups of equal tiles split into runs of ascending index.
+    int dim = 0;
+    for (int d = 1; d < 12; ++d)
+        if (node.high[d] - node.low[d] > node.high[dim] - node.low[dim]) dim = d;
+    const std::size_t half = ((end - first) / 2 + kLanes - 1) / kLanes * kLanes;
+    const std::size_t middle = first + half;
+    std::nth_element(order.begin() + static_cast<std::ptrdiff_t>(first),
+                     order.begin() + static_cast<std::ptrdiff_t>(middle),
+                     order.begin() + static_cast<std::ptrdiff_t>(end), [&](int32_t a, int32_t b) {
+                         const float sa = sums[static_cast<std::size_t>(a)][dim];
+                         const float sb = sums[static_cast<std::size_t>(b)][dim];
+                         if (sa != sb) return sa < sb;
+                         return tiles[static_cast<std::size_t>(a)].index <
+                                tiles[static_cast<std::size_t>(b)].index;
+                     });
+    node.left = Build(order, tiles, sums, first, middle, id, depth + 1);
+    node.right = Build(order, tiles, sums, middle, end, id, depth + 1);
+    nodes_[static_cast<std::size_t>(id)] = node;
+    return id;
+}
+
+namespace {
+
+// The bound for every tile in a box: per quarter, the distance from the cell's sums to the box.
+using QuarterSums = QuarterColorTree::QuarterSums;
+
+float BoxBound(const QuarterSums& low, const QuarterSums& high, const QuarterSums& cell) {
+#if defined(__SSE2__)
+    const __m128 zero = _mm_setzero_ps();
+    __m128 squares = zero;
+    for (int ch = 0; ch < 3; ++ch) {
+        const __m128 q = _mm_load_ps(cell.data() + ch * 4);
+        const __m128 below = _mm_sub_ps(_mm_load_ps(low.data() + ch * 4), q);
+        const __m128 above = _mm_sub_ps(q, _mm_load_ps(high.data() + ch * 4));
+        const __m128 gap = _mm_max_ps(_mm_max_ps(below, above), zero);
+        squares = _mm_add_ps(squares, _mm_mul_ps(gap, gap));
+    }
+    const __m128 roots = _mm_sqrt_ps(squares);
+    const __m128 pairs = _mm_add_ps(roots, _mm_movehl_ps(roots, roots));
+    return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1)));
+#else
+    float bound = 0.0f;
+    for (int q = 0; q < 4; ++q) {
+        float squares = 0.0f;
+        for (int ch = 0; ch < 3; ++ch) {
+            const int d = ch * 4 + q;
+            const float gap = std::max({low[d] - cell[d], cell[d] - high[d], 0.0f});
+            squares += gap * gap;
+        }
+        bound += std::sqrt(squares);
+    }
+    return bound;
+#endif
+}
+
+}  // namespace
+
+void QuarterColorTree::SearchBlock(int32_t blockId, const Query& query, Best& best, float& threshold) const {
+    const Block& block = blocks_[static_cast<std::size_t>(blockId)];
+    alignas(16) float bounds[kLanes];
+#if defined(__SSE2__)
+    for (int lane = 0; lane < kLanes; lane += 4) {
+        __m128 bound = _mm_setzero_ps();
+        for (int q = 0; q < 4; ++q) {
+            __m128 squares = _mm_setzero_ps();
+            for (int ch = 0; ch < 3; ++ch) {
+                const int d = ch * 4 + q;
+                const __m128 diff =
+                    _mm_sub_ps(_mm_load_ps(&block.quarters[d][lane]), _mm_set1_ps(query.quarters[d]));
+                squares = _mm_add_ps(squares, _mm_mul_ps(diff, diff));
+            }
+            bound = _mm_add_ps(bound, _mm_sqrt_ps(squares));
+        }
+        _mm_store_ps(bounds + lane, bound);
+    }
+#else
+    for (int lane = 0; lane < kLanes; ++lane) {
+        float bound = 0.0f;
+        for (int q = 0; q < 4; ++q) {
+            float squares = 0.0f;
+            for (int ch = 0; ch < 3; ++ch) {
+                const float diff = block.quarters[ch * 4 + q][lane] - query.quarters[ch * 4 + q];
+                squares += diff * diff;
+            }
+            bound += std::sqrt(squares);
+        }
+        bounds[lane] = bound;
+    }
+#endif
+    for (uint32_t lanes = block.live; lanes != 0; lanes &= lanes - 1) {
+        const int lane = __builtin_ctz(lanes);
+        const int32_t index = block.index[lane];
+        if (!Worth(bounds[lane], index, threshold, best)) continue;
+        const double sum = ExactSum(colors_[static_cast<std::size_t>(blockId) * kLanes + lane], query.colors);
+        if (sum < best.sum || (sum == best.sum && index < best.index)) {
+            best.sum = sum;
+            best.index = index;
+            threshold = Threshold(sum);
+        }
+    }
+}
+
+QuarterColorTree::Best QuarterColorTree::Nearest(const Query& query) const {
+    Best best;
+    if (nodes_.empty() || nodes_[0].live == 0) return best;
+    float threshold = Threshold(best.sum);
+
+    struct Pending {
+        float bound;
+        int32_t node;
+    };
+    // Each visit of an inner node replaces it by at most two children, so the stack never holds
+    // more than depth + 1 entries.
+    Pending stack[kMaxDepth + 1];
+    int size = 0;
+    stack[size++] = {0.0f, 0};
+    while (size > 0) {
+        const Pending pending = stack[--size];
+        const Node& node = nodes_[static_cast<std::size_t>(pending.node)];
+        if (node.live == 0 || !Worth(pending.bound, node.lowestIndex, threshold, best)) continue;
+        if (node.left < 0) {
+            SearchBlock(node.right, query, best, threshold);
+            continue;
+        }
+        Pending near{BoxBound(nodes_[node.left].low, nodes_[node.left].high, query.quarters), node.left};
+        Pending far{BoxBound(nodes_[node.right].low, nodes_[node.right].high, query.quarters), node.right};
+        // Nearer bound first; on equal bounds the lower indices first, for ties at 0.
+        if (far.bound < near.bound ||
+            (far.bound == near.bound && nodes_[far.node].lowestIndex < nodes_[near.node].lowestIndex))
+            std::swap(near, far);
+        if (Worth(far.bound, nodes_[far.node].lowestIndex, threshold, best)) stack[size++] = far;
+        if (Worth(near.bound, nodes_[near.node].lowestIndex, threshold, best)) stack[size++] = near;
+    }
+    return best;
+}
+
+void QuarterColorTree::Remove(int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= slotOfIndex_.size()) return;
+    const int32_t slot = slotOfIndex_[static_cast<std::size_t>(index)];
+    if (slot < 0) return;
+    Block& block = blocks_[static_cast<std::size_t>(slot / kLanes)];
+    const uint32_t bit = 1u << (slot % kLanes);
+    if ((block.live & bit) == 0) return;
+    block.live &= ~bit;
+    for (int32_t node = nodeOfBlock_[static_cast<std::size_t>(slot / kLanes)]; node >= 0;
+         node = nodes_[static_cast<std::size_t>(node)].parent)
+        --nodes_[static_cast<std::size_t>(node)].live;
+}
+
+}  // namespace pixadra

@@ -1,0 +1,81 @@
+#include "engine/MatchingFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/LoadedTiles.h"
+
+namespace pixadra::testing {
+
+ColorSignature PaletteSignature(std::mt19937& rng, const std::vector<uint32_t>& palette) {
+    ColorSignature s{};
+    for (int k = 0; k < 16; ++k) {
+        const uint32_t color = palette[rng() % palette.size()];
+        s[k * 4] = static_cast<int32_t>(color & 0xFF);
+        s[k * 4 + 1] = static_cast<int32_t>((color >> 8) & 0xFF);
+        s[k * 4 + 2] = static_cast<int32_t>((color >> 16) & 0xFF);
+        s[k * 4 + 3] = static_cast<int32_t>(rng() % 50);  // pixel counts are never compared
+    }
+    return s;
+}
+
+void LoadTiles(const std::vector<TileEntry>& entries, int shape) {
+    LoadedTiles().clear();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i]) {
+            LoadedTiles().push_back(nullptr);
+            continue;
+        }
+        auto tile = std::make_unique<TDataBaseTile>();
+        tile->Signatures[static_cast<std::size_t>(shape)] = *entries[i];
+        tile->Source = "source-" + std::to_string(i);
+        tile->DataBaseName = "db" + std::to_string(i % 3);
+        tile->DataOffset = static_cast<int32_t>(1000 + i);
+        tile->DataSize = static_cast<int32_t>(10 + i);
+        LoadedTiles().push_back(std::move(tile));
+    }
+}
+
+void MakeGrid(int columns, int rows, const std::vector<ColorSignature>& signatures) {
+    CellGrid& grid = TheCellGrid();
+    grid.assign(static_cast<std::size_t>(columns), std::vector<TTile>(static_cast<std::size_t>(rows)));
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r)
+            grid[c][r].Signature = signatures[static_cast<std::size_t>(c * rows + r)];
+}
+
+MatchResult CollectMatching() {
+    MatchResult result;
+    for (const auto& column : TheCellGrid())
+        for (const TTile& cell : column) result.cells.push_back(cell);
+    for (const auto& tile : LoadedTiles()) result.useCounts.push_back(tile ? tile->UseCount : -1);
+    return result;
+}
+
+MatchResult RunFindTiles(int columns, int rows, const std::vector<ColorSignature>& cells,
+                         const std::vector<TileEntry>& tiles, int32_t limit, int shape,
+                         const MatchingOptions& options) {
+    MakeGrid(columns, rows, cells);
+    LoadTiles(tiles, shape);
+    FindTiles(limit, shape, {}, options);
+    return CollectMatching();
+}
+
+void ExpectSameMatching(const MatchResult& expected, const MatchResult& actual, const std::string& what) {
+    ASSERT_EQ(expected.cells.size(), actual.cells.size()) << what;
+    for (std::size_t i = 0; i < expected.cells.size(); ++i) {
+        const TTile& e = expected.cells[i];
+        const TTile& a = actual.cells[i];
+        ASSERT_EQ(e.Found, a.Found) << what << " cell " << i;
+        if (!e.Found) continue;
+        ASSERT_EQ(e.TileIndex, a.TileIndex) << what << " cell " << i;
+        ASSERT_EQ(e.Source, a.Source) << what << " cell " << i;
+        ASSERT_EQ(e.DataBaseName, a.DataBaseName) << what << " cell " << i;
+        ASSERT_EQ(e.DataOffset, a.DataOffset) << what << " cell " << i;
+        ASSERT_EQ(e.DataSize, a.DataSize) << what << " cell " << i;
+    }
+    EXPECT_EQ(expected.useCounts, actual.useCounts) << what;
+}
+
+}  // namespace pixadra::testing

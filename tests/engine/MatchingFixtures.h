@@ -1,0 +1,42 @@
+#pragma once
+// Loaded tiles, cell grids and matching results for the matching tests.
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/ColorSignature.h"
+#include "engine/TileGrid.h"
+#include "engine/TileMatching.h"
+
+namespace pixadra::testing {
+
+// A signature whose 16 sub-cells are drawn from `palette` (0x00BBGGRR), with random pixel counts.
+ColorSignature PaletteSignature(std::mt19937& rng, const std::vector<uint32_t>& palette);
+
+// An entry of the loaded tiles, or an empty one.
+using TileEntry = std::optional<ColorSignature>;
+
+// Replaces LoadedTiles() by the entries, each with the signature for `shape` and source, database
+// name, offset and size that tell them apart.
+void LoadTiles(const std::vector<TileEntry>& entries, int shape);
+
+// Replaces TheCellGrid() by columns x rows cells with the signatures, column by column.
+void MakeGrid(int columns, int rows, const std::vector<ColorSignature>& signatures);
+
+struct MatchResult {
+    std::vector<TTile> cells;  // column by column
+    std::vector<int32_t> useCounts;
+};
+
+MatchResult CollectMatching();
+
+MatchResult RunFindTiles(int columns, int rows, const std::vector<ColorSignature>& cells,
+                         const std::vector<TileEntry>& tiles, int32_t limit, int shape,
+                         const MatchingOptions& options);
+
+// Every cell's choice and copied fields, and every use count, are the same.
+void ExpectSameMatching(const MatchResult& expected, const MatchResult& actual, const std::string& what);
+
+}  // namespace pixadra::testing

@@ -1,0 +1,259 @@
+// The pruned search against the plain loop, on data that stresses what pruning could get wrong:
+// ties (few colours, all signatures equal, duplicated tiles), the use limit taking the nearest
+// tiles away, empty entries, tiles that start used, values beyond a byte, tile counts around
+// the block size up to 100,000, real photographs, and runs spread over threads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "engine/AddPictures.h"
+#include "engine/LoadedTiles.h"
+#include "engine/MatchingFixtures.h"
+#include "engine/TileMatching.h"
+#include "imaging/PictureLoader.h"
+#include "imaging/Resampling.h"
+#include "support/Language.h"
+
+namespace pixadra {
+namespace {
+
+using testing::CollectMatching;
+using testing::ExpectSameMatching;
+using testing::LoadTiles;
+using testing::MakeGrid;
+using testing::MatchResult;
+using testing::PaletteSignature;
+using testing::TileEntry;
+
+struct CaseData {
+    std::vector<ColorSignature> cells;
+    std::vector<TileEntry> tiles;
+};
+
+// Signatures as photographs give them: a base colour, a gradient across the cell and noise.
+ColorSignature GradientSignature(std::mt19937& rng) {
+    ColorSignature signature{};
+    int base[3], across[3], down[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        base[ch] = static_cast<int>(rng() % 256);
+        across[ch] = static_cast<int>(rng() % 61) - 30;
+        down[ch] = static_cast<int>(rng() % 61) - 30;
+    }
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            for (int ch = 0; ch < 3; ++ch) {
+                const int v = base[ch] + across[ch] * (c - 1) / 2 + down[ch] * (r - 1) / 2 +
+                              static_cast<int>(rng() % 21) - 10;
+                signature[SignatureIndex(c, r, ch)] = std::clamp(v, 0, 255);
+            }
+    return signature;
+}
+
+CaseData FromPalette(std::vector<uint32_t> palette, int tileCount, int emptyEvery, int cellCount) {
+    std::mt19937 rng(2025);
+    if (palette.empty())
+        for (int i = 0; i < 4096; ++i) palette.push_back(rng() & 0xFFFFFF);
+    CaseData data;
+    for (int i = 0; i < cellCount; ++i) data.cells.push_back(PaletteSignature(rng, palette));
+    for (int i = 0; i < tileCount; ++i) {
+        if (emptyEvery > 0 && i % emptyEvery == emptyEvery - 1) {
+            data.tiles.push_back(std::nullopt);
+        } else {
+            data.tiles.push_back(PaletteSignature(rng, palette));
+        }
+    }
+    return data;
+}
+
+// Gradient signatures; the tiles' second half repeats the first (ties far apart in the list),
+// and the cells come in groups of five equal ones, so a low limit moves them to ever farther
+// tiles. Every seventh cell equals a tile of the second half, whose twin in the first half
+// then wins the tie at 0.
+CaseData Gradients(int tileCount, int cellCount) {
+    std::mt19937 rng(77);
+    CaseData data;
+    const int distinct = (tileCount + 1) / 2;
+    for (int i = 0; i < tileCount; ++i)
+        data.tiles.push_back(i < distinct ? GradientSignature(rng)
+                                          : *data.tiles[static_cast<std::size_t>(i - distinct)]);
+    ColorSignature group{};
+    for (int i = 0; i < cellCount; ++i) {
+        if (i % 5 == 0) group = GradientSignature(rng);
+        data.cells.push_back(group);
+        if (i % 7 == 3 && tileCount > 1)
+            data.cells.back() = *data.tiles[static_cast<std::size_t>(
+                distinct + static_cast<int>(rng() % (tileCount - distinct)))];
+    }
+    return data;
+}
+
+// Matching reads only the low byte of each value: add multiples of 256, also negative ones.
+CaseData BeyondAByte(int tileCount, int cellCount) {
+    CaseData data = Gradients(tileCount, cellCount);
+    std::mt19937 rng(5);
+    auto widen = [&](ColorSignature& signature) {
+        for (int32_t& value : signature) value += 256 * (static_cast<int32_t>(rng() % 9) - 4);
+    };
+    for (ColorSignature& cell : data.cells) widen(cell);
+    for (TileEntry& tile : data.tiles) widen(*tile);
+    return data;
+}
+
+// Tiles cut from the conformance photographs and from generated gradients, every 24 x 18
+// window at a step of 6 pixels; cells from analysing the same pictures into 150 cells each.
+CaseData Pictures(int shape, int cellCount) {
+    std::vector<Bitmap> pictures;
+    for (const char* name :
+         {"jpeg/libjpeg-turbo/testorig.jpg", "jpeg/pillow/pil_sample_rgb.jpg", "gif/giflib/porsche.gif"}) {
+        Bitmap picture;
+        const bool loaded = LoadPicture(testing::TestDataPath(name), picture);
+        EXPECT_TRUE(loaded) << name;
+        if (loaded) pictures.push_back(std::move(picture));
+    }
+    for (int variant = 0; variant < 2; ++variant) {
+        Bitmap gradient(160, 120);
+        for (int y = 0; y < gradient.Height(); ++y) {
+            uint8_t* p = gradient.Row(y);
+            for (int x = 0; x < gradient.Width(); ++x, p += 3) {
+                p[0] = static_cast<uint8_t>(variant == 0 ? x : (x + y) / 2);
+                p[1] = static_cast<uint8_t>(variant == 0 ? y * 2 : 255 - x);
+                p[2] = static_cast<uint8_t>(variant == 0 ? 128 : y);
+            }
+        }
+        pictures.push_back(std::move(gradient));
+    }
+    CaseData data;
+    for (const Bitmap& picture : pictures) {
+        for (int y = 0; y + 18 <= picture.Height(); y += 6)
+            for (int x = 0; x + 24 <= picture.Width(); x += 6) {
+                ColorSignature signature{};
+                TileSignature(CropBitmap(picture, x, y, 24, 18), signature);
+                data.tiles.push_back(signature);
+            }
+        AnalysePicture(picture, 150, shape);
+        for (const auto& column : TheCellGrid())
+            for (const TTile& cell : column) data.cells.push_back(cell.Signature);
+    }
+    std::shuffle(data.cells.begin(), data.cells.end(), std::mt19937(9));
+    EXPECT_GE(data.cells.size(), static_cast<std::size_t>(cellCount));
+    data.cells.resize(static_cast<std::size_t>(cellCount));
+    return data;
+}
+
+struct PrunedCase {
+    const char* name;
+    int columns, rows;
+    int shape;
+    int presetEvery;  // every n-th tile starts used: alternately at the limit and one below
+    std::function<CaseData(int cellCount)> make;
+    bool needsTestData = false;
+};
+
+void PrintTo(const PrunedCase& pc, std::ostream* os) {
+    *os << pc.name;
+}
+
+class PrunedMatchingTest : public ::testing::TestWithParam<PrunedCase> {
+  protected:
+    void TearDown() override {
+        LoadedTiles().clear();
+        TheCellGrid().clear();
+    }
+};
+
+MatchResult RunCase(const PrunedCase& pc, const CaseData& data, int32_t limit,
+                    const MatchingOptions& options) {
+    MakeGrid(pc.columns, pc.rows, data.cells);
+    LoadTiles(data.tiles, pc.shape);
+    const auto every = static_cast<std::size_t>(pc.presetEvery);
+    for (std::size_t i = 0; every > 0 && i < LoadedTiles().size(); i += every)
+        if (LoadedTiles()[i]) LoadedTiles()[i]->UseCount = (i / every) % 2 == 0 ? limit : limit - 1;
+    FindTiles(limit, pc.shape, {}, options);
+    return CollectMatching();
+}
+
+TEST_P(PrunedMatchingTest, PicksTheSameTileAsThePlainLoopForEveryCell) {
+    const PrunedCase& pc = GetParam();
+    if (pc.needsTestData && !testing::HasTestData())
+        GTEST_SKIP() << "the conformance pictures (../shared/testdata) are not present";
+    const CaseData data = pc.make(pc.columns * pc.rows);
+    for (int32_t limit : {1, 2, 100000}) {
+        MatchingOptions plain;
+        plain.seed = 31 + static_cast<uint64_t>(limit);
+        plain.plainLoop = true;
+        const MatchResult expected = RunCase(pc, data, limit, plain);
+        for (int threads : {1, 2, 3}) {
+            MatchingOptions pruned = plain;
+            pruned.plainLoop = false;
+            pruned.search = MatchingSearch::Pruned;
+            pruned.threads = threads;
+            ExpectSameMatching(expected, RunCase(pc, data, limit, pruned),
+                               std::string(pc.name) + " limit " + std::to_string(limit) + " threads " +
+                                   std::to_string(threads));
+            if (HasFailure()) return;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TiesLimitsAndSizes, PrunedMatchingTest,
+    ::testing::Values(
+        PrunedCase{"one tile", 3, 3, 0, 0, [](int n) { return FromPalette({}, 1, 0, n); }},
+        PrunedCase{"two colours", 9, 7, 2, 0,
+                   [](int n) {
+                       return FromPalette({0x000000, 0xFFFFFF}, 37, 0, n);
+                   }},
+        PrunedCase{"three greys with gaps and used tiles", 12, 10, 1, 5,
+                   [](int n) {
+                       return FromPalette({0x101010, 0x111111, 0x121212}, 203, 7, n);
+                   }},
+        PrunedCase{"near colours", 25, 20, 0, 0,
+                   [](int n) {
+                       return FromPalette({0x404040, 0x404041, 0x414040, 0x404140}, 1000, 0, n);
+                   }},
+        PrunedCase{"all signatures equal", 20, 20, 2, 7,
+                   [](int n) { return FromPalette({0x336699}, 300, 13, n); }},
+        PrunedCase{"spread colours", 20, 20, 0, 0, [](int n) { return FromPalette({}, 2003, 97, n); }},
+        PrunedCase{"17 gradient tiles", 6, 5, 1, 0, [](int n) { return Gradients(17, n); }},
+        PrunedCase{"5000 gradient tiles", 15, 14, 2, 11, [](int n) { return Gradients(5000, n); }},
+        PrunedCase{"values beyond a byte", 10, 10, 0, 0, [](int n) { return BeyondAByte(3000, n); }},
+        PrunedCase{"100000 gradient tiles", 5, 4, 2, 0, [](int n) { return Gradients(100000, n); }},
+        PrunedCase{"photographs and gradients", 30, 20, 2, 0, [](int n) { return Pictures(2, n); }, true}),
+    [](const auto& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == ' ') ch = '_';
+        return name;
+    });
+
+TEST(PrunedMatchingProgressTest, BarRunsCellByCellToOneHundred) {
+    std::mt19937 rng(3);
+    std::vector<ColorSignature> cells;
+    for (int i = 0; i < 250; ++i) cells.push_back(GradientSignature(rng));
+    std::vector<TileEntry> tiles;
+    for (int i = 0; i < 100; ++i) tiles.push_back(GradientSignature(rng));
+    MakeGrid(25, 10, cells);
+    LoadTiles(tiles, 0);
+    testing::ProgressRecorder recorder;
+    MatchingOptions options;
+    options.seed = 17;
+    options.search = MatchingSearch::Pruned;
+    options.threads = 2;
+    FindTiles(5, 0, recorder.Outputs(), options);
+    const std::string label = FormatLanguageWord("GaugeMessages", "FindTiles", {"99"});
+    EXPECT_EQ(recorder.labels, (std::vector<std::string>{label, ""}));
+    std::vector<int> expected;
+    for (int p = 1; p <= 100; ++p) expected.push_back(p);
+    expected.push_back(0);
+    EXPECT_EQ(recorder.positions, expected);
+    LoadedTiles().clear();
+    TheCellGrid().clear();
+}
+
+}  // namespace
+}  // namespace pixadra
