@@ -1,13 +1,10 @@
-// The mosaic engine's heavy steps on generated data: matching (plain loop against the fast
-// path), composition (cell by cell on one thread against each tile once on all cores) and a
-// whole render job.
+// The mosaic engine's heavy steps on generated data: composition (cell by cell on one thread
+// against each tile once on all cores) and a whole render job. Matching has its own file.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
-#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -17,7 +14,6 @@
 #include "engine/LoadedTiles.h"
 #include "engine/RenderJob.h"
 #include "engine/TileGrid.h"
-#include "engine/TileMatching.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
@@ -28,29 +24,9 @@ namespace pixadra {
 namespace {
 
 constexpr int kCellColumns = 100, kCellRows = 100;  // 10,000 cells
-constexpr int kMatchTiles = 20000;
 constexpr int kUseLimit = 5;
 constexpr int kDatabaseTiles = 2500;
 constexpr int kComposedTiles = 2000;  // each used 5 times by the 10,000 cells
-
-// Signatures of photographs change smoothly across a cell: a base colour, a gradient and noise.
-ColorSignature NaturalSignature(std::mt19937& rng) {
-    ColorSignature signature{};
-    int base[3], across[3], down[3];
-    for (int ch = 0; ch < 3; ++ch) {
-        base[ch] = static_cast<int>(rng() % 256);
-        across[ch] = static_cast<int>(rng() % 61) - 30;
-        down[ch] = static_cast<int>(rng() % 61) - 30;
-    }
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            for (int ch = 0; ch < 3; ++ch) {
-                const int v = base[ch] + across[ch] * (c - 1) / 2 + down[ch] * (r - 1) / 2 +
-                              static_cast<int>(rng() % 21) - 10;
-                signature[SignatureIndex(c, r, ch)] = std::clamp(v, 0, 255);
-            }
-    return signature;
-}
 
 // A photograph-like picture: gradients, a soft texture and pixel noise, so JPEG has work to do.
 Bitmap NaturalPicture(int width, int height, uint32_t seed) {
@@ -75,78 +51,6 @@ Bitmap NaturalPicture(int width, int height, uint32_t seed) {
     }
     return picture;
 }
-
-void FillGrid(const std::vector<ColorSignature>& signatures) {
-    CellGrid& grid = TheCellGrid();
-    grid.assign(kCellColumns, std::vector<TTile>(kCellRows));
-    for (int c = 0; c < kCellColumns; ++c)
-        for (int r = 0; r < kCellRows; ++r)
-            grid[c][r].Signature = signatures[static_cast<std::size_t>(c * kCellRows + r)];
-}
-
-struct MatchingData {
-    std::vector<ColorSignature> cells;
-    std::vector<ColorSignature> tiles;
-    std::vector<int32_t> plainChoice;  // filled by the plain run, checked by the fast one
-};
-
-MatchingData& Matching() {
-    static MatchingData data = [] {
-        MatchingData d;
-        std::mt19937 rng(1);
-        for (int i = 0; i < kCellColumns * kCellRows; ++i) d.cells.push_back(NaturalSignature(rng));
-        for (int i = 0; i < kMatchTiles; ++i) d.tiles.push_back(NaturalSignature(rng));
-        return d;
-    }();
-    return data;
-}
-
-void PrepareMatching() {
-    MatchingData& data = Matching();
-    FillGrid(data.cells);
-    LoadedTiles().clear();
-    for (const ColorSignature& signature : data.tiles) {
-        auto tile = std::make_unique<TDataBaseTile>();
-        tile->Signatures[kShapeLandscape] = signature;
-        LoadedTiles().push_back(std::move(tile));
-    }
-}
-
-std::vector<int32_t> Choices() {
-    std::vector<int32_t> choices;
-    for (const auto& column : TheCellGrid())
-        for (const TTile& cell : column) choices.push_back(cell.Found ? cell.TileIndex : -1);
-    return choices;
-}
-
-void MatchingBenchmark(benchmark::State& state, bool plainLoop) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        PrepareMatching();
-        MatchingOptions options;
-        options.seed = 7;
-        options.plainLoop = plainLoop;
-        state.ResumeTiming();
-        FindTiles(kUseLimit, kShapeLandscape, {}, options);
-    }
-    MatchingData& data = Matching();
-    if (plainLoop) {
-        data.plainChoice = Choices();
-    } else if (!data.plainChoice.empty() && data.plainChoice != Choices()) {
-        state.SkipWithError("the fast path chose other tiles than the plain loop");
-    }
-    state.counters["cells"] = kCellColumns * kCellRows;
-    state.counters["tiles"] = kMatchTiles;
-}
-
-void BM_MatchPlainLoop(benchmark::State& state) {
-    MatchingBenchmark(state, true);
-}
-void BM_MatchFastPath(benchmark::State& state) {
-    MatchingBenchmark(state, false);
-}
-BENCHMARK(BM_MatchPlainLoop)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_MatchFastPath)->Iterations(1)->Unit(benchmark::kSecond);
 
 // A database of 346 x 259 tiles (what resolution 300 stores for 4:3 pictures) and a 4000 x 3000
 // input picture, made once in a temporary folder.

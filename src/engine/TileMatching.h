@@ -31,8 +31,10 @@ enum class MatchingSearch {
     Pruned,     // skips the tiles that a lower bound proves unable to win (PrunedTileMatcher)
 };
 
-// Where the pruned search starts to beat the scan, measured with photograph-like signatures.
-inline constexpr std::size_t kPrunedSearchMinTiles = 4000;
+// Where the pruned search beats the scan with photograph-like signatures (it breaks even near
+// 500 tiles). Signatures of a few colours, whose bounds prove little, make it about half as fast
+// as the scan, so it starts a little later.
+inline constexpr std::size_t kPrunedSearchMinTiles = 1000;
 
 struct MatchingOptions {
     std::optional<uint64_t> seed;  // without one the order is seeded from the clock
