@@ -166,13 +166,16 @@ class PrunedMatchingTest : public ::testing::TestWithParam<PrunedCase> {
     }
 };
 
+// Matches a fresh grid against the loaded tiles with their use counts set afresh.
 MatchResult RunCase(const PrunedCase& pc, const CaseData& data, int32_t limit,
                     const MatchingOptions& options) {
     MakeGrid(pc.columns, pc.rows, data.cells);
-    LoadTiles(data.tiles, pc.shape);
     const auto every = static_cast<std::size_t>(pc.presetEvery);
-    for (std::size_t i = 0; every > 0 && i < LoadedTiles().size(); i += every)
-        if (LoadedTiles()[i]) LoadedTiles()[i]->UseCount = (i / every) % 2 == 0 ? limit : limit - 1;
+    for (std::size_t i = 0; i < LoadedTiles().size(); ++i) {
+        if (!LoadedTiles()[i]) continue;
+        const bool preset = every > 0 && i % every == 0;
+        LoadedTiles()[i]->UseCount = !preset ? 0 : (i / every) % 2 == 0 ? limit : limit - 1;
+    }
     FindTiles(limit, pc.shape, {}, options);
     return CollectMatching();
 }
@@ -182,6 +185,7 @@ TEST_P(PrunedMatchingTest, PicksTheSameTileAsThePlainLoopForEveryCell) {
     if (pc.needsTestData && !testing::HasTestData())
         GTEST_SKIP() << "the conformance pictures (../shared/testdata) are not present";
     const CaseData data = pc.make(pc.columns * pc.rows);
+    LoadTiles(data.tiles, pc.shape);
     for (int32_t limit : {1, 2, 100000}) {
         MatchingOptions plain;
         plain.seed = 31 + static_cast<uint64_t>(limit);
