@@ -20,9 +20,8 @@ SubCellColors ColorsOf(const ColorSignature& signature) {
     return colors;
 }
 
-std::vector<QuarterColorTree::Tile> TilesUnderLimit(const LoadedTileList& tiles, int shape,
-                                                    int32_t useLimit) {
-    std::vector<QuarterColorTree::Tile> out;
+std::vector<MeanColorTree::Tile> TilesUnderLimit(const LoadedTileList& tiles, int shape, int32_t useLimit) {
+    std::vector<MeanColorTree::Tile> out;
     out.reserve(tiles.size());
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const TDataBaseTile* tile = tiles[i].get();
@@ -42,11 +41,11 @@ PrunedTileMatcher::PrunedTileMatcher(LoadedTileList& tiles, int shape, int32_t u
 
 PrunedTileMatcher::~PrunedTileMatcher() = default;
 
-QuarterColorTree::Best PrunedTileMatcher::Search(const TTile& cell) const {
-    return tree_.Nearest(QuarterColorTree::MakeQuery(ColorsOf(cell.Signature)));
+MeanColorTree::Best PrunedTileMatcher::Search(const TTile& cell) const {
+    return tree_.Nearest(MeanColorTree::MakeQuery(ColorsOf(cell.Signature)));
 }
 
-void PrunedTileMatcher::Take(TTile& cell, const QuarterColorTree::Best& best) {
+void PrunedTileMatcher::Take(TTile& cell, const MeanColorTree::Best& best) {
     cell.Found = false;
     if (best.index < 0) return;
     TDataBaseTile& tile = *tiles_[static_cast<std::size_t>(best.index)];
@@ -69,7 +68,7 @@ void PrunedTileMatcher::Match(std::span<TTile* const> cells,
         return;
     }
     const std::size_t parts = static_cast<std::size_t>(team_->Parts());
-    std::vector<QuarterColorTree::Best> found(parts * kCellsPerThread);
+    std::vector<MeanColorTree::Best> found(parts * kCellsPerThread);
     for (std::size_t start = 0; start < cells.size(); start += found.size()) {
         const std::size_t count = std::min(found.size(), cells.size() - start);
         // Interleaved, so that slow cells spread over the threads.
@@ -78,7 +77,7 @@ void PrunedTileMatcher::Match(std::span<TTile* const> cells,
                 found[j] = Search(*cells[start + j]);
         });
         for (std::size_t j = 0; j < count; ++j) {
-            QuarterColorTree::Best best = found[j];
+            MeanColorTree::Best best = found[j];
             // The chosen tile reached the limit earlier in this run: the best is now another.
             if (best.index >= 0 && tiles_[static_cast<std::size_t>(best.index)]->UseCount >= useLimit_)
                 best = Search(*cells[start + j]);

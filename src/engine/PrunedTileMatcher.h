@@ -1,6 +1,6 @@
 #pragma once
 // Matching for many tiles: an exact search that skips the tiles a lower bound proves unable to
-// win (see QuarterColorTree), so every choice, tie and use count is the plain loop's. With
+// win (see MeanColorTree), so every choice, tie and use count is the plain loop's. With
 // several threads it searches a run of cells at once against the use counts before the run and
 // takes the results in order; a result whose tile ran out earlier in the run is searched again.
 // Since tiles only ever leave the search, any other result is still the best.
@@ -10,7 +10,7 @@
 #include <span>
 
 #include "engine/LoadedTiles.h"
-#include "engine/QuarterColorTree.h"
+#include "engine/MeanColorTree.h"
 #include "engine/TileGrid.h"
 
 namespace pixadra {
@@ -32,12 +32,12 @@ class PrunedTileMatcher {
     void Match(std::span<TTile* const> cells, const std::function<void(std::size_t)>& matched = {});
 
   private:
-    QuarterColorTree::Best Search(const TTile& cell) const;
-    void Take(TTile& cell, const QuarterColorTree::Best& best);
+    MeanColorTree::Best Search(const TTile& cell) const;
+    void Take(TTile& cell, const MeanColorTree::Best& best);
 
     LoadedTileList& tiles_;
     int32_t useLimit_;
-    QuarterColorTree tree_;
+    MeanColorTree tree_;
     std::unique_ptr<WorkerTeam> team_;
 };
 

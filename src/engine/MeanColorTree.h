@@ -1,9 +1,11 @@
 #pragma once
 // Tiles organised for an exact nearest-tile search that prunes. The distance of two signatures
-// is a sum of 16 colour distances, so by the triangle inequality it is at least the sum over the
-// four 2 x 2 quarters of the distance between the quarters' colour sums. A k-d tree over those
-// twelve sums (leaves of 16 tiles) yields that bound for whole groups of tiles; the search visits
-// the nearest bound first and stops where the bound passes the best exact distance found.
+// is a sum of 16 colour distances, so by the triangle inequality it is at least the distance of
+// their colour sums (16 times that of their mean colours), and at least the sum over the four
+// 2 x 2 quarters of the distances of the quarters' colour sums. A k-d tree over the mean colours,
+// with leaves of 16 tiles, applies the first bound to whole groups of tiles and the second to each
+// tile of a leaf; the search visits the nearer group first and stops where the bounds pass the
+// best exact distance found.
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -13,20 +15,23 @@ namespace pixadra {
 // The 16 sub-cell colours of a signature, sub-column outermost, red, green, blue each.
 using SubCellColors = std::array<uint8_t, 48>;
 
-class QuarterColorTree {
+class MeanColorTree {
   public:
     struct Tile {
         SubCellColors colors;
         int32_t index;  // the tile's index in the loaded tiles
     };
 
-    // Colour sums of the four 2 x 2 quarters, [channel][quarter].
-    using QuarterSums = std::array<float, 12>;
+    // Colour sums of a signature, whole and by 2 x 2 quarter.
+    struct Sums {
+        alignas(16) std::array<float, 4> total;      // red, green, blue, 0
+        alignas(16) std::array<float, 12> quarters;  // [channel][quarter]
+    };
 
-    // A cell prepared for searching: its colours and its quarters' colour sums.
+    // A cell prepared for searching.
     struct Query {
         std::array<int32_t, 48> colors;
-        alignas(16) QuarterSums quarters;
+        Sums sums;
     };
 
     struct Best {
@@ -34,8 +39,9 @@ class QuarterColorTree {
         int32_t index = -1;
     };
 
-    explicit QuarterColorTree(const std::vector<Tile>& tiles);
+    explicit MeanColorTree(const std::vector<Tile>& tiles);
 
+    static Sums SumsOf(const SubCellColors& colors);
     static Query MakeQuery(const SubCellColors& colors);
 
     // The tile with the smallest exact sum among those not removed (ties: the lowest index), with
@@ -47,9 +53,12 @@ class QuarterColorTree {
     void Remove(int32_t index);
 
   private:
+    static constexpr int kLanes = 16;
+    static constexpr int kMaxDepth = 60;
+
     struct Node {
-        alignas(16) QuarterSums low;  // the box of its tiles' quarter sums
-        alignas(16) QuarterSums high;
+        alignas(16) std::array<float, 4> low;  // the box of its tiles' colour sums
+        alignas(16) std::array<float, 4> high;
         int32_t left = -1;   // -1 for a leaf
         int32_t right = -1;  // a leaf's block
         int32_t parent = -1;
@@ -57,18 +66,14 @@ class QuarterColorTree {
         int32_t lowestIndex = 0;  // the lowest tile index below, removed or not
     };
 
-    static constexpr int kLanes = 16;
-    static constexpr int kMaxDepth = 60;
-
     struct Block {
         alignas(16) float quarters[12][kLanes];  // quarter sums lane by lane, [channel][quarter] rows
         int32_t index[kLanes];
         uint32_t live = 0;  // lanes holding a tile that is not removed
     };
 
-    int32_t Build(std::vector<int32_t>& order, const std::vector<Tile>& tiles,
-                  const std::vector<QuarterSums>& sums, std::size_t first, std::size_t end, int32_t parent,
-                  int depth);
+    int32_t Build(std::vector<int32_t>& order, const std::vector<Tile>& tiles, const std::vector<Sums>& sums,
+                  std::size_t first, std::size_t end, int32_t parent, int depth);
     void SearchBlock(int32_t block, const Query& query, Best& best, float& threshold) const;
 
     std::vector<Node> nodes_;

@@ -1,4 +1,4 @@
-#include "engine/QuarterColorTree.h"
+#include "engine/MeanColorTree.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,14 +11,14 @@
 namespace pixadra {
 namespace {
 
-// Why the bounds never prune a tile that could win. Every quarter sum, difference, square and
-// sum of three squares is an integer below 2^24, so float holds it exactly; only the four
-// square roots and the three additions of a bound round, which keeps the float bound below
-// 1 + 2.4e-7 times the real one. The real bound is at most the real distance, and the plain
-// loop's double sum of 16 rounded roots is at least 1 - 2e-15 times that. A tile is skipped
-// only when its bound exceeds the float threshold, which is at least best * (1 + 9.9e-6), so
-// its exact sum exceeds best. With best 0 the threshold is 0: a bound above 0 means a sub-cell
-// differs, so the sum is at least 1. The margin costs a few extra exact sums, nothing more.
+// Why the bounds never skip a tile that could win. Colour sums, their differences and squares
+// are integers below 2^24, exact in float; a sum of three squares and each root and addition
+// may round by 2^-24, which keeps a float bound below 1 + 3e-7 times the real one. The real
+// bound is at most the real distance, and the plain loop's double sum of 16 rounded roots is at
+// least 1 - 2e-15 times that. A tile is skipped only when its bound exceeds the float threshold,
+// which is at least best * (1 + 9.9e-6), so its exact sum exceeds best. With best 0 the
+// threshold is 0: a bound above 0 means a sub-cell differs, so the sum is at least 1. The margin
+// costs a few needless exact sums, nothing more.
 constexpr double kMargin = 1e-5;
 
 float Threshold(double best) {
@@ -27,7 +27,7 @@ float Threshold(double best) {
 
 // Whether a group with this bound may hold a tile that beats `best`: a bound equal to the
 // threshold can only mean a tie at 0, which the lower index wins.
-bool Worth(float bound, int32_t lowestIndex, float threshold, const QuarterColorTree::Best& best) {
+bool Worth(float bound, int32_t lowestIndex, float threshold, const MeanColorTree::Best& best) {
     return bound < threshold || (bound == threshold && lowestIndex < best.index);
 }
 
@@ -48,24 +48,52 @@ double ExactSum(const SubCellColors& tile, const std::array<int32_t, 48>& cell) 
     return sum;
 }
 
+// The bound for every tile of a box: the distance from the cell's colour sums to the box.
+float BoxBound(const std::array<float, 4>& low, const std::array<float, 4>& high,
+               const std::array<float, 4>& cell) {
+#if defined(__SSE2__)
+    const __m128 q = _mm_load_ps(cell.data());
+    const __m128 below = _mm_sub_ps(_mm_load_ps(low.data()), q);
+    const __m128 above = _mm_sub_ps(q, _mm_load_ps(high.data()));
+    const __m128 gap = _mm_max_ps(_mm_max_ps(below, above), _mm_setzero_ps());
+    alignas(16) float squares[4];
+    _mm_store_ps(squares, _mm_mul_ps(gap, gap));
+    return std::sqrt(squares[0] + squares[1] + squares[2]);
+#else
+    float squares = 0.0f;
+    for (int ch = 0; ch < 3; ++ch) {
+        const float gap = std::max({low[ch] - cell[ch], cell[ch] - high[ch], 0.0f});
+        squares += gap * gap;
+    }
+    return std::sqrt(squares);
+#endif
+}
+
 }  // namespace
 
-QuarterColorTree::Query QuarterColorTree::MakeQuery(const SubCellColors& colors) {
-    Query query{};
+MeanColorTree::Sums MeanColorTree::SumsOf(const SubCellColors& colors) {
+    Sums sums{};
     for (int k = 0; k < 16; ++k)
         for (int ch = 0; ch < 3; ++ch) {
-            query.colors[k * 3 + ch] = colors[k * 3 + ch];
-            query.quarters[ch * 4 + QuarterOf(k)] += colors[k * 3 + ch];
+            sums.total[ch] += colors[k * 3 + ch];
+            sums.quarters[ch * 4 + QuarterOf(k)] += colors[k * 3 + ch];
         }
+    return sums;
+}
+
+MeanColorTree::Query MeanColorTree::MakeQuery(const SubCellColors& colors) {
+    Query query{};
+    for (int i = 0; i < 48; ++i) query.colors[i] = colors[i];
+    query.sums = SumsOf(colors);
     return query;
 }
 
-QuarterColorTree::QuarterColorTree(const std::vector<Tile>& tiles) {
+MeanColorTree::MeanColorTree(const std::vector<Tile>& tiles) {
     if (tiles.empty()) return;
-    std::vector<QuarterSums> sums(tiles.size());
+    std::vector<Sums> sums(tiles.size());
     int32_t highestIndex = 0;
     for (std::size_t i = 0; i < tiles.size(); ++i) {
-        sums[i] = MakeQuery(tiles[i].colors).quarters;
+        sums[i] = SumsOf(tiles[i].colors);
         highestIndex = std::max(highestIndex, tiles[i].index);
     }
     slotOfIndex_.assign(static_cast<std::size_t>(highestIndex) + 1, -1);
@@ -81,21 +109,21 @@ QuarterColorTree::QuarterColorTree(const std::vector<Tile>& tiles) {
     if (depth_ > kMaxDepth) throw std::length_error("tile tree deeper than its search stack");
 }
 
-int32_t QuarterColorTree::Build(std::vector<int32_t>& order, const std::vector<Tile>& tiles,
-                                const std::vector<QuarterSums>& sums, std::size_t first, std::size_t end,
-                                int32_t parent, int depth) {
+int32_t MeanColorTree::Build(std::vector<int32_t>& order, const std::vector<Tile>& tiles,
+                             const std::vector<Sums>& sums, std::size_t first, std::size_t end,
+                             int32_t parent, int depth) {
     const int32_t id = static_cast<int32_t>(nodes_.size());
     nodes_.emplace_back();
     Node node;
     node.parent = parent;
     node.live = static_cast<int32_t>(end - first);
-    node.low = node.high = sums[static_cast<std::size_t>(order[first])];
+    node.low = node.high = sums[static_cast<std::size_t>(order[first])].total;
     node.lowestIndex = tiles[static_cast<std::size_t>(order[first])].index;
     for (std::size_t i = first; i < end; ++i) {
         const std::size_t t = static_cast<std::size_t>(order[i]);
-        for (int d = 0; d < 12; ++d) {
-            node.low[d] = std::min(node.low[d], sums[t][d]);
-            node.high[d] = std::max(node.high[d], sums[t][d]);
+        for (int ch = 0; ch < 3; ++ch) {
+            node.low[ch] = std::min(node.low[ch], sums[t].total[ch]);
+            node.high[ch] = std::max(node.high[ch], sums[t].total[ch]);
         }
         node.lowestIndex = std::min(node.lowestIndex, tiles[t].index);
     }
@@ -107,14 +135,13 @@ int32_t QuarterColorTree::Build(std::vector<int32_t>& order, const std::vector<T
         std::fill(&block.quarters[0][0], &block.quarters[0][0] + 12 * kLanes, 0.0f);
         std::fill(block.index, block.index + kLanes, -1);
         for (std::size_t lane = 0; lane < end - first; ++lane) {
-            const Tile& tile = tiles[static_cast<std::size_t>(order[first + lane])];
-            const QuarterSums& tileSums = sums[static_cast<std::size_t>(order[first + lane])];
-            for (int d = 0; d < 12; ++d) block.quarters[d][lane] = tileSums[d];
-            block.index[lane] = tile.index;
+            const std::size_t t = static_cast<std::size_t>(order[first + lane]);
+            for (int d = 0; d < 12; ++d) block.quarters[d][lane] = sums[t].quarters[d];
+            block.index[lane] = tiles[t].index;
             block.live |= 1u << lane;
             const std::size_t slot = static_cast<std::size_t>(blockId) * kLanes + lane;
-            colors_[slot] = tile.colors;
-            slotOfIndex_[static_cast<std::size_t>(tile.index)] = static_cast<int32_t>(slot);
+            colors_[slot] = tiles[t].colors;
+            slotOfIndex_[static_cast<std::size_t>(tiles[t].index)] = static_cast<int32_t>(slot);
         }
         node.right = blockId;
         nodeOfBlock_.push_back(id);
@@ -122,18 +149,18 @@ int32_t QuarterColorTree::Build(std::vector<int32_t>& order, const std::vector<T
         return id;
     }
 
-    // Split across the widest quarter sum; the left part gets whole blocks. Equal sums are
-    // ordered by index, so that groups of equal tiles split into runs of ascending index.
-    int dim = 0;
-    for (int d = 1; d < 12; ++d)
-        if (node.high[d] - node.low[d] > node.high[dim] - node.low[dim]) dim = d;
+    // Split across the widest channel; the left part gets whole blocks. Equal sums are ordered
+    // by index, so that groups of equal tiles split into runs of ascending index.
+    int channel = 0;
+    for (int ch = 1; ch < 3; ++ch)
+        if (node.high[ch] - node.low[ch] > node.high[channel] - node.low[channel]) channel = ch;
     const std::size_t half = ((end - first) / 2 + kLanes - 1) / kLanes * kLanes;
     const std::size_t middle = first + half;
     std::nth_element(order.begin() + static_cast<std::ptrdiff_t>(first),
                      order.begin() + static_cast<std::ptrdiff_t>(middle),
                      order.begin() + static_cast<std::ptrdiff_t>(end), [&](int32_t a, int32_t b) {
-                         const float sa = sums[static_cast<std::size_t>(a)][dim];
-                         const float sb = sums[static_cast<std::size_t>(b)][dim];
+                         const float sa = sums[static_cast<std::size_t>(a)].total[channel];
+                         const float sb = sums[static_cast<std::size_t>(b)].total[channel];
                          if (sa != sb) return sa < sb;
                          return tiles[static_cast<std::size_t>(a)].index <
                                 tiles[static_cast<std::size_t>(b)].index;
@@ -144,44 +171,10 @@ int32_t QuarterColorTree::Build(std::vector<int32_t>& order, const std::vector<T
     return id;
 }
 
-namespace {
-
-// The bound for every tile in a box: per quarter, the distance from the cell's sums to the box.
-using QuarterSums = QuarterColorTree::QuarterSums;
-
-float BoxBound(const QuarterSums& low, const QuarterSums& high, const QuarterSums& cell) {
-#if defined(__SSE2__)
-    const __m128 zero = _mm_setzero_ps();
-    __m128 squares = zero;
-    for (int ch = 0; ch < 3; ++ch) {
-        const __m128 q = _mm_load_ps(cell.data() + ch * 4);
-        const __m128 below = _mm_sub_ps(_mm_load_ps(low.data() + ch * 4), q);
-        const __m128 above = _mm_sub_ps(q, _mm_load_ps(high.data() + ch * 4));
-        const __m128 gap = _mm_max_ps(_mm_max_ps(below, above), zero);
-        squares = _mm_add_ps(squares, _mm_mul_ps(gap, gap));
-    }
-    const __m128 roots = _mm_sqrt_ps(squares);
-    const __m128 pairs = _mm_add_ps(roots, _mm_movehl_ps(roots, roots));
-    return _mm_cvtss_f32(_mm_add_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1)));
-#else
-    float bound = 0.0f;
-    for (int q = 0; q < 4; ++q) {
-        float squares = 0.0f;
-        for (int ch = 0; ch < 3; ++ch) {
-            const int d = ch * 4 + q;
-            const float gap = std::max({low[d] - cell[d], cell[d] - high[d], 0.0f});
-            squares += gap * gap;
-        }
-        bound += std::sqrt(squares);
-    }
-    return bound;
-#endif
-}
-
-}  // namespace
-
-void QuarterColorTree::SearchBlock(int32_t blockId, const Query& query, Best& best, float& threshold) const {
+void MeanColorTree::SearchBlock(int32_t blockId, const Query& query, Best& best, float& threshold) const {
     const Block& block = blocks_[static_cast<std::size_t>(blockId)];
+    const std::array<float, 12>& cell = query.sums.quarters;
+    // Per tile the quarter bound: the sum over the quarters of the distance of their sums.
     alignas(16) float bounds[kLanes];
 #if defined(__SSE2__)
     for (int lane = 0; lane < kLanes; lane += 4) {
@@ -190,8 +183,7 @@ void QuarterColorTree::SearchBlock(int32_t blockId, const Query& query, Best& be
             __m128 squares = _mm_setzero_ps();
             for (int ch = 0; ch < 3; ++ch) {
                 const int d = ch * 4 + q;
-                const __m128 diff =
-                    _mm_sub_ps(_mm_load_ps(&block.quarters[d][lane]), _mm_set1_ps(query.quarters[d]));
+                const __m128 diff = _mm_sub_ps(_mm_load_ps(&block.quarters[d][lane]), _mm_set1_ps(cell[d]));
                 squares = _mm_add_ps(squares, _mm_mul_ps(diff, diff));
             }
             bound = _mm_add_ps(bound, _mm_sqrt_ps(squares));
@@ -204,7 +196,7 @@ void QuarterColorTree::SearchBlock(int32_t blockId, const Query& query, Best& be
         for (int q = 0; q < 4; ++q) {
             float squares = 0.0f;
             for (int ch = 0; ch < 3; ++ch) {
-                const float diff = block.quarters[ch * 4 + q][lane] - query.quarters[ch * 4 + q];
+                const float diff = block.quarters[ch * 4 + q][lane] - cell[ch * 4 + q];
                 squares += diff * diff;
             }
             bound += std::sqrt(squares);
@@ -225,7 +217,7 @@ void QuarterColorTree::SearchBlock(int32_t blockId, const Query& query, Best& be
     }
 }
 
-QuarterColorTree::Best QuarterColorTree::Nearest(const Query& query) const {
+MeanColorTree::Best MeanColorTree::Nearest(const Query& query) const {
     Best best;
     if (nodes_.empty() || nodes_[0].live == 0) return best;
     float threshold = Threshold(best.sum);
@@ -247,19 +239,22 @@ QuarterColorTree::Best QuarterColorTree::Nearest(const Query& query) const {
             SearchBlock(node.right, query, best, threshold);
             continue;
         }
-        Pending near{BoxBound(nodes_[node.left].low, nodes_[node.left].high, query.quarters), node.left};
-        Pending far{BoxBound(nodes_[node.right].low, nodes_[node.right].high, query.quarters), node.right};
+        const Node& left = nodes_[static_cast<std::size_t>(node.left)];
+        const Node& right = nodes_[static_cast<std::size_t>(node.right)];
+        Pending near{BoxBound(left.low, left.high, query.sums.total), node.left};
+        Pending far{BoxBound(right.low, right.high, query.sums.total), node.right};
         // Nearer bound first; on equal bounds the lower indices first, for ties at 0.
-        if (far.bound < near.bound ||
-            (far.bound == near.bound && nodes_[far.node].lowestIndex < nodes_[near.node].lowestIndex))
+        if (far.bound < near.bound || (far.bound == near.bound && right.lowestIndex < left.lowestIndex))
             std::swap(near, far);
-        if (Worth(far.bound, nodes_[far.node].lowestIndex, threshold, best)) stack[size++] = far;
-        if (Worth(near.bound, nodes_[near.node].lowestIndex, threshold, best)) stack[size++] = near;
+        if (Worth(far.bound, nodes_[static_cast<std::size_t>(far.node)].lowestIndex, threshold, best))
+            stack[size++] = far;
+        if (Worth(near.bound, nodes_[static_cast<std::size_t>(near.node)].lowestIndex, threshold, best))
+            stack[size++] = near;
     }
     return best;
 }
 
-void QuarterColorTree::Remove(int32_t index) {
+void MeanColorTree::Remove(int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= slotOfIndex_.size()) return;
     const int32_t slot = slotOfIndex_[static_cast<std::size_t>(index)];
     if (slot < 0) return;
