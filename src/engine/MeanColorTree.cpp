@@ -91,25 +91,23 @@ MeanColorTree::Query MeanColorTree::MakeQuery(const SubCellColors& colors) {
 MeanColorTree::MeanColorTree(const std::vector<Tile>& tiles) {
     if (tiles.empty()) return;
     std::vector<Sums> sums(tiles.size());
-    int32_t highestIndex = 0;
+    std::vector<Key> keys(tiles.size());
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         sums[i] = SumsOf(tiles[i].colors);
-        highestIndex = std::max(highestIndex, tiles[i].index);
+        keys[i] = {{sums[i].total[0], sums[i].total[1], sums[i].total[2]}, static_cast<int32_t>(i)};
     }
-    slotOfIndex_.assign(static_cast<std::size_t>(highestIndex) + 1, -1);
+    slotOfIndex_.assign(static_cast<std::size_t>(tiles.back().index) + 1, -1);
     const std::size_t blocks = (tiles.size() + kLanes - 1) / kLanes;
     nodes_.reserve(2 * blocks);
     blocks_.reserve(blocks);
     nodeOfBlock_.reserve(blocks);
     colors_.resize(blocks * kLanes);
-    std::vector<int32_t> order(tiles.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
-    Build(order, tiles, sums, 0, order.size(), -1, 1);
+    Build(keys, tiles, sums, 0, keys.size(), -1, 1);
     // Each level halves the tiles, so 2^31 of them stay below 30 levels.
     if (depth_ > kMaxDepth) throw std::length_error("tile tree deeper than its search stack");
 }
 
-int32_t MeanColorTree::Build(std::vector<int32_t>& order, const std::vector<Tile>& tiles,
+int32_t MeanColorTree::Build(std::vector<Key>& keys, const std::vector<Tile>& tiles,
                              const std::vector<Sums>& sums, std::size_t first, std::size_t end,
                              int32_t parent, int depth) {
     const int32_t id = static_cast<int32_t>(nodes_.size());
@@ -117,16 +115,16 @@ int32_t MeanColorTree::Build(std::vector<int32_t>& order, const std::vector<Tile
     Node node;
     node.parent = parent;
     node.live = static_cast<int32_t>(end - first);
-    node.low = node.high = sums[static_cast<std::size_t>(order[first])].total;
-    node.lowestIndex = tiles[static_cast<std::size_t>(order[first])].index;
+    node.low = node.high = {keys[first].total[0], keys[first].total[1], keys[first].total[2], 0.0f};
+    int32_t lowestItem = keys[first].item;
     for (std::size_t i = first; i < end; ++i) {
-        const std::size_t t = static_cast<std::size_t>(order[i]);
         for (int ch = 0; ch < 3; ++ch) {
-            node.low[ch] = std::min(node.low[ch], sums[t].total[ch]);
-            node.high[ch] = std::max(node.high[ch], sums[t].total[ch]);
+            node.low[ch] = std::min(node.low[ch], keys[i].total[ch]);
+            node.high[ch] = std::max(node.high[ch], keys[i].total[ch]);
         }
-        node.lowestIndex = std::min(node.lowestIndex, tiles[t].index);
+        lowestItem = std::min(lowestItem, keys[i].item);
     }
+    node.lowestIndex = tiles[static_cast<std::size_t>(lowestItem)].index;
     depth_ = std::max(depth_, depth);
 
     if (end - first <= static_cast<std::size_t>(kLanes)) {
@@ -135,7 +133,7 @@ int32_t MeanColorTree::Build(std::vector<int32_t>& order, const std::vector<Tile
         std::fill(&block.quarters[0][0], &block.quarters[0][0] + 12 * kLanes, 0.0f);
         std::fill(block.index, block.index + kLanes, -1);
         for (std::size_t lane = 0; lane < end - first; ++lane) {
-            const std::size_t t = static_cast<std::size_t>(order[first + lane]);
+            const std::size_t t = static_cast<std::size_t>(keys[first + lane].item);
             for (int d = 0; d < 12; ++d) block.quarters[d][lane] = sums[t].quarters[d];
             block.index[lane] = tiles[t].index;
             block.live |= 1u << lane;
@@ -156,17 +154,14 @@ int32_t MeanColorTree::Build(std::vector<int32_t>& order, const std::vector<Tile
         if (node.high[ch] - node.low[ch] > node.high[channel] - node.low[channel]) channel = ch;
     const std::size_t half = ((end - first) / 2 + kLanes - 1) / kLanes * kLanes;
     const std::size_t middle = first + half;
-    std::nth_element(order.begin() + static_cast<std::ptrdiff_t>(first),
-                     order.begin() + static_cast<std::ptrdiff_t>(middle),
-                     order.begin() + static_cast<std::ptrdiff_t>(end), [&](int32_t a, int32_t b) {
-                         const float sa = sums[static_cast<std::size_t>(a)].total[channel];
-                         const float sb = sums[static_cast<std::size_t>(b)].total[channel];
-                         if (sa != sb) return sa < sb;
-                         return tiles[static_cast<std::size_t>(a)].index <
-                                tiles[static_cast<std::size_t>(b)].index;
+    std::nth_element(keys.begin() + static_cast<std::ptrdiff_t>(first),
+                     keys.begin() + static_cast<std::ptrdiff_t>(middle),
+                     keys.begin() + static_cast<std::ptrdiff_t>(end), [channel](const Key& a, const Key& b) {
+                         if (a.total[channel] != b.total[channel]) return a.total[channel] < b.total[channel];
+                         return a.item < b.item;
                      });
-    node.left = Build(order, tiles, sums, first, middle, id, depth + 1);
-    node.right = Build(order, tiles, sums, middle, end, id, depth + 1);
+    node.left = Build(keys, tiles, sums, first, middle, id, depth + 1);
+    node.right = Build(keys, tiles, sums, middle, end, id, depth + 1);
     nodes_[static_cast<std::size_t>(id)] = node;
     return id;
 }

@@ -39,6 +39,7 @@ class MeanColorTree {
         int32_t index = -1;
     };
 
+    // `tiles` in ascending order of index.
     explicit MeanColorTree(const std::vector<Tile>& tiles);
 
     static Sums SumsOf(const SubCellColors& colors);
@@ -72,7 +73,12 @@ class MeanColorTree {
         uint32_t live = 0;  // lanes holding a tile that is not removed
     };
 
-    int32_t Build(std::vector<int32_t>& order, const std::vector<Tile>& tiles, const std::vector<Sums>& sums,
+    struct Key {  // a tile's place in the build: its colour sums and its position in the list
+        float total[3];
+        int32_t item;
+    };
+
+    int32_t Build(std::vector<Key>& keys, const std::vector<Tile>& tiles, const std::vector<Sums>& sums,
                   std::size_t first, std::size_t end, int32_t parent, int depth);
     void SearchBlock(int32_t block, const Query& query, Best& best, float& threshold) const;
 
