@@ -8,6 +8,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/TestSupport.h"
@@ -191,13 +192,19 @@ TEST_P(PrunedMatchingTest, PicksTheSameTileAsThePlainLoopForEveryCell) {
         plain.seed = 31 + static_cast<uint64_t>(limit);
         plain.plainLoop = true;
         const MatchResult expected = RunCase(pc, data, limit, plain);
-        for (int threads : {1, 2, 3}) {
-            MatchingOptions pruned = plain;
-            pruned.plainLoop = false;
-            pruned.search = MatchingSearch::Pruned;
-            pruned.threads = threads;
-            ExpectSameMatching(expected, RunCase(pc, data, limit, pruned),
-                               std::string(pc.name) + " limit " + std::to_string(limit) + " threads " +
+        // The pruned search on 1 to 3 threads, and whatever FindTiles picks by itself.
+        const std::pair<MatchingSearch, int> runs[] = {{MatchingSearch::Pruned, 1},
+                                                       {MatchingSearch::Pruned, 2},
+                                                       {MatchingSearch::Pruned, 3},
+                                                       {MatchingSearch::Automatic, 0}};
+        for (const auto& [search, threads] : runs) {
+            MatchingOptions options = plain;
+            options.plainLoop = false;
+            options.search = search;
+            options.threads = threads;
+            ExpectSameMatching(expected, RunCase(pc, data, limit, options),
+                               std::string(pc.name) + " limit " + std::to_string(limit) + " search " +
+                                   std::to_string(static_cast<int>(search)) + " threads " +
                                    std::to_string(threads));
             if (HasFailure()) return;
         }
