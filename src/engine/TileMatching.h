@@ -31,9 +31,9 @@ enum class MatchingSearch {
     Pruned,     // skips the tiles that a lower bound proves unable to win (PrunedTileMatcher)
 };
 
-// Where the pruned search beats the scan with photograph-like signatures (it breaks even near
-// 500 tiles). Signatures of a few colours, whose bounds prove little, make it about half as fast
-// as the scan, so it starts a little later.
+// Where the pruned search beats the scan with photograph-like signatures (they break even near
+// 500 tiles). Signatures of a few random colours, whose bounds prove little, make it take about
+// 2.5 times as long as the scan, so it starts a little later.
 inline constexpr std::size_t kPrunedSearchMinTiles = 1000;
 
 struct MatchingOptions {
