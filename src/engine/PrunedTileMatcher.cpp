@@ -8,7 +8,7 @@
 namespace pixadra {
 namespace {
 
-// Cells per thread and run: a run takes about a millisecond, long enough to outweigh waking
+// Cells per thread and run: a run takes under a millisecond, long enough to outweigh waking
 // the threads, short enough that few results go stale when tiles run out.
 constexpr std::size_t kCellsPerThread = 32;
 
