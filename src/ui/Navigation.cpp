@@ -82,11 +82,7 @@ void TPixadra_Main::Btn_NextClick() {
                 ActivateLayer("Layer_ChooseDataBase");
             }
         } else if (LayerActive("Layer_ChooseDataBase")) {
-            bool anyChecked = false;
-            for (int i = 0; i < ui_->ListBox_DB->count(); ++i) {
-                anyChecked = anyChecked || ui_->ListBox_DB->item(i)->checkState() == Qt::Checked;
-            }
-            if (anyChecked) {
+            if (!CheckedDataBases().empty()) {
                 ActivateLayer("Layer_Options");
                 Spin_TileCountChange(ui_->Spin_TileCount);
             } else {
@@ -158,6 +154,8 @@ void TPixadra_Main::NextFromDBAdd() {
 }
 
 void TPixadra_Main::NextFromOptions() {
+    // Without a database the render would overwrite the mosaic with a white picture.
+    if (CheckedDataBases().empty()) return Inform("NoDataBaseChoosen");
     BusyScope busy(*this);
     RenderRequest request;
     request.inputPath = inputPath_;
@@ -165,10 +163,7 @@ void TPixadra_Main::NextFromOptions() {
     request.inputHeight = inputHeight_;
     request.outputPath = outputPath_;
     request.databaseFolder = databaseFolder_;
-    for (int i = 0; i < ui_->ListBox_DB->count(); ++i) {
-        const QListWidgetItem* item = ui_->ListBox_DB->item(i);
-        if (item->checkState() == Qt::Checked) request.databaseNames.push_back(item->text().toStdString());
-    }
+    request.databaseNames = CheckedDataBases();
     request.tileCount = static_cast<int32_t>(SpinValue(ui_->Spin_TileCount));
     request.tileWidth = static_cast<int32_t>(SpinValue(ui_->Spin_TileResolution));
     request.tileHeight = static_cast<int32_t>(SpinValue(ui_->Spin_TileResolution_2));
@@ -193,6 +188,15 @@ void TPixadra_Main::NextFromOptions() {
         case RenderOutcome::Declined:
             break;
     }
+}
+
+std::vector<std::string> TPixadra_Main::CheckedDataBases() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < ui_->ListBox_DB->count(); ++i) {
+        const QListWidgetItem* item = ui_->ListBox_DB->item(i);
+        if (item->checkState() == Qt::Checked) names.push_back(item->text().toStdString());
+    }
+    return names;
 }
 
 void TPixadra_Main::ShowDoneWithClose() {

@@ -132,6 +132,8 @@ private:
     void NextFromDBWelcome();
     void NextFromDBAdd();
     void NextFromOptions();
+    // The names of the checked entries of ListBox_DB, from top to bottom.
+    std::vector<std::string> CheckedDataBases() const;
     void PrevFromFile();
     void EnterEditPage();
     void ShowDoneWithClose();
@@ -174,6 +176,7 @@ private:
     int32_t inputHeight_ = 0;
     std::unique_ptr<Bitmap> previewBitmap_;
     std::string databaseFolder_;
+    std::string listedFolder_;  // the folder whose databases ListBox_DB shows
     std::string openDir_;
     std::string saveDir_;
     std::string openDirMovie_;
