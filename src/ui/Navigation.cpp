@@ -45,6 +45,8 @@ void TPixadra_Main::FormShow() {
 
 void TPixadra_Main::Btn_NextClick() {
     RunHandler([this] {
+        // A tile width still being typed counts as entered, as when its field loses the focus.
+        ui_->Spin_TileResolution->interpretText();
         SaveToRegistry();
         ui_->Label_PictureSize->clear();
         // Exactly one branch, chosen by the page shown when "Weiter" was pressed.
