@@ -193,6 +193,7 @@ private:
 
     MovieFrameSource* movie_ = nullptr;  // child of the window
     QTimer* Timer_SnapShot = nullptr;
+    uint64_t lastStoredFrame_ = 0;  // the movie's number of the frame stored last
     bool grabBusy_ = false;  // a tick is working; keeps a second one from starting meanwhile
 };
 
