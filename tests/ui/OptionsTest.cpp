@@ -282,7 +282,7 @@ private slots:
         h.c.TrackBar_DBResolution->setValue(side == 300 ? 301 : 300);
         h.c.TrackBar_DBResolution->setValue(side);
         QCOMPARE(h.c.Label_DBResolution->text(),
-                 QString("%1 MegaPixel (ca. %2x%2 Pixel)").arg(figure).arg(side));
+                 QString("%1 Megapixel (ca. %2 x %2 Pixel)").arg(figure).arg(side));
     }
 };
 

@@ -128,7 +128,7 @@ private slots:
         QCOMPARE(second.c.TrackBar_BlendFactor->value(), 37);
         QVERIFY(second.c.CheckBox_File_CreateSourcesTable->isChecked());
         QCOMPARE(second.c.TrackBar_DBResolution->value(), 500);
-        QVERIFY(second.c.Label_DBResolution->text().startsWith("0,25 MegaPixel"));
+        QVERIFY(second.c.Label_DBResolution->text().startsWith("0,25 Megapixel"));
         QCOMPARE(second.c.Label_Blend->text(), QString("37 %"));
         QCOMPARE(second.c.Spin_RenderMovie_1->value(), 12);
         QCOMPARE(second.window->DataBaseFolder(), sandbox.documents + "/Pixadra/");
