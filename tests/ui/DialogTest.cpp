@@ -72,7 +72,9 @@ class GnomeStyleScope {
     GnomeStyleScope() : previous_(QApplication::style()->name()) {
         QApplication::setStyle(new GnomeButtonLayout);
     }
-    ~GnomeStyleScope() { QApplication::setStyle(previous_); }
+    ~GnomeStyleScope() {
+        if (!QApplication::setStyle(previous_)) QApplication::setStyle(QStringLiteral("Fusion"));
+    }
 
   private:
     QString previous_;
