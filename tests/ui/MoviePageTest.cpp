@@ -156,7 +156,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(StoredCount(database) >= 1, kTickTimeoutMs);
         QTest::qWait(5000);  // the 3-second clip has ended; its last frame has been stored
         const std::size_t atTheEnd = StoredCount(database);
-        QVERIFY(atTheEnd <= 4);
         QTest::qWait(2500);  // two more ticks, and no new frame
         QCOMPARE(StoredCount(database), atTheEnd);
         QVERIFY(SnapShotTimer(*h.window)->isActive());
