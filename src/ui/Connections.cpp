@@ -32,10 +32,16 @@ void TPixadra_Main::ConnectControls() {
     // The options page: every change of a size field, whether typed or set by the program.
     for (QSpinBox* spin : {c.Spin_TileCount, c.Spin_TileResolution, c.Spin_TileResolution_2}) {
         connect(spin, &QSpinBox::valueChanged, this, [this, spin] { Spin_TileCountChange(spin); });
+        if (spin == c.Spin_TileResolution) continue;
         // Text that is not a number yet (an emptied field) changes no value but still counts.
         connect(spin->findChild<QLineEdit*>(), &QLineEdit::textEdited, this,
                 [this, spin] { Spin_TileCountChange(spin); });
     }
+    // A typed tile width is brought to the shape's step only when it is complete (Enter or
+    // leaving the field): at every keystroke, typing "30" would become 4 and then 40. The
+    // arrows and the wheel still step at once; text that is no number reads as the minimum.
+    c.Spin_TileResolution->setKeyboardTracking(false);
+    c.Spin_TileResolution->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     for (QRadioButton* radio : {c.Radio_Options_FormatType_Landscape, c.Radio_Options_FormatType_Portrait,
                                 c.Radio_Options_FormatType_Square}) {
         connect(radio, &QRadioButton::clicked, this, [this] { Spin_TileCountChange(ui_->Spin_TileCount); });

@@ -1,11 +1,15 @@
 #include "MessageBoxPresenter.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QMap>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 
 #include "support/ApplicationTitle.h"
 
@@ -22,11 +26,35 @@ QMessageBox::Icon IconOf(int kind) {
     }
 }
 
+// Lays the buttons of a box out in the order they were added. The platform's layout would
+// move buttons of one role about (GNOME and Xfce put the first one last: "Nein | Ja").
+class ButtonsInOrderStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_DialogButtonLayout) return QDialogButtonBox::WinLayout;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+void KeepButtonsInOrder(QMessageBox& box) {
+    auto* buttons = box.findChild<QDialogButtonBox*>();
+    if (!buttons) return;
+    // Only the button box gets the style (a widget's style does not pass to its children), so
+    // the buttons keep the application's look; the box owns and outlives it.
+    auto* style = new ButtonsInOrderStyle(QStyleFactory::create(QApplication::style()->name()));
+    style->setParent(&box);
+    buttons->setStyle(style);
+}
+
 // A message box whose Enter, Escape and close box give exactly the results of the request,
-// which QMessageBox's own guesses about "escape buttons" would not.
+// which QMessageBox's own guesses about "escape buttons" would not; its buttons stand in the
+// request's order (Yes, No, OK, Cancel) on every desktop.
 class RequestBox : public QMessageBox {
 public:
     RequestBox(const DialogRequest& request, QWidget* parent) : QMessageBox(parent), request_(request) {
+        KeepButtonsInOrder(*this);
         setIcon(IconOf(request.kind));
         setWindowTitle(QString::fromStdString(request.title.empty() ? ApplicationTitle() : request.title));
         setText(QString::fromStdString(request.text));

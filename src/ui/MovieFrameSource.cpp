@@ -67,6 +67,7 @@ void MovieFrameSource::takeFrame(uint64_t generation, const QVideoFrame& frame) 
     // Frames before the first play() (a backend may show one on loading) do not count.
     if (generation != generation_ || !played_ || !frame.isValid()) return;
     newest_ = frame;
+    ++frameNumber_;
     converted_ = QImage();
     emit frameChanged();
 }

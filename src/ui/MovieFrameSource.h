@@ -42,6 +42,9 @@ public:
     // The newest frame as a picture; null when there is none.
     QImage newestFrame() const;
     bool hasFrame() const { return newest_.isValid(); }
+    // Counts the frames that have arrived, across movies: a grab that returns the same number as
+    // an earlier one returns the same picture (the movie has ended or is paused).
+    uint64_t newestFrameNumber() const { return newest_.isValid() ? frameNumber_ : 0; }
     bool hasAudio() const { return audio_ != nullptr; }
 
 signals:
@@ -61,6 +64,7 @@ private:
     uint64_t generation_ = 0;
     bool played_ = false;  // play() was called since open()
     QVideoFrame newest_;
+    uint64_t frameNumber_ = 0;  // of newest_
     mutable QImage converted_;  // newest_ as an image, made on first use
 };
 

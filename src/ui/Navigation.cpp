@@ -45,6 +45,8 @@ void TPixadra_Main::FormShow() {
 
 void TPixadra_Main::Btn_NextClick() {
     RunHandler([this] {
+        // A tile width still being typed counts as entered, as when its field loses the focus.
+        ui_->Spin_TileResolution->interpretText();
         SaveToRegistry();
         ui_->Label_PictureSize->clear();
         // Exactly one branch, chosen by the page shown when "Weiter" was pressed.
@@ -82,11 +84,7 @@ void TPixadra_Main::Btn_NextClick() {
                 ActivateLayer("Layer_ChooseDataBase");
             }
         } else if (LayerActive("Layer_ChooseDataBase")) {
-            bool anyChecked = false;
-            for (int i = 0; i < ui_->ListBox_DB->count(); ++i) {
-                anyChecked = anyChecked || ui_->ListBox_DB->item(i)->checkState() == Qt::Checked;
-            }
-            if (anyChecked) {
+            if (!CheckedDataBases().empty()) {
                 ActivateLayer("Layer_Options");
                 Spin_TileCountChange(ui_->Spin_TileCount);
             } else {
@@ -158,6 +156,8 @@ void TPixadra_Main::NextFromDBAdd() {
 }
 
 void TPixadra_Main::NextFromOptions() {
+    // Without a database the render would overwrite the mosaic with a white picture.
+    if (CheckedDataBases().empty()) return Inform("NoDataBaseChoosen");
     BusyScope busy(*this);
     RenderRequest request;
     request.inputPath = inputPath_;
@@ -165,10 +165,7 @@ void TPixadra_Main::NextFromOptions() {
     request.inputHeight = inputHeight_;
     request.outputPath = outputPath_;
     request.databaseFolder = databaseFolder_;
-    for (int i = 0; i < ui_->ListBox_DB->count(); ++i) {
-        const QListWidgetItem* item = ui_->ListBox_DB->item(i);
-        if (item->checkState() == Qt::Checked) request.databaseNames.push_back(item->text().toStdString());
-    }
+    request.databaseNames = CheckedDataBases();
     request.tileCount = static_cast<int32_t>(SpinValue(ui_->Spin_TileCount));
     request.tileWidth = static_cast<int32_t>(SpinValue(ui_->Spin_TileResolution));
     request.tileHeight = static_cast<int32_t>(SpinValue(ui_->Spin_TileResolution_2));
@@ -193,6 +190,15 @@ void TPixadra_Main::NextFromOptions() {
         case RenderOutcome::Declined:
             break;
     }
+}
+
+std::vector<std::string> TPixadra_Main::CheckedDataBases() const {
+    std::vector<std::string> names;
+    for (int i = 0; i < ui_->ListBox_DB->count(); ++i) {
+        const QListWidgetItem* item = ui_->ListBox_DB->item(i);
+        if (item->checkState() == Qt::Checked) names.push_back(item->text().toStdString());
+    }
+    return names;
 }
 
 void TPixadra_Main::ShowDoneWithClose() {

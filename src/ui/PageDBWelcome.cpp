@@ -34,12 +34,21 @@ void TPixadra_Main::RefreshDataBaseLists() {
         combo->addItems(ValidDataBases(databaseFolder_));
         if (combo->count() > 0) combo->setCurrentIndex(0);
     }
+    // A database still listed keeps its check mark, so going back and forth through the pages
+    // renders from the same databases; a database of another folder is another database.
     QListWidget* list = ui_->ListBox_DB;
+    QStringList checked;
+    if (listedFolder_ == databaseFolder_) {
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->checkState() == Qt::Checked) checked << list->item(i)->text();
+        }
+    }
     list->clear();
+    listedFolder_ = databaseFolder_;
     for (const QString& name : ValidDataBases(databaseFolder_)) {
         auto* item = new QListWidgetItem(name, list);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(Qt::Unchecked);
+        item->setCheckState(checked.contains(name) ? Qt::Checked : Qt::Unchecked);
     }
 }
 

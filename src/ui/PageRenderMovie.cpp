@@ -104,14 +104,21 @@ void TPixadra_Main::Timer_SnapShotTimer() {
             ShowLanguageDialog(GetLanguageWord("Messages", "CanNotGrab"), kDlgWarning, kButtonsOk);
             return;
         }
+        // After the movie's end, or while it stands still, the player keeps handing out its last
+        // frame: a frame already stored is not stored again.
+        const uint64_t frameNumber = movie_->newestFrameNumber();
+        if (frameNumber == lastStoredFrame_) return;
         PreviewView* preview = ui_->Image_Preview;
         Bitmap fitted;
         preview->Show(FitIntoBox(frame, fitted, preview->Width(), preview->Height()) ? fitted : frame);
 
         // Read afresh: the database and the resolution come from other pages' controls.
         const long double resolution = ui_->TrackBar_DBResolution->value();
-        AddPicture(frame, lastMovieName_, TargetDataBasePath(), Trunc(resolution * resolution), false,
-                   preview, Trunc((resolution / 2) * (resolution / 2)));
+        // A frame refused for its size may be stored at a later tick, after the resolution changed.
+        if (AddPicture(frame, lastMovieName_, TargetDataBasePath(), Trunc(resolution * resolution), false,
+                       preview, Trunc((resolution / 2) * (resolution / 2)))) {
+            lastStoredFrame_ = frameNumber;
+        }
     });
 }
 

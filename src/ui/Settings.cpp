@@ -122,10 +122,12 @@ void TPixadra_Main::SaveToRegistry() {
 
 void TPixadra_Main::LoadFromRegistry() {
     QSettings settings = OpenSettings();
-    if (!settings.contains("Version")) SaveToRegistry();
     // Any value that is missing or not of its type ends the loading silently; what was read
     // before it stays applied and the "Weiter" at the end of the start-up stores everything.
+    // The first start's save is guarded too: settings that cannot be written must not keep the
+    // start-up from captioning the window and offering to delete old databases.
     try {
+        if (!settings.contains("Version")) SaveToRegistry();
         for (const SettingEntry& entry : SettingsTable()) {
             const bool present = settings.contains(entry.name);
             if (!present && entry.readOnlyWhenPresent) continue;

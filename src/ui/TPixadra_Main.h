@@ -132,6 +132,8 @@ private:
     void NextFromDBWelcome();
     void NextFromDBAdd();
     void NextFromOptions();
+    // The names of the checked entries of ListBox_DB, from top to bottom.
+    std::vector<std::string> CheckedDataBases() const;
     void PrevFromFile();
     void EnterEditPage();
     void ShowDoneWithClose();
@@ -174,6 +176,7 @@ private:
     int32_t inputHeight_ = 0;
     std::unique_ptr<Bitmap> previewBitmap_;
     std::string databaseFolder_;
+    std::string listedFolder_;  // the folder whose databases ListBox_DB shows
     std::string openDir_;
     std::string saveDir_;
     std::string openDirMovie_;
@@ -190,6 +193,7 @@ private:
 
     MovieFrameSource* movie_ = nullptr;  // child of the window
     QTimer* Timer_SnapShot = nullptr;
+    uint64_t lastStoredFrame_ = 0;  // the movie's number of the frame stored last
     bool grabBusy_ = false;  // a tick is working; keeps a second one from starting meanwhile
 };
 

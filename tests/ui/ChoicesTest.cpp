@@ -66,6 +66,8 @@ private slots:
         QCOMPARE(h.dialogs.requests[0].text,
                  FormatLanguageWord("Messages", "ErrorOpenPicture", {broken}));
         QCOMPARE(h.dialogs.requests[0].kind, int(kDlgInformation));
+        QCOMPARE(h.dialogs.requests[0].buttons.size(), std::size_t{1});
+        QCOMPARE(h.dialogs.requests[0].buttons[0].result, int(kResultOk));
         QVERIFY(h.window->InputPath().empty());
         QCOMPARE(h.c.Label_File_in->text(), none);
         QCOMPARE(h.window->InputWidth(), 300);

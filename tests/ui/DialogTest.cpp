@@ -1,6 +1,8 @@
 // Message boxes for the engine's questions, and the captions from the language file.
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QtTest>
 #include <functional>
@@ -55,6 +57,66 @@ int ShowAndAct(int kind, int buttons, Act act, Seen* seen = nullptr) {
     return result;
 }
 
+// The application styled as GNOME and Xfce lay out dialog buttons.
+class GnomeButtonLayout : public QProxyStyle {
+  public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_DialogButtonLayout) return QDialogButtonBox::GnomeLayout;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+class GnomeStyleScope {
+  public:
+    GnomeStyleScope() : previous_(QApplication::style()->name()) {
+        QApplication::setStyle(new GnomeButtonLayout);
+    }
+    ~GnomeStyleScope() {
+        if (!QApplication::setStyle(previous_)) QApplication::setStyle(QStringLiteral("Fusion"));
+    }
+
+  private:
+    QString previous_;
+};
+
+struct Typed {
+    QStringList buttons;  // captions from left to right
+    bool keysWentToAButton = true;
+    int result = 0;
+};
+
+// Shows a dialog and types the keys as a keyboard does: each to the widget that has the focus.
+Typed ShowAndType(int buttons, const QList<Qt::Key>& keys) {
+    MessageBoxPresenter presenter;
+    DialogPresenter* previous = CurrentDialogPresenter();
+    SetDialogPresenter(&presenter);
+    Typed typed;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || QApplication::activeWindow() != box) return;
+        poll.stop();
+        QList<QAbstractButton*> order = box->buttons();
+        std::sort(order.begin(), order.end(), [](QAbstractButton* a, QAbstractButton* b) {
+            return a->mapTo(a->window(), QPoint()).x() < b->mapTo(b->window(), QPoint()).x();
+        });
+        for (QAbstractButton* b : order) typed.buttons << b->text();
+        for (Qt::Key key : keys) {
+            QWidget* focus = QApplication::focusWidget();
+            typed.keysWentToAButton =
+                typed.keysWentToAButton && qobject_cast<QPushButton*>(focus) && focus->window() == box;
+            QTest::keyClick(focus ? focus : box, key);
+        }
+        QTimer::singleShot(50, box, [box] { box->close(); });
+    });
+    poll.start();
+    typed.result = ShowLanguageDialog("Frage?", kDlgConfirmation, buttons);
+    SetDialogPresenter(previous);
+    return typed;
+}
+
 }  // namespace
 
 class DialogTest : public QObject {
@@ -97,6 +159,38 @@ private slots:
         ShowAndAct(1, 4, Act::Enter, &error);
         QCOMPARE(error.icon, QMessageBox::Critical);
         QCOMPARE(error.buttons, QStringList{"OK"});
+    }
+
+    void buttonsKeepTheirOrderUnderAGnomeLayout_data() {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<QList<Qt::Key>>("keys");
+        QTest::addColumn<QStringList>("order");
+        QTest::addColumn<int>("expected");
+        const QStringList yesNo{"Ja", "Nein"};
+        const QStringList yesNoCancel{"Ja", "Nein", "Abbrechen"};
+        const QStringList okCancel{"OK", "Abbrechen"};
+        using K = QList<Qt::Key>;
+        QTest::newRow("YesNo Enter") << 3 << K{Qt::Key_Return} << yesNo << 6;
+        QTest::newRow("YesNo Tab Enter") << 3 << K{Qt::Key_Tab, Qt::Key_Return} << yesNo << 7;
+        QTest::newRow("YesNo Tab Space") << 3 << K{Qt::Key_Tab, Qt::Key_Space} << yesNo << 7;
+        QTest::newRow("YesNo Escape") << 3 << K{Qt::Key_Escape} << yesNo << 7;
+        QTest::newRow("YesNoCancel Tab Tab Enter")
+            << 11 << K{Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return} << yesNoCancel << 2;
+        QTest::newRow("YesNoCancel Tab Enter") << 11 << K{Qt::Key_Tab, Qt::Key_Return} << yesNoCancel << 7;
+        QTest::newRow("OKCancel Enter") << 12 << K{Qt::Key_Return} << okCancel << 1;
+        QTest::newRow("OKCancel Tab Enter") << 12 << K{Qt::Key_Tab, Qt::Key_Return} << okCancel << 2;
+        QTest::newRow("OK Enter") << 4 << K{Qt::Key_Return} << QStringList{"OK"} << 1;
+    }
+    void buttonsKeepTheirOrderUnderAGnomeLayout() {
+        QFETCH(int, buttons);
+        QFETCH(QList<Qt::Key>, keys);
+        QFETCH(QStringList, order);
+        QFETCH(int, expected);
+        GnomeStyleScope gnome;
+        const Typed typed = ShowAndType(buttons, keys);
+        QCOMPARE(typed.buttons, order);
+        QVERIFY(typed.keysWentToAButton);
+        QCOMPARE(typed.result, expected);
     }
 
     void unknownButtonSetShowsNothing() {

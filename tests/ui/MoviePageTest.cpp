@@ -120,8 +120,7 @@ private slots:
         QVERIFY(timer->isActive());
         QCOMPARE(timer->interval(), 1000);
 
-        // The clip lasts 3 seconds: the fourth frame comes after its end, from the last picture kept.
-        QTRY_VERIFY_WITH_TIMEOUT(StoredCount(database) >= 4, kTickTimeoutMs);
+        QTRY_VERIFY_WITH_TIMEOUT(StoredCount(database) >= 2, kTickTimeoutMs);
         c.Btn_RenderMovie_Stop->click();
         QCOMPARE(ButtonStates(c), kIdle);
         QVERIFY(!timer->isActive());
@@ -139,6 +138,38 @@ private slots:
         // The preview shows the frame fitted into the view.
         QCOMPARE(c.Image_Preview->Picture().Width(), 237);
         QVERIFY(std::abs(c.Image_Preview->Picture().Height() - 178) <= 1);
+        QVERIFY(h.dialogs.requests.empty());
+        QVERIFY(h.errors.isEmpty());
+    }
+
+    void theLastFrameIsStoredOnceAfterTheMovieHasEnded() {
+        Sandbox sandbox;
+        Harness h(sandbox);
+        auto& c = h.c;
+        QVERIFY(EnterMoviePage(h, QStringLiteral("Ende")));
+        const std::string database = h.window->DataBaseFolder() + "Ende";
+        h.chooser.movies.push_back(ClipFile("clip.mp4"));
+        c.Btn_RenderMovie_Open->click();
+        c.Spin_RenderMovie_1->setValue(1);
+        c.TrackBar_DBResolution->setValue(100);
+        c.Btn_RenderMovie_Play->click();
+        QTRY_VERIFY_WITH_TIMEOUT(StoredCount(database) >= 1, kTickTimeoutMs);
+        QTest::qWait(5000);  // the 3-second clip has ended; its last frame has been stored
+        const std::size_t atTheEnd = StoredCount(database);
+        QTest::qWait(2500);  // two more ticks, and no new frame
+        QCOMPARE(StoredCount(database), atTheEnd);
+        QVERIFY(SnapShotTimer(*h.window)->isActive());
+        // Stop and Play again: whatever the player shows now, no frame is stored twice.
+        c.Btn_RenderMovie_Stop->click();
+        c.Btn_RenderMovie_Play->click();
+        QTest::qWait(2500);
+        c.Btn_RenderMovie_Stop->click();
+        const std::vector<TDataBaseTile> tiles = StoredTiles(database);
+        for (std::size_t i = 1; i < tiles.size(); ++i) {
+            const std::vector<uint8_t> previous =
+                ReadTileJpeg(database, tiles[i - 1].DataOffset, tiles[i - 1].DataSize);
+            QVERIFY(ReadTileJpeg(database, tiles[i].DataOffset, tiles[i].DataSize) != previous);
+        }
         QVERIFY(h.dialogs.requests.empty());
         QVERIFY(h.errors.isEmpty());
     }
@@ -161,11 +192,21 @@ private slots:
         QVERIFY(!FileExists(first + ".idx") && !FileExists(first + ".dat"));
         QVERIFY(SnapShotTimer(*h.window)->isActive());
 
+        // The refused frame is tried again, so this holds also when the clip has ended meanwhile.
         c.TrackBar_DBResolution->setValue(100);  // 10000 pixels wanted
         QTRY_VERIFY_WITH_TIMEOUT(StoredCount(first) >= 1, kTickTimeoutMs);
+        // Each later target gets the frames of the clip opened anew: a frame is stored only once.
+        const auto playAgain = [&] {
+            c.Btn_RenderMovie_Stop->click();
+            h.chooser.movies.push_back(ClipFile("clip.mp4"));
+            c.Btn_RenderMovie_Open->click();
+            c.Btn_RenderMovie_Play->click();
+        };
+        playAgain();
         c.Edit_NewDB->setText(QStringLiteral("Second"));
         QTRY_VERIFY_WITH_TIMEOUT(StoredCount(second) >= 1, kTickTimeoutMs);
         // The existing database chosen in the list wins over the typed name.
+        playAgain();
         const std::size_t firstBefore = StoredCount(first);
         c.Combo_Existing_Add->addItem(QStringLiteral("First"));
         c.Combo_Existing_Add->setCurrentText(QStringLiteral("First"));

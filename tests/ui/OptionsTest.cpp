@@ -1,6 +1,9 @@
 // The options page: tile proportions, the mosaic's size figure and its colour, the grid
 // preview, and the resolution label of the adding page.
+#include <QApplication>
 #include <QLineEdit>
+#include <QSettings>
+#include <QWheelEvent>
 #include <QtTest>
 
 #include "PreviewView.h"
@@ -73,14 +76,87 @@ private slots:
         QCOMPARE(EditOf(h.c.Spin_TileResolution)->text(), QString::number(width));
     }
 
-    void anEmptiedWidthFieldGetsItsMinimumAtOnce() {
+    void typedWidthsReachTheStepOnlyWhenComplete_data() {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<QString>("typed");  // keys as a user types them; empty: the field is emptied
+        QTest::addColumn<bool>("enter");     // finished with Enter, else by leaving the field
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("landscape 30, Enter") << 2 << "30" << true << 28 << 21;
+        QTest::newRow("landscape 100, Enter") << 2 << "100" << true << 100 << 75;
+        QTest::newRow("landscape 30, leaving the field") << 2 << "30" << false << 28 << 21;
+        QTest::newRow("landscape 3 is below the minimum") << 2 << "3" << true << 4 << 3;
+        QTest::newRow("portrait 31, leaving the field") << 1 << "31" << false << 30 << 40;
+        QTest::newRow("square 31, Enter") << 0 << "31" << true << 31 << 31;
+        QTest::newRow("emptied, Enter: the minimum") << 2 << "" << true << 4 << 3;
+        QTest::newRow("emptied, leaving the field: the minimum") << 2 << "" << false << 4 << 3;
+    }
+    void typedWidthsReachTheStepOnlyWhenComplete() {
+        QFETCH(int, shape);
+        QFETCH(QString, typed);
+        QFETCH(bool, enter);
+        QFETCH(int, width);
+        QFETCH(int, height);
         Sandbox sandbox;
         Harness h(sandbox);
-        QLineEdit* edit = EditOf(h.c.Spin_TileResolution);
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QCOMPARE(edit->text(), QString("4"));
-        QCOMPARE(h.c.Spin_TileResolution_2->value(), 3);
+        ShapeRadio(h, shape)->click();
+        QSpinBox* spin = h.c.Spin_TileResolution;
+        const int heightBefore = h.c.Spin_TileResolution_2->value();
+        h.window->activateWindow();
+        spin->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        QWidget* keyboard = QApplication::focusWidget();
+        QVERIFY(keyboard == spin || keyboard == EditOf(spin));
+        EditOf(spin)->selectAll();
+        if (typed.isEmpty()) {
+            QTest::keyClick(keyboard, Qt::Key_Backspace);
+        } else {
+            QTest::keyClicks(keyboard, typed);
+        }
+        // Nothing is brought to the step while typing.
+        QCOMPARE(EditOf(spin)->text(), typed);
+        QCOMPARE(h.c.Spin_TileResolution_2->value(), heightBefore);
+
+        if (enter) {
+            QTest::keyClick(keyboard, Qt::Key_Return);
+        } else {
+            h.c.Spin_MaxCount->setFocus();
+            QTRY_VERIFY(!spin->hasFocus());
+        }
+        QCOMPARE(spin->value(), width);
+        QCOMPARE(h.c.Spin_TileResolution_2->value(), height);
+        QCOMPARE(EditOf(spin)->text(), QString::number(width));
+    }
+
+    void arrowsAndTheWheelStepAtOnce() {
+        Sandbox sandbox;
+        Harness h(sandbox);
+        QSpinBox* spin = h.c.Spin_TileResolution;
+        QCOMPARE(spin->value(), 28);
+        QTest::keyClick(spin, Qt::Key_Up);
+        QCOMPARE(spin->value(), 32);
+        QCOMPARE(h.c.Spin_TileResolution_2->value(), 24);
+        const QPointF centre(spin->width() / 2.0, spin->height() / 2.0);
+        QWheelEvent down(centre, spin->mapToGlobal(centre), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(spin, &down);
+        QCOMPARE(spin->value(), 28);
+        QCOMPARE(h.c.Spin_TileResolution_2->value(), 21);
+        h.c.Radio_Options_FormatType_Portrait->click();
+        QTest::keyClick(spin, Qt::Key_Down);
+        QCOMPARE(spin->value(), 24);
+        QCOMPARE(h.c.Spin_TileResolution_2->value(), 32);
+    }
+
+    void weiterTakesAWidthStillBeingTyped() {
+        Sandbox sandbox;
+        Harness h(sandbox);
+        EditOf(h.c.Spin_TileResolution)->selectAll();
+        QTest::keyClicks(EditOf(h.c.Spin_TileResolution), "30");
+        h.c.Btn_Next->click();  // on the welcome page; "Weiter" stores the settings
+        QCOMPARE(h.c.Spin_TileResolution->value(), 28);
+        QSettings stored(QString::fromStdString(sandbox.SettingsFile()), QSettings::IniFormat);
+        QCOMPARE(stored.value("TileResolution").toInt(), 28);
     }
 
     void fromSquareWidthTwoToPortraitClampsToTheMinimum() {
@@ -206,7 +282,7 @@ private slots:
         h.c.TrackBar_DBResolution->setValue(side == 300 ? 301 : 300);
         h.c.TrackBar_DBResolution->setValue(side);
         QCOMPARE(h.c.Label_DBResolution->text(),
-                 QString("%1 MegaPixel (ca. %2x%2 Pixel)").arg(figure).arg(side));
+                 QString("%1 Megapixel (ca. %2 x %2 Pixel)").arg(figure).arg(side));
     }
 };
 

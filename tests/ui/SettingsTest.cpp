@@ -4,7 +4,10 @@
 #include <QtTest>
 
 #include "UiTestSupport.h"
+#include "engine/DatabaseFiles.h"
+#include "support/Dialogs.h"
 #include "support/FileSystem.h"
+#include "support/Language.h"
 #include "support/SystemInfo.h"
 
 namespace pixadra::uitest {
@@ -25,6 +28,25 @@ const char* const kCompleteSettings =
     "Version=4.1.0\nTileCount=3000\nTileResolution=40\nTileMaxCount=7\nDatabaseSearchDir=/pictures\n"
     "RekursiveSearch=1\nDatabaseSync=0\nDatabasePreview=1\nBlendFactor=37\nCreateSourcesTable=1\n"
     "DatabaseResolution=600\nRenderMovie_Time=9\n";
+
+// A database of an older index format in the program's folder, where the start-up looks for
+// databases when the settings name no folder; removed again at the end.
+class OldDataBaseInProgramFolder {
+  public:
+    explicit OldDataBaseInProgramFolder(const std::string& name) : path_(ExecutableFolder() + name) {
+        std::vector<uint8_t> header = EncodeIndexHeader(0.0);
+        header[18] = 2;  // the second version field of an older format
+        testing::WriteFile(path_ + ".idx", std::string(header.begin(), header.end()));
+        testing::WriteFile(path_ + ".dat", "");
+    }
+    ~OldDataBaseInProgramFolder() {
+        RemoveFile(path_ + ".idx");
+        RemoveFile(path_ + ".dat");
+    }
+
+  private:
+    std::string path_;
+};
 
 }  // namespace
 
@@ -56,6 +78,28 @@ private slots:
         QVERIFY(!h.c.Btn_Prev->isEnabled());
     }
 
+    void settingsThatCannotBeWrittenStillLetTheStartUpCaptionAndOffer() {
+        Sandbox sandbox;
+        // A file where the settings folder belongs: the first start cannot store anything.
+        testing::WriteFile(sandbox.settings + "/Pixadra", "not a folder");
+        OldDataBaseInProgramFolder old("Zz Old At First Start");
+        Harness h(sandbox, false);
+        h.dialogs.Answer(kResultNo);
+        h.Start();
+        const auto ini = IniFile::Load(LanguageFilePath());
+        QCOMPARE(h.c.Label_DBAdd_Sync_Desc->text(), QString::fromStdString(TrimBlanksAndControls(
+                                                        *ini->Value("Components", "Label_DBAdd_Sync_Desc"))));
+        QCOMPARE(h.dialogs.requests.size(), std::size_t{1});
+        QVERIFY(h.dialogs.requests[0].text.find("Zz Old At First Start") != std::string::npos);
+        QCOMPARE(h.dialogs.requests[0].kind, int(kDlgConfirmation));
+        QCOMPARE(h.dialogs.requests[0].buttons.size(), std::size_t{2});
+        QCOMPARE(h.dialogs.requests[0].buttons[0].result, int(kResultYes));
+        QCOMPARE(h.dialogs.requests[0].buttons[1].result, int(kResultNo));
+        // The save of the start-up's own "Weiter" reports the file it could not write.
+        QCOMPARE(h.errors.size(), 1);
+        QVERIFY2(h.errors[0].contains("Pixadra.ini"), qPrintable(h.errors[0]));
+    }
+
     void valuesPersistAcrossTwoStarts() {
         Sandbox sandbox;
         {
@@ -84,7 +128,7 @@ private slots:
         QCOMPARE(second.c.TrackBar_BlendFactor->value(), 37);
         QVERIFY(second.c.CheckBox_File_CreateSourcesTable->isChecked());
         QCOMPARE(second.c.TrackBar_DBResolution->value(), 500);
-        QVERIFY(second.c.Label_DBResolution->text().startsWith("0,25 MegaPixel"));
+        QVERIFY(second.c.Label_DBResolution->text().startsWith("0,25 Megapixel"));
         QCOMPARE(second.c.Label_Blend->text(), QString("37 %"));
         QCOMPARE(second.c.Spin_RenderMovie_1->value(), 12);
         QCOMPARE(second.window->DataBaseFolder(), sandbox.documents + "/Pixadra/");

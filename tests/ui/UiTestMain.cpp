@@ -17,9 +17,13 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     pixadra::LoadLanguageFile();
+    // PIXADRA_UI_TESTS=WalkThroughTest,DialogTest runs only those classes.
+    const QStringList only = qEnvironmentVariable("PIXADRA_UI_TESTS").split(',', Qt::SkipEmptyParts);
     int failed = 0;
     for (const auto& make : pixadra::uitest::TestRegistry()) {
         auto test = make();
+        const QString name = QString::fromLatin1(test->metaObject()->className()).section("::", -1);
+        if (!only.isEmpty() && !only.contains(name)) continue;
         failed += QTest::qExec(test.get(), argc, argv) != 0 ? 1 : 0;
     }
     return failed == 0 ? 0 : 1;

@@ -23,16 +23,67 @@ int64_t IndexRecords(const std::string& databasePath) {
     return size < 0 ? -1 : (size - kIndexHeaderSize) / kIndexRecordSize;
 }
 
-QString LastMessageKey(const testing::ScriptedDialogs& dialogs) {
-    if (dialogs.requests.empty()) return QString();
-    const std::string text = dialogs.requests.back().text;
-    for (const char* key : {"NoDataBaseChoosen", "NoDataBaseName", "NoOpenPicture", "NoSavePicture", "CanNotBlend",
-                            "MoreTilesAsInDatabase", "ConfirmFileOverwrite", "ConfirmDatabaseDel"}) {
-        const std::string word = GetLanguageWord("Messages", key);
-        const std::string fixed = word.substr(0, std::min<std::size_t>(word.find("%s"), 20));
-        if (text.rfind(fixed, 0) == 0) return key;
+QString DialogKindName(int kind) {
+    switch (kind) {
+        case kDlgWarning:
+            return "warning";
+        case kDlgError:
+            return "error";
+        case kDlgInformation:
+            return "information";
+        case kDlgConfirmation:
+            return "confirmation";
+        default:
+            return QString::number(kind);
     }
-    return QString::fromStdString(text);
+}
+
+QString ButtonName(int result) {
+    switch (result) {
+        case kResultYes:
+            return "Yes";
+        case kResultNo:
+            return "No";
+        case kResultOk:
+            return "OK";
+        case kResultCancel:
+            return "Cancel";
+        default:
+            return QString::number(result);
+    }
+}
+
+// The last message as "key | kind | buttons", e.g. "NoOpenPicture | information | OK"; the key
+// is the one whose word the text begins with (up to its first argument).
+QString LastMessage(const testing::ScriptedDialogs& dialogs) {
+    if (dialogs.requests.empty()) return QString();
+    const DialogRequest& request = dialogs.requests.back();
+    QString key = QString::fromStdString(request.text);
+    for (const char* candidate :
+         {"NoDataBaseChoosen", "NoDataBaseName", "NoOpenPicture", "NoSavePicture", "CanNotBlend",
+          "MoreTilesAsInDatabase", "ConfirmFileOverwrite", "ConfirmDatabaseDel"}) {
+        const std::string word = GetLanguageWord("Messages", candidate);
+        const std::string fixed = word.substr(0, std::min<std::size_t>(word.find("%s"), 20));
+        if (request.text.rfind(fixed, 0) == 0) key = candidate;
+    }
+    QStringList buttons;
+    for (const DialogChoice& choice : request.buttons) buttons << ButtonName(choice.result);
+    return key + " | " + DialogKindName(request.kind) + " | " + buttons.join(", ");
+}
+
+bool IsChecked(const QListWidget* list, const QString& name) {
+    const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
+    return found.size() == 1 && found.front()->checkState() == Qt::Checked;
+}
+
+bool AllWhite(const Bitmap& picture) {
+    for (int y = 0; y < picture.Height(); ++y) {
+        const uint8_t* row = picture.Row(y);
+        for (int x = 0; x < 3 * picture.Width(); ++x) {
+            if (row[x] != 255) return false;
+        }
+    }
+    return true;
 }
 
 void SelectRows(QListWidget* list, std::initializer_list<int> rows) {
@@ -69,7 +120,7 @@ void AddFromFolder(Harness& h, const std::string& name, const std::string& folde
 class WalkThroughTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void aNewUserBuildsADatabaseEditsItAndRendersAMosaic() {
         Sandbox sandbox;
         Harness h(sandbox);
@@ -90,7 +141,7 @@ private slots:
         // A name made only of characters that names may not hold is refused.
         h.c.Edit_NewDB->setText("/:*?");
         h.c.Btn_Next->click();
-        QCOMPARE(LastMessageKey(h.dialogs), QString("NoDataBaseName"));
+        QCOMPARE(LastMessage(h.dialogs), QString("NoDataBaseName | information | OK"));
         QVERIFY(h.window->LayerActive("Layer_DBWelcome"));
         QVERIFY(!h.c.CheckBox_DBAdd_Sync->isEnabled());
 
@@ -140,8 +191,9 @@ private slots:
         QCOMPARE(h.c.ListBox_DataBase->count(), 6);
         QVERIFY(h.c.ListBox_DataBase->item(4)->text().startsWith("4   -   "));
         h.c.ListBox_DataBase->setCurrentRow(2);
-        QCOMPARE(h.c.Label_Resolution->text(), QString("%1x%2").arg(h.c.Image_Preview->Picture().Width())
-                                                    .arg(h.c.Image_Preview->Picture().Height()));
+        QCOMPARE(h.c.Label_Resolution->text(), QString("%1x%2")
+                                                   .arg(h.c.Image_Preview->Picture().Width())
+                                                   .arg(h.c.Image_Preview->Picture().Height()));
         QVERIFY(h.c.Label_FileName->text().endsWith("picture2.bmp"));
         SelectRows(h.c.ListBox_DataBase, {3, 5});
         QTest::keyClick(h.c.ListBox_DataBase, Qt::Key_Delete);
@@ -171,14 +223,14 @@ private slots:
         h.c.Btn_Next->click();
         QVERIFY(h.window->LayerActive("Layer_File"));
         h.c.Btn_Next->click();
-        QCOMPARE(LastMessageKey(h.dialogs), QString("NoOpenPicture"));
+        QCOMPARE(LastMessage(h.dialogs), QString("NoOpenPicture | information | OK"));
         const std::string input = sandbox.root.File("photo.bmp");
         WritePicture(input, 400, 300, 3);
         h.chooser.pictures.push_back(input);
         h.c.Btn_File_Open->click();
         QCOMPARE(h.window->InputWidth(), 400);
         h.c.Btn_Next->click();
-        QCOMPARE(LastMessageKey(h.dialogs), QString("NoSavePicture"));
+        QCOMPARE(LastMessage(h.dialogs), QString("NoSavePicture | information | OK"));
         const std::string output = sandbox.root.File("mosaic");
         h.chooser.mosaics.push_back(output);
         h.c.Btn_File_Save->click();
@@ -188,7 +240,7 @@ private slots:
         QCOMPARE(h.c.ListBox_DB->count(), 1);
         QCOMPARE(h.c.ListBox_DB->currentRow(), 0);
         h.c.Btn_Next->click();
-        QCOMPARE(LastMessageKey(h.dialogs), QString("NoDataBaseChoosen"));
+        QCOMPARE(LastMessage(h.dialogs), QString("NoDataBaseChoosen | information | OK"));
         QVERIFY(h.window->LayerActive("Layer_ChooseDataBase"));
         h.c.ListBox_DB->item(0)->setCheckState(Qt::Checked);
         h.c.Btn_Next->click();
@@ -200,7 +252,7 @@ private slots:
         h.c.Spin_TileResolution->setValue(8);
         h.dialogs.Answer(kResultNo);
         h.c.Btn_Next->click();
-        QCOMPARE(LastMessageKey(h.dialogs), QString("MoreTilesAsInDatabase"));
+        QCOMPARE(LastMessage(h.dialogs), QString("MoreTilesAsInDatabase | warning | Yes, No"));
         QVERIFY(h.window->LayerActive("Layer_Options"));
         QVERIFY(!FileExists(output + ".bmp"));
         QVERIFY(h.c.Layer_Options->isEnabled());
@@ -227,6 +279,7 @@ private slots:
         QVERIFY(!h.c.Label_PictureSize->text().isEmpty());
         h.dialogs.Answer(kResultYes);
         h.c.Btn_Next->click();
+        QCOMPARE(LastMessage(h.dialogs), QString("MoreTilesAsInDatabase | warning | Yes, No"));
         QVERIFY(h.window->LayerActive("Layer_Blend"));
 
         // The cross-fade: the label follows the track bar, the preview changes, "Weiter" saves.
@@ -253,6 +306,66 @@ private slots:
         QVERIFY(h.errors.isEmpty());
     }
 
+    void goingBackFromTheCrossFadeKeepsTheCheckedDatabases() {
+        Sandbox sandbox;
+        Harness h(sandbox);
+        h.c.Btn_Next->click();
+        const std::string pictures = PictureFolder(sandbox, 4);
+        AddFromFolder(h, "Berge", pictures);
+        h.c.Btn_Prev->click();
+        h.c.Btn_Prev->click();
+        h.c.CheckBox_DBWelcome_SearchDataBase->click();  // off, and on again in AddFromFolder
+        AddFromFolder(h, "Meer", pictures);
+        QVERIFY(h.window->LayerActive("Layer_File"));
+        const std::string input = sandbox.root.File("photo.bmp");
+        const std::string output = sandbox.root.File("mosaic.bmp");
+        WritePicture(input, 200, 150, 2);
+        h.chooser.pictures.push_back(input);
+        h.chooser.mosaics.push_back(output);
+        h.c.Btn_File_Open->click();
+        h.c.Btn_File_Save->click();
+        h.c.Btn_Next->click();
+        QCOMPARE(h.c.ListBox_DB->count(), 2);
+        h.c.ListBox_DB->item(0)->setCheckState(Qt::Checked);
+        h.c.ListBox_DB->item(1)->setCheckState(Qt::Checked);
+        h.c.Btn_Next->click();
+        h.c.Spin_TileCount->setValue(10);
+        h.c.Btn_Next->click();
+        QVERIFY(h.window->LayerActive("Layer_Blend"));
+
+        // "Zurück" re-lists the databases: both stay checked and render again.
+        h.c.Btn_Prev->click();
+        QVERIFY(h.window->LayerActive("Layer_Options"));
+        QVERIFY(IsChecked(h.c.ListBox_DB, "Berge") && IsChecked(h.c.ListBox_DB, "Meer"));
+        // A database that has gone from the folder loses its place and its check mark.
+        RemoveFile(sandbox.documents + "/Pixadra/Meer.idx");
+        h.c.Btn_Prev->click();
+        QVERIFY(h.window->LayerActive("Layer_ChooseDataBase"));
+        QCOMPARE(h.c.ListBox_DB->count(), 1);
+        QVERIFY(IsChecked(h.c.ListBox_DB, "Berge"));
+        h.c.Btn_Next->click();
+        h.c.Btn_Next->click();
+        QVERIFY(h.window->LayerActive("Layer_Blend"));
+        Bitmap mosaic;
+        QVERIFY(LoadPicture(output, mosaic));
+        QVERIFY(!AllWhite(mosaic));
+        QVERIFY(h.dialogs.requests.empty());
+
+        // The last checked database gone: "Weiter" on the options page refuses before any work.
+        RemoveFile(sandbox.documents + "/Pixadra/Berge.idx");
+        h.c.Btn_Prev->click();
+        QVERIFY(h.window->LayerActive("Layer_Options"));
+        const std::string before = testing::ReadFileText(output);
+        h.dialogs.Answer(kResultYes);  // would be taken by a warning of the render job
+        h.c.Btn_Next->click();
+        QCOMPARE(h.dialogs.requests.size(), std::size_t{1});
+        QCOMPARE(LastMessage(h.dialogs), QString("NoDataBaseChoosen | information | OK"));
+        QVERIFY(h.window->LayerActive("Layer_Options"));
+        QVERIFY(!h.window->Busy());
+        QVERIFY(testing::ReadFileText(output) == before);
+        QVERIFY(h.errors.isEmpty());
+    }
+
     void aMosaicThatIsGoneCannotBeBlended() {
         Sandbox sandbox;
         Harness h(sandbox);
@@ -274,11 +387,11 @@ private slots:
         QVERIFY(h.window->LayerActive("Layer_Blend"));
         RemoveFile(sandbox.root.File("gone.bmp"));
         h.c.Btn_Blend_Preview->click();
-        QCOMPARE(LastMessageKey(h.dialogs), QString("CanNotBlend"));
+        QCOMPARE(LastMessage(h.dialogs), QString("CanNotBlend | error | OK"));
         QCOMPARE(h.dialogs.requests.back().kind, int(kDlgError));
         QVERIFY(!h.window->Busy());
         h.c.Btn_Next->click();
-        QCOMPARE(LastMessageKey(h.dialogs), QString("CanNotBlend"));
+        QCOMPARE(LastMessage(h.dialogs), QString("CanNotBlend | error | OK"));
         QVERIFY(h.window->LayerActive("Layer_Done"));
         QVERIFY(!FileExists(sandbox.root.File("gone.bmp")));
     }
@@ -323,14 +436,15 @@ private slots:
             h.c.Btn_DBDel_SavePicture->click();
             Bitmap exported;
             QVERIFY2(LoadPicture(sandbox.root.File(n.written), exported), n.written);
-            QCOMPARE(QString("%1x%2").arg(exported.Width()).arg(exported.Height()), h.c.Label_Resolution->text());
+            QCOMPARE(QString("%1x%2").arg(exported.Width()).arg(exported.Height()),
+                     h.c.Label_Resolution->text());
         }
         // Over an existing file: No keeps it, Yes replaces it.
         testing::WriteFile(sandbox.root.File("tile.jpg.bmp"), "keep me");
         h.chooser.tileBitmaps.push_back(sandbox.root.File("tile.jpg"));
         h.dialogs.Answer(kResultNo);
         h.c.Btn_DBDel_SavePicture->click();
-        QCOMPARE(LastMessageKey(h.dialogs), QString("ConfirmFileOverwrite"));
+        QCOMPARE(LastMessage(h.dialogs), QString("ConfirmFileOverwrite | confirmation | Yes, No"));
         QCOMPARE(testing::ReadFileText(sandbox.root.File("tile.jpg.bmp")), std::string("keep me"));
         h.chooser.tileBitmaps.push_back(sandbox.root.File("tile.jpg"));
         h.dialogs.Answer(kResultYes);
@@ -340,6 +454,7 @@ private slots:
         // Deleting the whole database: No keeps it, Yes removes its files and goes back.
         h.dialogs.Answer(kResultNo);
         h.c.Btn_DBDel_DelDatabase->click();
+        QCOMPARE(LastMessage(h.dialogs), QString("ConfirmDatabaseDel | confirmation | Yes, No"));
         QVERIFY(h.window->LayerActive("Layer_DBDel"));
         QVERIFY(FileExists(sandbox.documents + "/Pixadra/Export.idx"));
         h.dialogs.Answer(kResultYes);
