@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <array>
 
+#include "ApplicationSetup.h"
 #include "Artwork.h"
 #include "FileChooser.h"
 #include "PreviewView.h"
@@ -32,13 +33,6 @@ constexpr std::array kLayerNames = {
     "Layer_DBDel",    "Layer_File",           "Layer_Options",   "Layer_Done",
     "Layer_Blend",    "Layer_ChooseDataBase", "Layer_ChooseSource", "Layer_RenderMovie",
 };
-
-QFont WindowFont(int pixelSize, bool bold) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 }  // namespace
 
