@@ -18,15 +18,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dialogs and menus speak German.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+# CPack puts the summary above this text and indents it as a Debian description.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "photo mosaic maker: a photograph made of thousands of pictures
- Pixadra turns a photograph into a photo mosaic: a large picture made of
- thousands of small pictures, the tiles, each chosen because its colours
- match the part of the photograph it covers.
- .
- A German-language wizard builds tile databases from folders of pictures or
- from a playing movie, renders mosaics of any size as BMP files with a table
- of every tile's source, and cross-fades them with the photograph. The command
- pixadra-cli does the same work for scripts and machines without a display.")
+    "Pixadra turns a photograph into a photo mosaic: a large picture made of
+thousands of small pictures, the tiles, each chosen because its colours
+match the part of the photograph it covers.
+
+A German-language wizard builds tile databases from folders of pictures or
+from a playing movie, renders mosaics of any size as BMP files with a table
+of every tile's source, and cross-fades them with the photograph. The command
+pixadra-cli does the same work for scripts and machines without a display.")
 
 include(CPack)
