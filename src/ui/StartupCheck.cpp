@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
@@ -31,8 +32,11 @@ void ArmStartupCheck(const TPixadra_Main& window, const QString& languageFile, b
             QCoreApplication::exit(1);
             return;
         }
-        std::printf("language file: %s\nQt translations: %s\npage: %s\nheader: %s\n",
-                    qPrintable(languageFile), qtTranslated ? "loaded" : "none",
+        const char* icon = QApplication::windowIcon().isNull()                   ? "none"
+                           : QIcon::hasThemeIcon(QStringLiteral(PIXADRA_APP_ID)) ? "from the icon theme"
+                                                                                 : "built in";
+        std::printf("language file: %s\nQt translations: %s\nicon: %s\npage: %s\nheader: %s\n",
+                    qPrintable(languageFile), qtTranslated ? "loaded" : "none", icon,
                     qPrintable(window.CurrentLayer()), qPrintable(window.Controls()->Label_Header->text()));
         std::fflush(stdout);
         QCoreApplication::exit(0);

@@ -12,7 +12,7 @@ class TPixadra_Main;
 
 bool StartupCheckRequested();
 
-// Prints "language file: ...", "Qt translations: ...", "page: ..." and "header: ..." once the
+// Prints "language file: ...", "Qt translations: ...", "icon: ...", "page: ..." and "header: ..." once the
 // window shows its welcome page and quits with 0; quits with 1 when that has not happened
 // within 30 seconds.
 void ArmStartupCheck(const TPixadra_Main& window, const QString& languageFile, bool qtTranslated);
