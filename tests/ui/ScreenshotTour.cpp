@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ApplicationSetup.h"
 #include "PreviewView.h"
 #include "UiTestSupport.h"
 #include "support/FileSystem.h"
@@ -107,11 +108,12 @@ int main(int argc, char* argv[]) {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QApplication app(argc, argv);
-    QApplication::setStyle("Fusion");
+    SetUpApplication(app);  // style, font and icon as the program has them
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     g_folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(g_folder);
     LoadLanguageFile();
+    InstallQtTranslations(app, QString::fromStdString(GetLanguageWord("Other", "Locale")));
 
     uitest::Sandbox sandbox;
     const std::string photo = sandbox.root.File("Abendsegler am Meer.bmp");
@@ -209,6 +211,11 @@ int main(int argc, char* argv[]) {
     Shoot(w, "Blend-preview");
     c.Btn_Next->click();
     Shoot(w, "Done");
+    // The pointer over the web link, as a user reaching for it sees it.
+    c.Image_WWW->setAttribute(Qt::WA_UnderMouse, true);
+    c.Image_WWW->update();
+    Shoot(w, "Done-link-hovered");
+    c.Image_WWW->setAttribute(Qt::WA_UnderMouse, false);
     if (!h.errors.isEmpty()) {
         std::fprintf(stderr, "the tour met errors: %s\n", qPrintable(h.errors.join("; ")));
         return 1;
