@@ -16,6 +16,8 @@
 #include <cstdio>
 
 #include "ApplicationSetup.h"
+#include "FileChooser.h"
+#include "MessageBoxPresenter.h"
 #include "PreviewView.h"
 #include "UiTestSupport.h"
 #include "support/FileSystem.h"
@@ -216,6 +218,26 @@ int main(int argc, char* argv[]) {
     c.Image_WWW->update();
     Shoot(w, "Done-link-hovered");
     c.Image_WWW->setAttribute(Qt::WA_UnderMouse, false);
+
+    // Qt's own picture dialog and a question of the program, in the window's font and German.
+    const auto shootDialog = [](const QString& name) {
+        QTimer::singleShot(300, [name] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                Shoot(*dialog, name);
+                dialog->close();
+            }
+        });
+    };
+    QtFileChooser chooser(&w);
+    shootDialog("File-dialog");
+    chooser.OpenPicture(sandbox.root.Path());
+    MessageBoxPresenter boxes(&w);
+    DialogPresenter* scripted = CurrentDialogPresenter();
+    SetDialogPresenter(&boxes);
+    shootDialog("Message-box");
+    ShowLanguageDialog(FormatLanguageWord("Messages", "ConfirmDatabaseDel", {"Urlaub 2024"}), kDlgConfirmation,
+                       kButtonsYesNo);
+    SetDialogPresenter(scripted);
     if (!h.errors.isEmpty()) {
         std::fprintf(stderr, "the tour met errors: %s\n", qPrintable(h.errors.join("; ")));
         return 1;
