@@ -73,7 +73,7 @@ int RunCommand(const Command& command, const std::vector<std::string>& args) {
             return kExitDone;
         }
         // The words of every message and progress label come from the language file.
-        if (!LoadLanguageFile()) return Failure(FatalLanguageFileMessage(LanguageFilePath()));
+        if (!LoadLanguageFile()) return Failure(FatalLanguageFileMessage());
         return command.run(parsed);
     } catch (const UsageError& e) {
         return UsageFailure(e.what(), command.name);

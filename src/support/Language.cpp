@@ -1,5 +1,6 @@
 #include "support/Language.h"
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -16,17 +17,22 @@ std::unique_ptr<IniFile>& LoadedLanguage() {
     return file;
 }
 
-bool IsBlankOrControl(unsigned char c) { return c <= ' ' || c == 0x7F; }
+bool IsBlankOrControl(unsigned char c) {
+    return c <= ' ' || c == 0x7F;
+}
 
 std::string ReplaceAll(std::string text, const std::string& what, const std::string& with) {
-    for (std::size_t pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + with.size())) {
+    for (std::size_t pos = text.find(what); pos != std::string::npos;
+         pos = text.find(what, pos + with.size())) {
         text.replace(pos, what.size(), with);
     }
     return text;
 }
 
 // Old language files may be Windows-1252; everything inside the program is UTF-8.
-std::string AsUtf8(const std::string& text) { return IsValidUtf8(text) ? text : ToDisplayUtf8(text); }
+std::string AsUtf8(const std::string& text) {
+    return IsValidUtf8(text) ? text : ToDisplayUtf8(text);
+}
 
 }  // namespace
 
@@ -87,7 +93,24 @@ std::vector<std::string> IniFile::Keys(const std::string& section) const {
     return keys;
 }
 
-std::string LanguageFilePath() { return ExecutableFolder() + "Default.lang"; }
+std::vector<std::string> LanguageFileCandidates(const std::string& executableFolder) {
+    const std::filesystem::path folder(executableFolder);
+    return {(folder / "Default.lang").lexically_normal().string(),
+            (folder / "../share/pixadra/Default.lang").lexically_normal().string()};
+}
+
+std::string FindLanguageFile(const std::string& executableFolder) {
+    const std::vector<std::string> candidates = LanguageFileCandidates(executableFolder);
+    for (const std::string& candidate : candidates) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(candidate, error)) return candidate;
+    }
+    return candidates.front();
+}
+
+std::string LanguageFilePath() {
+    return FindLanguageFile(ExecutableFolder());
+}
 
 bool LoadLanguageFileFrom(const std::string& path) {
     auto ini = IniFile::Load(path);
@@ -96,12 +119,26 @@ bool LoadLanguageFileFrom(const std::string& path) {
     return true;
 }
 
-bool LoadLanguageFile() { return LoadLanguageFileFrom(LanguageFilePath()); }
+bool LoadLanguageFile() {
+    return LoadLanguageFileFrom(LanguageFilePath());
+}
 
-void FreeLanguageFile() { LoadedLanguage().reset(); }
+void FreeLanguageFile() {
+    LoadedLanguage().reset();
+}
 
 std::string FatalLanguageFileMessage(const std::string& path) {
-    return "Fatal Error - LanguageFile \"" + path + "\" not found. Exiting program.";
+    return FatalLanguageFileMessage(std::vector<std::string>{path});
+}
+
+std::string FatalLanguageFileMessage(const std::vector<std::string>& paths) {
+    std::string places;
+    for (const std::string& path : paths) places += (places.empty() ? "\"" : " or \"") + path + "\"";
+    return "Fatal Error - LanguageFile " + places + " not found. Exiting program.";
+}
+
+std::string FatalLanguageFileMessage() {
+    return FatalLanguageFileMessage(LanguageFileCandidates(ExecutableFolder()));
 }
 
 std::string TrimBlanksAndControls(const std::string& text) {

@@ -1,6 +1,7 @@
 #pragma once
-// The language file "Default.lang" beside the executable: an INI file whose sections and keys
-// match without regard to case. Every text the program shows at run time is looked up here.
+// The language file "Default.lang" beside the executable (or, for an installed program, in
+// ../share/pixadra/): an INI file whose sections and keys match without regard to case. Every
+// text the program shows at run time is looked up here.
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,7 +10,7 @@
 namespace pixadra {
 
 class IniFile {
-public:
+  public:
     // Parses INI text: "[Section]" lines, "key=value" lines (key = text before the first "="),
     // ";" comments. Keys keep their file order within a section.
     static IniFile Parse(const std::string& text);
@@ -20,7 +21,7 @@ public:
     // Keys of a section in file order (empty when the section is missing).
     std::vector<std::string> Keys(const std::string& section) const;
 
-private:
+  private:
     struct Section {
         std::string name;
         std::vector<std::pair<std::string, std::string>> entries;
@@ -28,7 +29,12 @@ private:
     std::vector<Section> sections_;
 };
 
-// Path of Default.lang in the folder of the running executable.
+// Where Default.lang is looked for, in order: beside the executable in `executableFolder`
+// (ending in "/"), then in the installed data folder ../share/pixadra/ relative to it.
+std::vector<std::string> LanguageFileCandidates(const std::string& executableFolder);
+// The first candidate that exists; the first candidate when none does.
+std::string FindLanguageFile(const std::string& executableFolder);
+// FindLanguageFile for the running executable.
 std::string LanguageFilePath();
 
 // Reads the language file into memory. False when it is missing (the caller stops the
@@ -38,6 +44,10 @@ bool LoadLanguageFileFrom(const std::string& path);
 void FreeLanguageFile();
 // "Fatal Error - LanguageFile "<path>" not found. Exiting program."
 std::string FatalLanguageFileMessage(const std::string& path);
+// The same, naming every place looked at: "... "<first>" or "<second>" not found. ..."
+std::string FatalLanguageFileMessage(const std::vector<std::string>& paths);
+// The message for the running executable's candidates.
+std::string FatalLanguageFileMessage();
 
 // The word with "#13#10" turned into CR LF and blanks and control characters trimmed; on a
 // missing word, complains through ShowLanguageDialog and returns "#ERROR#".

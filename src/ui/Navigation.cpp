@@ -1,6 +1,7 @@
 // The start-up and the page graph that "Weiter" and "Zurück" follow.
 #include <QListWidget>
 
+#include "Artwork.h"
 #include "PreviewView.h"
 #include "SpinValue.h"
 #include "TPixadra_Main.h"
@@ -205,6 +206,8 @@ void TPixadra_Main::ShowDoneWithClose() {
     ActivateLayer("Layer_Done");
     ui_->Image_Preview->Clear();
     ui_->Btn_Next->setText(Word("Const", "Close"));
+    // "Beenden" leads nowhere further, so it drops the forward arrow.
+    ui_->Btn_Next->setIcon(QIcon());
 }
 
 void TPixadra_Main::Btn_PrevClick() {
@@ -245,6 +248,7 @@ void TPixadra_Main::Btn_PrevClick() {
             Spin_TileCountChange(ui_->Spin_TileCount);
         } else if (LayerActive("Layer_Done")) {
             ui_->Btn_Next->setText(Word("Const", "Next"));
+            ui_->Btn_Next->setIcon(artwork::ButtonGlyph(artwork::Glyph::Next));
             ActivateLayer("Layer_Welcome");
             ui_->Btn_Prev->setEnabled(false);
         }

@@ -12,6 +12,7 @@
 #include <QUrl>
 #include <array>
 
+#include "ApplicationSetup.h"
 #include "Artwork.h"
 #include "FileChooser.h"
 #include "PreviewView.h"
@@ -32,13 +33,6 @@ constexpr std::array kLayerNames = {
     "Layer_DBDel",    "Layer_File",           "Layer_Options",   "Layer_Done",
     "Layer_Blend",    "Layer_ChooseDataBase", "Layer_ChooseSource", "Layer_RenderMovie",
 };
-
-QFont WindowFont(int pixelSize, bool bold) {
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    return font;
-}
 
 }  // namespace
 
@@ -109,6 +103,18 @@ void TPixadra_Main::ApplyFontsAndArtwork() {
     ui_->Image_Email->setIconSize(QSize(33, 33));
     ui_->Image_WWW->setIcon(WebIcon(37));
     ui_->Image_WWW->setIconSize(QSize(33, 33));
+    // The link icons sit on the banner: hovering lights them softly instead of painting the
+    // raised button's opaque panel over the picture.
+    for (QWidget* link : {ui_->Image_Email, ui_->Image_WWW}) {
+        link->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
+                                           "QToolButton:hover { background: rgba(255, 255, 255, 60);"
+                                           " border-radius: 18px; }"
+                                           "QToolButton:pressed { background: rgba(255, 255, 255, 100); }"));
+    }
+    // An idle gauge is a groove, not a white box that could pass for an empty text field.
+    ui_->Gauge_Main->setStyleSheet(
+        QStringLiteral("QProgressBar { border: 1px solid #9aa9b5; border-radius: 4px; background: #dde4e9; }"
+                       "QProgressBar::chunk { background: #2a8ea6; border-radius: 3px; }"));
 
     // White text on the banner, dark blue for the program's name where the banner fades out.
     QPalette versionPalette = ui_->Label_Version->palette();

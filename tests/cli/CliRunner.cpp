@@ -29,9 +29,9 @@ std::string CaptureFile(const char* stream) {
 
 }  // namespace
 
-CliProcess::CliProcess(const std::vector<std::string>& args)
+CliProcess::CliProcess(const std::vector<std::string>& args, const std::string& executable)
     : outPath_(CaptureFile("out")), errPath_(CaptureFile("err")) {
-    std::vector<std::string> argv_strings{PIXADRA_CLI_PATH};
+    std::vector<std::string> argv_strings{executable};
     argv_strings.insert(argv_strings.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& s : argv_strings) argv.push_back(s.data());
@@ -55,7 +55,7 @@ CliProcess::CliProcess(const std::vector<std::string>& args)
     const int failed = posix_spawn(&pid_, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0) throw std::runtime_error(std::string("cannot start ") + PIXADRA_CLI_PATH);
+    if (failed != 0) throw std::runtime_error("cannot start " + executable);
 }
 
 CliProcess::~CliProcess() {
@@ -89,6 +89,10 @@ std::string CliProcess::ErrorSoFar() const {
 
 CliResult RunCli(const std::vector<std::string>& args) {
     return CliProcess(args).Wait();
+}
+
+CliResult RunCliAt(const std::string& executable, const std::vector<std::string>& args) {
+    return CliProcess(args, executable).Wait();
 }
 
 std::string Describe(const CliResult& result) {

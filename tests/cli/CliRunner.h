@@ -15,8 +15,10 @@ struct CliResult {
 
 class CliProcess {
   public:
-    // Starts pixadra-cli with the arguments; standard input is /dev/null.
-    explicit CliProcess(const std::vector<std::string>& args);
+    // Starts pixadra-cli (the build's, or the executable given) with the arguments; standard
+    // input is /dev/null.
+    explicit CliProcess(const std::vector<std::string>& args,
+                        const std::string& executable = PIXADRA_CLI_PATH);
     ~CliProcess();
     CliProcess(const CliProcess&) = delete;
     CliProcess& operator=(const CliProcess&) = delete;
@@ -34,6 +36,8 @@ class CliProcess {
 
 // Runs pixadra-cli to its end.
 CliResult RunCli(const std::vector<std::string>& args);
+// Runs a copy of pixadra-cli elsewhere to its end.
+CliResult RunCliAt(const std::string& executable, const std::vector<std::string>& args);
 
 // "status 1; stderr: ..." for assertion messages.
 std::string Describe(const CliResult& result);

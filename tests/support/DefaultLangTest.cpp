@@ -81,6 +81,7 @@ const NeededWord kNeededWords[] = {
     // Figures of the options and adding pages.
     {"Other", "SizeLabel", 2},        // mosaic width and height
     {"Other", "ResolutionLabel", 3},  // megapixels, side, side
+    {"Other", "Locale", 0},           // language of the words, for Qt's own dialogs
 };
 
 // Words that may be empty: the blank start-up page has no header.

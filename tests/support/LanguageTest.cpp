@@ -2,6 +2,7 @@
 
 #include "common/TestSupport.h"
 #include "support/Dialogs.h"
+#include "support/FileSystem.h"
 #include "support/Language.h"
 
 namespace pixadra {
@@ -12,7 +13,7 @@ using testing::TempFolder;
 
 // Loads `text` as the language file for one test and restores the shipped file afterwards.
 class LanguageFileFixture : public ::testing::Test {
-protected:
+  protected:
     void Use(const std::string& text) {
         const std::string path = folder_.File("Default.lang");
         testing::WriteFile(path, text);
@@ -45,7 +46,8 @@ TEST_F(LanguageFileFixture, MissingWordComplainsOnceAndReadsError) {
         EXPECT_EQ(GetLanguageWord("Messages", key), "#ERROR#") << key;
         ASSERT_EQ(dialogs.requests.size(), 1u) << key;
         EXPECT_EQ(dialogs.requests[0].kind, kDlgError);
-        EXPECT_EQ(dialogs.requests[0].text, std::string("Language word for \"Messages\",\"") + key + "\" not found !");
+        EXPECT_EQ(dialogs.requests[0].text,
+                  std::string("Language word for \"Messages\",\"") + key + "\" not found !");
         EXPECT_EQ(dialogs.requests[0].title, "Fehler - Pixadra 4.1.0");
     }
 }
@@ -76,6 +78,47 @@ TEST(LanguageFileTest, ShippedFileIsBesideTheExecutable) {
               "Fatal Error - LanguageFile \"/x/Default.lang\" not found. Exiting program.");
 }
 
+// An installed program has no language file beside it in bin/; it finds the one in
+// share/pixadra/. A file beside the executable wins, as in the build folder.
+TEST(LanguageFileTest, FoundBesideTheExecutableOrInTheInstalledDataFolder) {
+    struct Case {
+        const char* name;
+        bool beside;
+        bool installed;
+        const char* expected;  // relative to the prefix
+    };
+    const Case cases[] = {
+        {"beside only", true, false, "bin/Default.lang"},
+        {"installed only", false, true, "share/pixadra/Default.lang"},
+        {"both: beside wins", true, true, "bin/Default.lang"},
+        {"neither: the place beside", false, false, "bin/Default.lang"},
+    };
+    for (const Case& c : cases) {
+        TempFolder prefix;
+        ASSERT_TRUE(CreateFolders(prefix.File("bin")));
+        ASSERT_TRUE(CreateFolders(prefix.File("share/pixadra")));
+        if (c.beside) testing::WriteFile(prefix.File("bin/Default.lang"), "[Const]\n");
+        if (c.installed) testing::WriteFile(prefix.File("share/pixadra/Default.lang"), "[Const]\n");
+        EXPECT_EQ(FindLanguageFile(prefix.File("bin/")), prefix.File(c.expected)) << c.name;
+    }
+    // A folder of that name is not a language file.
+    TempFolder prefix;
+    ASSERT_TRUE(CreateFolders(prefix.File("bin/Default.lang")));
+    ASSERT_TRUE(CreateFolders(prefix.File("share/pixadra")));
+    testing::WriteFile(prefix.File("share/pixadra/Default.lang"), "[Const]\n");
+    EXPECT_EQ(FindLanguageFile(prefix.File("bin/")), prefix.File("share/pixadra/Default.lang"));
+}
+
+TEST(LanguageFileTest, FatalMessageNamesEveryPlaceLookedAt) {
+    EXPECT_EQ(LanguageFileCandidates("/opt/pixadra/bin/"),
+              (std::vector<std::string>{"/opt/pixadra/bin/Default.lang",
+                                        "/opt/pixadra/share/pixadra/Default.lang"}));
+    EXPECT_EQ(FatalLanguageFileMessage(LanguageFileCandidates("/usr/bin/")),
+              "Fatal Error - LanguageFile \"/usr/bin/Default.lang\" or \"/usr/share/pixadra/Default.lang\" "
+              "not found. "
+              "Exiting program.");
+}
+
 TEST(FormatPatternTest, FillsPlaceholdersInOrder) {
     EXPECT_EQ(FormatPattern("%s von %s (%s)", {"1", "2", "3,5"}), "1 von 2 (3,5)");
     EXPECT_EQ(FormatPattern("no args", {"x"}), "no args");
@@ -89,9 +132,15 @@ TEST(GetFieldTest, SplitsAtSeparator) {
         int n;
         const char* field;
     } cases[] = {
-        {"a;b", ';', 1, "a"},  {"a;b", ';', 2, "b"},          {"a;b", ';', 3, ""},
-        {"Label_Welcome_1", '_', 1, "Label"}, {"plain", ';', 1, "plain"}, {"", ';', 1, ""},
-        {"dog.png;Rex;2003", ';', 2, "Rex"},  {"cat.gif", ';', 2, ""},   {"a;", ';', 2, ""},
+        {"a;b", ';', 1, "a"},
+        {"a;b", ';', 2, "b"},
+        {"a;b", ';', 3, ""},
+        {"Label_Welcome_1", '_', 1, "Label"},
+        {"plain", ';', 1, "plain"},
+        {"", ';', 1, ""},
+        {"dog.png;Rex;2003", ';', 2, "Rex"},
+        {"cat.gif", ';', 2, ""},
+        {"a;", ';', 2, ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(GetField(c.text, c.separator, c.n), c.field) << c.text << " #" << c.n;

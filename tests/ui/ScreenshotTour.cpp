@@ -15,6 +15,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "ApplicationSetup.h"
+#include "FileChooser.h"
+#include "MessageBoxPresenter.h"
 #include "PreviewView.h"
 #include "UiTestSupport.h"
 #include "support/FileSystem.h"
@@ -107,11 +110,12 @@ int main(int argc, char* argv[]) {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
     QApplication app(argc, argv);
-    QApplication::setStyle("Fusion");
+    SetUpApplication(app);  // style, font and icon as the program has them
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     g_folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(g_folder);
     LoadLanguageFile();
+    InstallQtTranslations(app, QString::fromStdString(GetLanguageWord("Other", "Locale")));
 
     uitest::Sandbox sandbox;
     const std::string photo = sandbox.root.File("Abendsegler am Meer.bmp");
@@ -209,6 +213,31 @@ int main(int argc, char* argv[]) {
     Shoot(w, "Blend-preview");
     c.Btn_Next->click();
     Shoot(w, "Done");
+    // The pointer over the web link, as a user reaching for it sees it.
+    c.Image_WWW->setAttribute(Qt::WA_UnderMouse, true);
+    c.Image_WWW->update();
+    Shoot(w, "Done-link-hovered");
+    c.Image_WWW->setAttribute(Qt::WA_UnderMouse, false);
+
+    // Qt's own picture dialog and a question of the program, in the window's font and German.
+    const auto shootDialog = [](const QString& name) {
+        QTimer::singleShot(300, [name] {
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                Shoot(*dialog, name);
+                dialog->close();
+            }
+        });
+    };
+    QtFileChooser chooser(&w);
+    shootDialog("File-dialog");
+    chooser.OpenPicture(sandbox.root.Path());
+    MessageBoxPresenter boxes(&w);
+    DialogPresenter* scripted = CurrentDialogPresenter();
+    SetDialogPresenter(&boxes);
+    shootDialog("Message-box");
+    ShowLanguageDialog(FormatLanguageWord("Messages", "ConfirmDatabaseDel", {"Urlaub 2024"}), kDlgConfirmation,
+                       kButtonsYesNo);
+    SetDialogPresenter(scripted);
     if (!h.errors.isEmpty()) {
         std::fprintf(stderr, "the tour met errors: %s\n", qPrintable(h.errors.join("; ")));
         return 1;

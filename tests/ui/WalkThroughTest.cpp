@@ -1,6 +1,7 @@
 // The wizard walked as a new user would, through its buttons, with the dialogs and file
 // choices answered by the test and the files on disk checked at each step.
 #include <QApplication>
+#include <QLabel>
 #include <QListWidget>
 #include <QTimer>
 #include <QtTest>
@@ -292,6 +293,7 @@ class WalkThroughTest : public QObject {
         h.c.Btn_Next->click();
         QVERIFY(h.window->LayerActive("Layer_Done"));
         QCOMPARE(h.c.Btn_Next->text(), QString::fromStdString(GetLanguageWord("Const", "Close")));
+        QVERIFY(h.c.Btn_Next->icon().isNull());  // "Beenden" goes nowhere further: no forward arrow
         QVERIFY(h.c.Image_Preview->Picture().Empty());
         Bitmap blended;
         QVERIFY(LoadPicture(output + ".bmp", blended));
@@ -302,6 +304,7 @@ class WalkThroughTest : public QObject {
         h.c.Btn_Prev->click();
         QVERIFY(h.window->LayerActive("Layer_Welcome"));
         QCOMPARE(h.c.Btn_Next->text(), QString::fromStdString(GetLanguageWord("Const", "Next")));
+        QVERIFY(!h.c.Btn_Next->icon().isNull());
         QVERIFY(!h.c.Btn_Prev->isEnabled());
         QVERIFY(h.errors.isEmpty());
     }
@@ -364,6 +367,35 @@ class WalkThroughTest : public QObject {
         QVERIFY(!h.window->Busy());
         QVERIFY(testing::ReadFileText(output) == before);
         QVERIFY(h.errors.isEmpty());
+    }
+
+    void longNamesInTheTileInformationEndInAnEllipsis() {
+        Sandbox sandbox;
+        Harness h(sandbox);
+        h.c.Btn_Next->click();
+        const std::string folder = sandbox.root.File("a folder with a rather long name/and another one below it");
+        CreateFolders(folder);
+        const std::string name = "Sommerurlaub am Meer mit der ganzen Familie und den Nachbarn, Tag 14.bmp";
+        const std::string description = "Abendstimmung am Hafen, kurz bevor die Fischerboote zurückkehrten";
+        WritePicture(folder + "/" + name, 160, 120);
+        testing::WriteFile(folder + "/sources.list.txt", name + ";" + description + "\n");
+        AddFromFolder(h, "Lang", folder);
+        h.c.Btn_Prev->click();
+        h.c.Btn_Prev->click();
+        h.c.CheckBox_DBWelcome_DelDataBase->click();
+        ClosePopups();
+        h.c.Btn_Next->click();
+        QVERIFY(h.window->LayerActive("Layer_DBDel"));
+        h.c.ListBox_DataBase->setCurrentRow(0);
+        const QString ellipsis = QString(QChar(0x2026));
+        for (QLabel* label : {h.c.Label_FileName, h.c.Label_SourceName}) {
+            const QString text = label->text();
+            QVERIFY2(label->fontMetrics().horizontalAdvance(text) <= label->width(), qPrintable(text));
+            QVERIFY2(text.contains(ellipsis), qPrintable(text));
+        }
+        QVERIFY(h.c.Label_FileName->text().endsWith("Tag 14.bmp"));  // the middle gives way, not the end
+        QCOMPARE(h.c.Label_FileName->toolTip(), QString::fromStdString(folder + "/" + name));
+        QCOMPARE(h.c.Label_SourceName->toolTip(), QString::fromStdString(description));
     }
 
     void aMosaicThatIsGoneCannotBeBlended() {
