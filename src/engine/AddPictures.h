@@ -30,7 +30,7 @@ int64_t AddPicturesToDatabase(const std::string& folder, bool recursive, bool sy
 void SearchPictureFiles(const std::string& folder, std::vector<std::string>& list, bool recursive);
 
 // Removes from the list every path the database holds already, each stored tile accounting
-// for one found path (compared without case). Leaves the database's names in the loaded
+// for one found path (compared byte for byte). Leaves the database's names in the loaded
 // tiles, with the entries that were found emptied. Throws FileError when the index is missing.
 void SyncDataBase(const std::string& databasePath, std::vector<std::string>& list,
                   const Progress& progress = {});

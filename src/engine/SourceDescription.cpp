@@ -41,7 +41,8 @@ std::string SourceDescription(const std::string& picturePath) {
     const std::string listPath = FolderOf(picturePath) + "sources.list.txt";
     if (!FileExists(listPath)) return picturePath;
     SourcesCache& cache = Cache();
-    if (cache.listPath.empty() || FoldCase(cache.listPath) != FoldCase(listPath)) {
+    // Byte for byte: "Trip/" and "trip/" are two folders with two lists.
+    if (cache.listPath.empty() || cache.listPath != listPath) {
         const std::vector<uint8_t> bytes = ReadWholeFile(listPath);
         std::vector<std::pair<std::string, std::string>> pairs;
         for (const std::string& line : SplitLines(std::string(bytes.begin(), bytes.end()))) {

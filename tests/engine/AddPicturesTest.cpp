@@ -172,6 +172,23 @@ TEST_F(AddPicturesTest, FolderBecomesExactlyTheExpectedDatabase) {
     EXPECT_EQ(ReadFileText(db + ".idx").size(), 30u + 7 * 562u);
 }
 
+TEST_F(AddPicturesTest, SynchronisingTellsNamesApartByCase) {
+    WriteJpeg(pictures.File("a.jpg"), Gradient(400, 300, 10));
+    const std::string db = databases.File("Cased");
+    ASSERT_EQ(AddPicturesToDatabase(pictures.Path(), false, false, db, false, nullptr, kTarget, kMinimum), 1);
+    const std::string data = ReadFileText(db + ".dat");
+
+    // A.jpg is another file beside a.jpg: it is the one new picture.
+    WriteJpeg(pictures.File("A.jpg"), Gradient(400, 300, 200));
+    EXPECT_EQ(AddPicturesToDatabase(pictures.Path(), false, true, db, false, nullptr, kTarget, kMinimum), 1);
+    const std::string index = ReadFileText(db + ".idx");
+    ASSERT_EQ(index.size(), 30u + 2 * 562u);
+    const ExpectedTile a = Expect(pictures.File("a.jpg"), pictures.File("a.jpg"), 0);
+    const ExpectedTile upper = Expect(pictures.File("A.jpg"), pictures.File("A.jpg"), data.size());
+    EXPECT_EQ(index.substr(30), a.record + upper.record);
+    EXPECT_EQ(AddPicturesToDatabase(pictures.Path(), false, true, db, false, nullptr, kTarget, kMinimum), 0);
+}
+
 TEST_F(AddPicturesTest, NothingStoredLeavesNoFiles) {
     WriteJpeg(pictures.File("small.jpg"), Gradient(140, 150, 0));
     WriteFile(pictures.File("broken.png"), "xx");

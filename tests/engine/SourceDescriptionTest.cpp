@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/TestSupport.h"
 #include "engine/SourceDescription.h"
 
@@ -50,6 +52,17 @@ TEST(SourceDescription, CachedListIsReadAgainOnlyForAnotherFolder) {
     EXPECT_EQ(SourceDescription(first.File("p.jpg")), "old");  // same list path: cached
     EXPECT_EQ(SourceDescription(second.File("p.jpg")), "other");
     EXPECT_EQ(SourceDescription(first.File("p.jpg")), "new");
+}
+
+TEST(SourceDescription, FoldersThatDifferOnlyInCaseHaveTheirOwnLists) {
+    TempFolder root;
+    std::filesystem::create_directories(root.File("Trip"));
+    std::filesystem::create_directories(root.File("trip"));
+    WriteFile(root.File("Trip/sources.list.txt"), "p.jpg;Alps\n");
+    WriteFile(root.File("trip/sources.list.txt"), "p.jpg;Coast\n");
+    EXPECT_EQ(SourceDescription(root.File("Trip/p.jpg")), "Alps");
+    EXPECT_EQ(SourceDescription(root.File("trip/p.jpg")), "Coast");
+    EXPECT_EQ(SourceDescription(root.File("Trip/p.jpg")), "Alps");
 }
 
 }  // namespace
