@@ -29,6 +29,14 @@ TEST(SourceDescription, DescriptionsFromTheFoldersList) {
         {"mixed breaks", "x.jpg;ex\r\n\ry.jpg;why\n", "y.jpg", "why"},
         {"umlaut case", "\xC3\xA4pfel.jpg;Obst\n", "\xC3\x84PFEL.JPG", "Obst"},
         {"name must match whole", "beach.jpg;sea\n", "beach.jpg.bmp", nullptr},
+        {"byte-order mark ignored",
+         "\xEF\xBB\xBF"
+         "beach.jpg;sea\r\n",
+         "beach.jpg", "sea"},
+        {"only a leading mark",
+         "a.jpg;x\n\xEF\xBB\xBF"
+         "b.jpg;y\n",
+         "b.jpg", nullptr},
     };
     for (const Case& c : cases) {
         TempFolder folder;  // a new folder each time, so the cached list is read again
