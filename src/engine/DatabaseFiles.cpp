@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <locale>
 
+#include "engine/DatabaseWriter.h"
 #include "support/Errors.h"
 #include "support/SystemInfo.h"
 #include "support/Text.h"
@@ -35,20 +36,6 @@ HeaderState ReadHeaderState(const std::string& indexPath) {
     ::close(fd);
     if (failed) return HeaderState::kUnreadable;
     return IsValidIndexHeader(header, got) ? HeaderState::kValid : HeaderState::kOld;
-}
-
-// Appends all bytes or none: a partial record would shift every later record of the index.
-void AppendWhole(LockedFile& file, const void* data, std::size_t size, int64_t oldSize) {
-    try {
-        file.Append(data, size);
-    } catch (...) {
-        try {
-            file.Truncate(oldSize);
-        } catch (const FileError&) {
-            // The write error is the one to report.
-        }
-        throw;
-    }
 }
 
 std::string DatabaseNameOf(const std::string& databasePath) {
@@ -100,30 +87,8 @@ void WriteIndexHeader(ByteSink& sink) {
 }
 
 void AppendTile(const std::string& databasePath, const std::vector<uint8_t>& jpeg, IndexRecord record) {
-    const std::string name = DatabaseNameOf(databasePath);
-    const auto tooLarge = [&](int64_t offset) {
-        return SizeError("The data file of database \"" + name + "\" cannot take another tile: " +
-                         std::to_string(offset) + " + " + std::to_string(jpeg.size()) +
-                         " bytes would pass the limit of " + std::to_string(kMaxDataFileSize) + " bytes");
-    };
-    if (jpeg.size() > static_cast<uint64_t>(kMaxDataFileSize)) throw tooLarge(0);
-
-    // The data file stays locked until the record is in the index, so two writers cannot
-    // interleave their tiles.
-    LockedFile data(databasePath + ".dat");
-    const int64_t offset = data.Size();
-    if (offset > kMaxDataFileSize - static_cast<int64_t>(jpeg.size())) throw tooLarge(offset);
-    AppendWhole(data, jpeg.data(), jpeg.size(), offset);
-
-    record.DataOffset = offset;
-    record.DataSize = static_cast<int64_t>(jpeg.size());
-    LockedFile index(databasePath + ".idx");
-    const int64_t indexSize = index.Size();
-    MemorySink bytes;
-    if (indexSize == 0) WriteIndexHeader(bytes);
-    const std::vector<uint8_t> encoded = EncodeIndexRecord(record);
-    bytes.Write(encoded.data(), encoded.size());
-    AppendWhole(index, bytes.bytes.data(), bytes.bytes.size(), indexSize);
+    DatabaseWriter writer(databasePath);
+    writer.Append(jpeg, std::move(record));
 }
 
 std::vector<uint8_t> ReadTileJpeg(const std::string& databasePath, int32_t offset, int32_t size) {

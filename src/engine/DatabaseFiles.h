@@ -14,7 +14,7 @@ namespace pixadra {
 
 constexpr int kIndexHeaderSize = 30;
 constexpr int kIndexRecordSize = 562;
-constexpr int kIndexStringWidth = 200;  // stored as 1 length byte + 200 bytes
+constexpr int kIndexStringWidth = 200;            // stored as 1 length byte + 200 bytes
 constexpr int64_t kMaxDataFileSize = 2147483647;  // offsets are 32-bit
 
 struct IndexRecord {
@@ -42,9 +42,8 @@ IndexRecord DecodeIndexRecord(const uint8_t* bytes);                // 562 bytes
 void ListDataBases(const std::string& folder, std::vector<std::string>* valid, std::vector<std::string>* old);
 // Appends one header (Created = now) to the sink.
 void WriteIndexHeader(ByteSink& sink);
-// Appends the JPEG to the data file and the record (offset and size filled in) to the index,
-// data file first, both under an exclusive lock. Refuses, before writing a byte, a tile that
-// would carry the data file past 2^31 - 1 bytes.
+// Appends one tile through a DatabaseWriter (see there), taking the database's write lock for
+// this tile only; throws FileError at once when another writer holds it.
 void AppendTile(const std::string& databasePath, const std::vector<uint8_t>& jpeg, IndexRecord record);
 // The tile's JPEG stream; throws FileError naming the database when it lies outside the file.
 std::vector<uint8_t> ReadTileJpeg(const std::string& databasePath, int32_t offset, int32_t size);
