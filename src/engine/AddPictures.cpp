@@ -2,6 +2,7 @@
 
 #include "engine/CancelFlag.h"
 #include "engine/DatabaseFiles.h"
+#include "engine/DatabaseWriter.h"
 #include "engine/SourceDescription.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/PictureLoader.h"
@@ -32,14 +33,13 @@ void ShowPreview(const Bitmap& reduced, PreviewImage* previewImage,
     }
 }
 
-}  // namespace
-
-bool AddPicture(Bitmap& bitmap, const std::string& picturePath, const std::string& databasePath,
-                int64_t targetArea, bool preview, PreviewImage* previewImage, int64_t minArea,
-                const std::function<void()>& processEvents) {
+// Reduces the picture and fills the record's signatures; false when the picture cannot be a
+// tile. A picture that no tile shape can be cut from, or that no JPEG file can hold, is
+// skipped like one below the minimum area: it would stop every render that picked it.
+bool ReduceAndSign(Bitmap& bitmap, int64_t targetArea, int64_t minArea, IndexRecord& record) {
     if (!ReduceToArea(bitmap, targetArea, minArea)) return false;
-
-    IndexRecord record;
+    if (ShapeCropIsEmpty(bitmap.Width(), bitmap.Height())) return false;
+    if (bitmap.Width() > kMaxJpegSide || bitmap.Height() > kMaxJpegSide) return false;
     PackedSignature* const byShape[3] = {&record.SquareSignature, &record.PortraitSignature,
                                          &record.LandscapeSignature};
     for (int shape = 0; shape < 3; ++shape) {
@@ -47,13 +47,51 @@ bool AddPicture(Bitmap& bitmap, const std::string& picturePath, const std::strin
         CropToShape(crop, shape, targetArea, minArea, false);
         *byShape[shape] = PackedTileSignature(crop);
     }
+    return true;
+}
+
+void StoreTile(DatabaseWriter& writer, const std::string& picturePath, const std::vector<uint8_t>& jpeg,
+               IndexRecord record) {
+    record.Source = SourceDescription(picturePath);
+    record.FileName = picturePath;
+    writer.Append(jpeg, std::move(record));
+}
+
+// The one-by-one step of a run: the picture is made into a tile and stored at once.
+bool AddPictureFileTo(DatabaseWriter& writer, const std::string& picturePath, int64_t targetArea,
+                      bool preview, PreviewImage* previewImage, int64_t minArea,
+                      const std::function<void()>& processEvents) {
+    Bitmap bitmap;
+    if (!LoadPicture(picturePath, bitmap)) return false;
+    IndexRecord record;
+    if (!ReduceAndSign(bitmap, targetArea, minArea, record)) return false;
+    if (preview) ShowPreview(bitmap, previewImage, processEvents);
+    // The whole reduced picture is stored; shapes are cut again when a mosaic is composed.
+    StoreTile(writer, picturePath, EncodeJpeg(bitmap, kTileQuality), std::move(record));
+    return true;
+}
+
+std::string StoppedMessage(const std::string& cause, int64_t stored) {
+    return cause + "; " + std::to_string(stored) + (stored == 1 ? " tile was" : " tiles were") +
+           " stored before the error and stay in the database";
+}
+
+}  // namespace
+
+AddingStopped::AddingStopped(const std::string& cause, int64_t stored)
+    : FileError(StoppedMessage(cause, stored)), cause_(cause), stored_(stored) {}
+
+bool AddPicture(Bitmap& bitmap, const std::string& picturePath, const std::string& databasePath,
+                int64_t targetArea, bool preview, PreviewImage* previewImage, int64_t minArea,
+                const std::function<void()>& processEvents) {
+    IndexRecord record;
+    if (!ReduceAndSign(bitmap, targetArea, minArea, record)) return false;
     if (preview) ShowPreview(bitmap, previewImage, processEvents);
 
     // The whole reduced picture is stored; shapes are cut again when a mosaic is composed.
     const std::vector<uint8_t> jpeg = EncodeJpeg(bitmap, kTileQuality);
-    record.Source = SourceDescription(picturePath);
-    record.FileName = picturePath;
-    AppendTile(databasePath, jpeg, std::move(record));
+    DatabaseWriter writer(databasePath);
+    StoreTile(writer, picturePath, jpeg, std::move(record));
     return true;
 }
 
@@ -70,6 +108,22 @@ int64_t AddPicturesToDatabase(const std::string& folder, bool recursive, bool sy
                               const std::string& databasePath, bool preview, PreviewImage* previewImage,
                               int64_t targetArea, int64_t minArea, const Progress& progress,
                               int64_t (*clock)()) {
+    // The write lock first: a second run waits here, before it reads what the database holds.
+    bool waited = false;
+    DatabaseWriter writer(databasePath, [&] {
+        if (!waited && progress.Both()) {
+            progress.Begin(
+                FormatLanguageWord("GaugeMessages", "WaitForDataBase", {FileNameOf(databasePath)}));
+        }
+        waited = true;
+        progress.ProcessEvents();
+        return !CancelFlag().load();
+    });
+    if (!writer.Locked()) {
+        progress.End();
+        return 0;
+    }
+
     if (progress.Both()) progress.Begin(GetLanguageWord("GaugeMessages", "SearchForPictures"));
     std::vector<std::string> list;
     SearchPictureFiles(WithTrailingSlash(folder), list, recursive);
@@ -81,9 +135,15 @@ int64_t AddPicturesToDatabase(const std::string& folder, bool recursive, bool sy
     const auto count = static_cast<int64_t>(list.size());
     for (int64_t i = 0; i < count; ++i) {
         if (CancelFlag().load()) break;
-        if (AddPictureFile(list[static_cast<std::size_t>(i)], databasePath, targetArea, preview, previewImage,
-                           minArea, progress.processEvents)) {
-            ++stored;
+        try {
+            if (AddPictureFileTo(writer, list[static_cast<std::size_t>(i)], targetArea, preview, previewImage,
+                                 minArea, progress.processEvents)) {
+                ++stored;
+            }
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw AddingStopped(e.what(), stored);
         }
         const int64_t now = clock();
         if (now - lastUpdate <= kUpdateIntervalMs) continue;

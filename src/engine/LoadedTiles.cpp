@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "engine/DatabaseFiles.h"
+#include "imaging/PictureLoader.h"
+#include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
 #include "support/Language.h"
@@ -103,6 +106,32 @@ void FillTile(TDataBaseTile& tile, const uint8_t* bytes, bool namesOnly, const s
     tile.UseCount = 0;
 }
 
+bool HasBlackShape(const TDataBaseTile& tile) {
+    for (const ColorSignature& signature : tile.Signatures) {
+        if (std::all_of(signature.begin(), signature.end(), [](int32_t v) { return v == 0; })) return true;
+    }
+    return false;
+}
+
+// Earlier versions stored pictures that no tile shape can be cut from (12000 x 2 pixels): such
+// a tile has an all-black signature for that shape and would stop every render that picked it.
+// It is marked as used up, so matching never chooses it, yet stays where the edit page lists
+// it. Only black signatures make the tile's picture worth a look; one that cannot be read is
+// left to the render, which names it.
+void RetireTilesWithoutCrop(LoadedTileList& tiles, std::size_t first, const std::string& databasePath) {
+    for (std::size_t i = first; i < tiles.size(); ++i) {
+        TDataBaseTile& tile = *tiles[i];
+        if (!HasBlackShape(tile)) continue;
+        try {
+            const std::vector<uint8_t> jpeg = ReadTileJpeg(databasePath, tile.DataOffset, tile.DataSize);
+            int width = 0, height = 0;
+            ReadJpegSize(jpeg.data(), jpeg.size(), width, height, databasePath + ".dat");
+            if (ShapeCropIsEmpty(width, height)) tile.UseCount = std::numeric_limits<int32_t>::max();
+        } catch (const PixadraError&) {
+        }
+    }
+}
+
 bool EntryExists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
@@ -161,6 +190,7 @@ void LoadDataBase(bool clear, const std::string& databasePath, bool namesOnly, c
         tiles.resize(before);  // no half-loaded database
         throw;
     }
+    if (!namesOnly) RetireTilesWithoutCrop(tiles, before, databasePath);
     progress.End();
 }
 

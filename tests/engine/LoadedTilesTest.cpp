@@ -6,6 +6,9 @@
 #include "engine/DatabaseFiles.h"
 #include "engine/IndexBytes.h"
 #include "engine/LoadedTiles.h"
+#include "engine/MosaicFixtures.h"
+#include "engine/TileMatching.h"
+#include "imaging/Resampling.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
@@ -258,6 +261,38 @@ TEST_F(LoadedTilesTest, SaveWaitsForNoWriter) {
     EXPECT_THROW(SaveDataBaseIndex(db), FileError);
     EXPECT_EQ(ReadFileText(db + ".idx"), original);
     EXPECT_FALSE(std::filesystem::exists(db + ".idx~"));
+}
+
+TEST(LoadDataBase, TilesWithoutAShapeCropAreNeverChosen) {
+    TempFolder folder;
+    const std::string db = folder.File("Flat");
+    const testing::Rgb black{0, 0, 0};
+    // An earlier version stored a 12000 x 2 picture: no portrait or landscape crop, black
+    // signatures. A black photograph has the same signatures and is a good tile.
+    testing::AppendPictureTile(db, testing::SolidPicture(12000, 2, black), testing::UniformSignature(black),
+                               "flat");
+    testing::AppendPictureTile(db, testing::SolidPicture(400, 300, black), testing::UniformSignature(black),
+                               "dark");
+    for (bool plainLoop : {true, false}) {
+        LoadDataBase(true, db, false);
+        ASSERT_EQ(LoadedTiles().size(), 2u);
+        ASSERT_TRUE(LoadedTiles()[0]);  // still listed for the edit page
+        testing::MakeEmptyGrid(4, 3);
+        for (auto& column : TheCellGrid())
+            for (TTile& cell : column) cell.Signature = testing::UniformSignature(black);
+        MatchingOptions options;
+        options.seed = 3;
+        options.plainLoop = plainLoop;
+        FindTiles(100, kShapeLandscape, {}, options);
+        for (const auto& column : TheCellGrid()) {
+            for (const TTile& cell : column) {
+                EXPECT_TRUE(cell.Found) << plainLoop;
+                EXPECT_EQ(cell.TileIndex, 1) << plainLoop;
+            }
+        }
+    }
+    TheCellGrid().clear();
+    LoadedTiles().clear();
 }
 
 }  // namespace
