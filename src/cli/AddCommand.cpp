@@ -44,8 +44,11 @@ int RunAdd(const ParsedArguments& args) {
     if (!FolderExists(from)) throw CliError("cannot add pictures from \"" + from + "\": no such folder");
     const std::string folder = WithTrailingSlash(folderArgument);
     // Like the wizard's default database folder, a missing one is made.
-    if (!FolderExists(folder) && !CreateFolders(folder)) {
-        throw CliError("cannot create the database folder \"" + folderArgument + "\"");
+    if (!FolderExists(folder)) {
+        std::string reason;
+        if (!CreateFolders(folder, &reason)) {
+            throw CliError("cannot create the database folder \"" + folderArgument + "\": " + reason);
+        }
     }
     const DatabaseState state = FindDatabase(folder, name);
     if (state == DatabaseState::Old) {
@@ -59,16 +62,23 @@ int RunAdd(const ParsedArguments& args) {
     const long double s = static_cast<long double>(side);
 
     Console console(args.Has("quiet"), false);
+    const auto report = [&](int64_t added) {
+        console.ClearLine();
+        std::printf("%s: %lld tiles added (%lld in all)\n", name.c_str(), static_cast<long long>(added),
+                    static_cast<long long>(DatabaseTileCount(databasePath)));
+        std::fflush(stdout);
+    };
     int64_t added = 0;
-    {
+    try {
         InterruptScope interrupts;
         added = AddPicturesToDatabase(from, recursive, synchronise, databasePath, false, nullptr,
                                       Trunc(s * s), Trunc((s / 2) * (s / 2)), console.Outputs());
+    } catch (const AddingStopped& stopped) {
+        // What was stored before the error stays: say so as a finished run would, then the error.
+        report(stopped.Stored());
+        throw CliError(stopped.Cause());
     }
-    console.ClearLine();
-    std::printf("%s: %lld tiles added (%lld in all)\n", name.c_str(), static_cast<long long>(added),
-                static_cast<long long>(DatabaseTileCount(databasePath)));
-    std::fflush(stdout);
+    report(added);
     if (CancelFlag().load()) {
         std::fputs("pixadra-cli: interrupted; the tiles stored before stay in the database\n", stderr);
         return kExitInterrupted;

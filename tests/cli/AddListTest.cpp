@@ -1,6 +1,8 @@
 // add and list through the built executable.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "cli/CliFixtures.h"
@@ -120,6 +122,45 @@ TEST(CliAddTest, NameIsCleanedAndProgressFollowsQuiet) {
     ASSERT_EQ(quiet.status, 0) << Describe(quiet);
     EXPECT_EQ(quiet.err, "");
     EXPECT_EQ(SplitLines(quiet.out).size(), 2u);
+}
+
+TEST(CliAddTest, AFailedAddPrintsTheTilesStoredBeforeTheError) {
+    TempFolder dir;
+    std::filesystem::create_directories(dir.File("pictures"));
+    for (int i = 0; i < 3; ++i)
+        WritePicture(dir.File("pictures/p" + std::to_string(i) + ".jpg"),
+                     ShadedPicture(400, 300, 60 * i, 90, 30));
+    // The data file of the first two tiles, measured by adding them alone.
+    std::filesystem::create_directories(dir.File("two"));
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".jpg";
+        std::filesystem::copy_file(dir.File("pictures/" + name), dir.File("two/" + name));
+    }
+    ASSERT_EQ(
+        RunCli({"add", "--databases", dir.File("probe"), "--name", "t", "--from", dir.File("two"), "--quiet"})
+            .status,
+        0);
+    const int64_t twoTiles = FileSize(dir.File("probe/t.dat"));
+    ASSERT_GT(twoTiles, 30 + 3 * kRecord);  // the index never reaches the limit
+
+    // A disk that is full after two tiles: files may not grow past them (inherited by the child).
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit full = saved;
+    full.rlim_cur = static_cast<rlim_t>(twoTiles + 100);
+    ::setrlimit(RLIMIT_FSIZE, &full);
+    const CliResult result = RunCli(
+        {"add", "--databases", dir.File("db"), "--name", "tiles", "--from", dir.File("pictures"), "--quiet"});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(result.status, 1) << Describe(result);
+    EXPECT_EQ(result.out, "tiles: 2 tiles added (2 in all)\n");
+    EXPECT_EQ(result.err.rfind("pixadra-cli: Cannot write to \"" + dir.File("db/tiles.dat") + "\"", 0), 0u)
+        << result.err;
+    EXPECT_EQ(FileSize(dir.File("db/tiles.dat")), twoTiles);
+    EXPECT_EQ(IndexTiles(dir.File("db/tiles")), 2);
 }
 
 TEST(CliListTest, OldDatabasesAreMarkedAndIndexesPadded) {
