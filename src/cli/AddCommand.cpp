@@ -51,10 +51,10 @@ int RunAdd(const ParsedArguments& args) {
         }
     }
     const DatabaseState state = FindDatabase(folder, name);
-    if (state == DatabaseState::Old) {
-        // Records appended to an index of the older format would be unreadable by it and by us.
-        throw CliError("database \"" + name + "\" in \"" + folder +
-                       "\" has an index of an older format; pictures cannot be added to it");
+    if (state == DatabaseState::Old || state == DatabaseState::Damaged) {
+        // Records appended to such an index would be unreadable by it and by us.
+        throw CliError("database \"" + name + "\" in \"" + folder + "\" " + UnusableIndexReason(state) +
+                       "; pictures cannot be added to it");
     }
     // Synchronising only means something for a database that is already there.
     const bool synchronise = args.Has("sync") && state == DatabaseState::Valid;

@@ -160,9 +160,11 @@ void LoadDataBase(bool clear, const std::string& databasePath, bool namesOnly, c
     } catch (const FileError&) {
         headerBytes = 0;  // an unreadable header counts as a foreign one
     }
-    // An index shorter than its header is as unusable as one of another format.
-    if (headerBytes < sizeof header || !HasIndexMagic(header, headerBytes)) {
-        ShowPlainMessage("Old_Database");
+    // An index shorter than its header, or without one, is damaged. (Other format numbers
+    // behind the right magic load as they are.)
+    if (ClassifyIndexHeader(header, headerBytes) == IndexHeaderKind::kDamaged) {
+        ShowLanguageDialog(FormatLanguageWord("Messages", "DamagedDataBase", {name}), kDlgWarning,
+                           kButtonsOk);
         progress.End();
         return;
     }

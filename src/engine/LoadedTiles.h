@@ -26,8 +26,9 @@ struct TDataBaseTile {
 using LoadedTileList = std::vector<std::unique_ptr<TDataBaseTile>>;
 LoadedTileList& LoadedTiles();
 
-// Appends the tiles of "<databasePath>.idx" (after emptying the list when `clear`); an index
-// without the header magic shows "Old_Database" and loads nothing. A tile whose picture no
+// Appends the tiles of "<databasePath>.idx" (after emptying the list when `clear`); a damaged
+// index (shorter than its header, or without the header magic) shows the warning
+// "DamagedDataBase" and loads nothing. A tile whose picture no
 // tile shape can be cut from is loaded with its UseCount at the maximum, so it is never chosen. Throws
 // FileError when the index cannot be opened (the list is then unchanged).
 void LoadDataBase(bool clear, const std::string& databasePath, bool namesOnly, const Progress& progress = {});

@@ -171,13 +171,17 @@ TEST(CliListTest, OldDatabasesAreMarkedAndIndexesPadded) {
                       dir.File("pictures"), "--resolution", "50", "--quiet"})
                   .status,
               0);
-    // An index without the header of the current format.
+    // An index with other format numbers, and one that begins with no header at all.
+    std::string older = std::string(1, '\x0D') + "MIDXDATHEADER" + std::string(16, '\0');
+    older[18] = 2;
+    WriteFile(dir.File("db/Older.idx"), older);
+    WriteFile(dir.File("db/Older.dat"), "x");
     WriteFile(dir.File("db/Ancient.idx"), std::string(30 + kRecord, '\0'));
     WriteFile(dir.File("db/Ancient.dat"), "x");
 
     const CliResult folder = RunCli({"list", "--databases", dir.File("db")});
     ASSERT_EQ(folder.status, 0) << Describe(folder);
-    EXPECT_EQ(folder.out, "eleven\t11 tiles\nAncient\told\n");
+    EXPECT_EQ(folder.out, "eleven\t11 tiles\nOlder\told\nAncient\tdamaged\n");
 
     const CliResult tiles = RunCli({"list", "--databases", dir.File("db"), "eleven"});
     ASSERT_EQ(tiles.status, 0) << Describe(tiles);
@@ -187,9 +191,25 @@ TEST(CliListTest, OldDatabasesAreMarkedAndIndexesPadded) {
               "00   -   " + dir.File("pictures/tile00.jpg") + "\t" + dir.File("pictures/tile00.jpg"));
     EXPECT_EQ(lines[10].substr(0, 9), "10   -   ");
 
-    const CliResult old = RunCli({"list", "--databases", dir.File("db"), "Ancient"});
+    const CliResult old = RunCli({"list", "--databases", dir.File("db"), "Older"});
     EXPECT_EQ(old.status, 1) << Describe(old);
-    EXPECT_NE(old.err.find("Ancient"), std::string::npos);
+    EXPECT_NE(old.err.find("\"Older\" in \"" + dir.File("db/") + "\" has an index of an older format"),
+              std::string::npos)
+        << old.err;
+    for (const char* command : {"list", "add"}) {
+        std::vector<std::string> args{command, "--databases", dir.File("db")};
+        if (std::string(command) == "list") {
+            args.push_back("Ancient");
+        } else {
+            args.insert(args.end(), {"--name", "Ancient", "--from", dir.File("pictures")});
+        }
+        const CliResult damaged = RunCli(args);
+        EXPECT_EQ(damaged.status, 1) << Describe(damaged);
+        EXPECT_NE(damaged.err.find("\"Ancient\" in \"" + dir.File("db/") + "\" has a damaged index"),
+                  std::string::npos)
+            << damaged.err;
+        EXPECT_EQ(damaged.err.find("older"), std::string::npos) << damaged.err;
+    }
 }
 
 }  // namespace

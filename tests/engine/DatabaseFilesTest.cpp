@@ -459,10 +459,12 @@ TEST(ListDataBases, SortsValidAndOldDatabasesApart) {
     WriteFile(folder.File("notes.txt"), "x");
     std::filesystem::create_directory(folder.File("folder.dat"));
 
-    std::vector<std::string> validList{"stale"}, oldList{"stale"};
-    ListDataBases(folder.Path().substr(0, folder.Path().size() - 1), &validList, &oldList);
+    std::vector<std::string> validList{"stale"}, oldList{"stale"}, damagedList{"stale"};
+    ListDataBases(folder.Path().substr(0, folder.Path().size() - 1), &validList, &oldList, &damagedList);
     EXPECT_EQ(validList, (std::vector<std::string>{"alpha", "Beta", "gamma"}));
-    EXPECT_EQ(oldList, (std::vector<std::string>{"empty", "short", "version1", "version2", "Zulu"}));
+    // Other format numbers behind the header are an older format; no header at all is damage.
+    EXPECT_EQ(oldList, (std::vector<std::string>{"version1", "version2"}));
+    EXPECT_EQ(damagedList, (std::vector<std::string>{"empty", "short", "Zulu"}));
 
     std::vector<std::string> onlyValid;
     ListDataBases(folder.Path(), &onlyValid, nullptr);
@@ -470,6 +472,9 @@ TEST(ListDataBases, SortsValidAndOldDatabasesApart) {
     std::vector<std::string> onlyOld;
     ListDataBases(folder.Path(), nullptr, &onlyOld);
     EXPECT_EQ(onlyOld, oldList);
+    std::vector<std::string> onlyDamaged;
+    ListDataBases(folder.Path(), nullptr, nullptr, &onlyDamaged);
+    EXPECT_EQ(onlyDamaged, damagedList);
 }
 
 TEST(ListDataBases, MissingFolderGivesEmptyLists) {

@@ -115,7 +115,7 @@ TEST_F(LoadedTilesTest, IndexShapes) {
         const char* what;
         std::string index;
         std::size_t tiles;
-        bool oldMessage;
+        bool damagedMessage;
     };
     const Case cases[] = {
         {"header only", HandHeader(), 0, false},
@@ -128,13 +128,18 @@ TEST_F(LoadedTilesTest, IndexShapes) {
     for (const Case& c : cases) {
         LoadedTiles().clear();
         LoadedTiles().push_back(std::make_unique<TDataBaseTile>());  // cleared by the load
-        dialogs.plainMessages.clear();
+        dialogs.requests.clear();
         const std::string db = Database("Shape", c.index);
         LoadDataBase(true, db, false);
         EXPECT_EQ(LoadedTiles().size(), c.tiles) << c.what;
-        EXPECT_EQ(dialogs.plainMessages,
-                  c.oldMessage ? std::vector<std::string>{"Old_Database"} : std::vector<std::string>{})
-            << c.what;
+        EXPECT_TRUE(dialogs.plainMessages.empty()) << c.what;
+        ASSERT_EQ(dialogs.requests.size(), c.damagedMessage ? 1u : 0u) << c.what;
+        if (c.damagedMessage) {
+            EXPECT_EQ(dialogs.requests[0].text, FormatLanguageWord("Messages", "DamagedDataBase", {"Shape"}));
+            EXPECT_EQ(dialogs.requests[0].kind, kDlgWarning);
+            ASSERT_EQ(dialogs.requests[0].buttons.size(), 1u);
+            EXPECT_EQ(dialogs.requests[0].buttons[0].result, kResultOk);
+        }
     }
 }
 
