@@ -1,9 +1,16 @@
 #include "engine/AddPictures.h"
 
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <thread>
+#include <utility>
+
 #include "engine/CancelFlag.h"
 #include "engine/DatabaseFiles.h"
 #include "engine/DatabaseWriter.h"
 #include "engine/SourceDescription.h"
+#include "engine/TilePipeline.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
@@ -17,6 +24,9 @@ namespace {
 
 constexpr int64_t kUpdateIntervalMs = 2000;
 constexpr int kTileQuality = 90;
+// Pictures a worker may have ready or in hand ahead of the one being stored: enough to keep
+// it busy while the calling thread writes, few enough that memory stays a few pictures.
+constexpr int kPicturesInFlightPerThread = 2;
 
 void ShowPreview(const Bitmap& reduced, PreviewImage* previewImage,
                  const std::function<void()>& processEvents) {
@@ -71,6 +81,36 @@ bool AddPictureFileTo(DatabaseWriter& writer, const std::string& picturePath, in
     return true;
 }
 
+// The same steps as AddPictureFileTo up to the storing, for a worker thread: nothing here
+// touches the database, the sources list or the screen.
+PreparedTile PrepareTileFile(const std::string& picturePath, int64_t targetArea, int64_t minArea,
+                             bool keepReduced) {
+    PreparedTile tile;
+    Bitmap bitmap;
+    if (!LoadPicture(picturePath, bitmap)) return tile;
+    if (!ReduceAndSign(bitmap, targetArea, minArea, tile.record)) return tile;
+    tile.jpeg = EncodeJpeg(bitmap, kTileQuality);
+    if (keepReduced) tile.reduced = std::move(bitmap);
+    tile.accepted = true;
+    return tile;
+}
+
+// The calling thread's part of a picture prepared on a worker: the preview and the storing,
+// in the order and with the bytes of the one-by-one step.
+bool StorePrepared(DatabaseWriter& writer, const std::string& picturePath, PreparedTile tile, bool preview,
+                   PreviewImage* previewImage, const std::function<void()>& processEvents) {
+    if (tile.error) std::rethrow_exception(tile.error);
+    if (!tile.accepted) return false;
+    if (preview) ShowPreview(tile.reduced, previewImage, processEvents);
+    StoreTile(writer, picturePath, tile.jpeg, std::move(tile.record));
+    return true;
+}
+
+int WorkerThreads(int threads) {
+    if (threads > 0) return threads;
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 std::string StoppedMessage(const std::string& cause, int64_t stored) {
     return cause + "; " + std::to_string(stored) + (stored == 1 ? " tile was" : " tiles were") +
            " stored before the error and stay in the database";
@@ -107,7 +147,7 @@ bool AddPictureFile(const std::string& picturePath, const std::string& databaseP
 int64_t AddPicturesToDatabase(const std::string& folder, bool recursive, bool synchronise,
                               const std::string& databasePath, bool preview, PreviewImage* previewImage,
                               int64_t targetArea, int64_t minArea, const Progress& progress,
-                              int64_t (*clock)()) {
+                              int64_t (*clock)(), int threads) {
     // The write lock first: a second run waits here, before it reads what the database holds.
     bool waited = false;
     DatabaseWriter writer(databasePath, [&] {
@@ -129,17 +169,30 @@ int64_t AddPicturesToDatabase(const std::string& folder, bool recursive, bool sy
     SearchPictureFiles(WithTrailingSlash(folder), list, recursive);
     if (synchronise) SyncDataBase(databasePath, list, progress);
 
+    const auto count = static_cast<int64_t>(list.size());
+    // Workers decode, reduce, sign and encode ahead; this thread stores in list order. One
+    // thread is the one-by-one loop itself.
+    const int workers = WorkerThreads(threads);
+    std::optional<TilePipeline> pipeline;
+    if (workers > 1 && count > 1) {
+        pipeline.emplace(list.size(), workers, kPicturesInFlightPerThread, [&](std::size_t i) {
+            return PrepareTileFile(list[i], targetArea, minArea, preview);
+        });
+    }
+
     const int64_t start = clock();
     int64_t lastUpdate = start;
     int64_t stored = 0;
-    const auto count = static_cast<int64_t>(list.size());
     for (int64_t i = 0; i < count; ++i) {
         if (CancelFlag().load()) break;
+        const std::string& path = list[static_cast<std::size_t>(i)];
         try {
-            if (AddPictureFileTo(writer, list[static_cast<std::size_t>(i)], targetArea, preview, previewImage,
-                                 minArea, progress.processEvents)) {
-                ++stored;
-            }
+            const bool added = pipeline
+                                   ? StorePrepared(writer, path, pipeline->Take(static_cast<std::size_t>(i)),
+                                                   preview, previewImage, progress.processEvents)
+                                   : AddPictureFileTo(writer, path, targetArea, preview, previewImage,
+                                                      minArea, progress.processEvents);
+            if (added) ++stored;
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception& e) {

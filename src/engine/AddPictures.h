@@ -36,10 +36,13 @@ class AddingStopped : public FileError {
 // picture; the label shows the speed every two seconds (timed by `clock`). Returns the number
 // of pictures stored. An error while storing ends the run with AddingStopped (tiles stored
 // before stay); an error before the first picture (synchronising, the lock) comes as it is.
+// `threads` workers (0: one per core) make the pictures into tiles while the calling thread
+// stores them in list order, with the same bytes, progress and cancelling as one thread, which
+// is the one-by-one loop.
 int64_t AddPicturesToDatabase(const std::string& folder, bool recursive, bool synchronise,
                               const std::string& databasePath, bool preview, PreviewImage* previewImage,
                               int64_t targetArea, int64_t minArea, const Progress& progress = {},
-                              int64_t (*clock)() = TickCountMs);
+                              int64_t (*clock)() = TickCountMs, int threads = 0);
 
 // Appends the paths of the folder's pictures (.HPI .PNG .BMP .JPG .JPEG .GIF in any case) in
 // name order without case, then those of its subfolders depth-first when `recursive`. Folders
