@@ -112,7 +112,10 @@ const Command& AddCommand() {
         "  -h, --help         show this help\n"
         "\n"
         "Ctrl-C stops before the next picture: the tiles stored so far stay, and the exit status\n"
-        "is 130. A second Ctrl-C ends the program at once.\n",
+        "is 130. A second Ctrl-C ends the program at once.\n"
+        "While another program adds to the same database, add waits for it and says so on\n"
+        "standard error (Ctrl-C stops the wait). An error while storing (a full disk) ends the run:\n"
+        "the tiles stored before it stay, the usual line says how many, and the error follows.\n",
         {{"databases", true},
          {"name", true},
          {"from", true},
