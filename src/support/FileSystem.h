@@ -32,13 +32,13 @@ FolderEntries ListFolder(const std::string& folder);
 
 // Where bytes go. Write throws FileError when fewer bytes than requested were written.
 class ByteSink {
-  public:
+public:
     virtual ~ByteSink() = default;
     virtual void Write(const void* data, std::size_t size) = 0;
 };
 
 class MemorySink : public ByteSink {
-  public:
+public:
     void Write(const void* data, std::size_t size) override;
     std::vector<uint8_t> bytes;
 };
@@ -47,7 +47,7 @@ class MemorySink : public ByteSink {
 // flushes it and renames it over the target. Without Commit() (an error on the way) the
 // temporary file is removed and the target stays as it was.
 class AtomicFileWriter : public ByteSink {
-  public:
+public:
     explicit AtomicFileWriter(const std::string& target);
     ~AtomicFileWriter() override;
     AtomicFileWriter(const AtomicFileWriter&) = delete;
@@ -57,7 +57,7 @@ class AtomicFileWriter : public ByteSink {
     void Commit();
     const std::string& TempPath() const { return tempPath_; }
 
-  private:
+private:
     std::string target_;
     std::string tempPath_;
     int fd_ = -1;
@@ -70,7 +70,7 @@ void WriteWholeFileAtomically(const std::string& path, const void* data, std::si
 // A file opened for reading and appending (created when missing) under an exclusive advisory
 // lock, so a second writer gets a clear error instead of interleaving its bytes.
 class LockedFile {
-  public:
+public:
     // Throws FileError when the file cannot be opened or another process holds the lock.
     explicit LockedFile(const std::string& path, bool create = true);
     ~LockedFile();
@@ -78,13 +78,13 @@ class LockedFile {
     LockedFile& operator=(const LockedFile&) = delete;
 
     int64_t Size() const;
-    void Append(const void* data, std::size_t size);                  // at the end; throws on a short write
+    void Append(const void* data, std::size_t size);  // at the end; throws on a short write
     void ReadAt(int64_t offset, void* data, std::size_t size) const;  // throws when short
     void Truncate(int64_t size);  // takes back a failed append; throws FileError
     void Sync();
     const std::string& Path() const { return path_; }
 
-  private:
+private:
     std::string path_;
     int fd_ = -1;
 };
