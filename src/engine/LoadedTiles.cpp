@@ -119,16 +119,31 @@ bool HasBlackShape(const TDataBaseTile& tile) {
 // it. Only black signatures make the tile's picture worth a look; one that cannot be read is
 // left to the render, which names it.
 void RetireTilesWithoutCrop(LoadedTileList& tiles, std::size_t first, const std::string& databasePath) {
+    std::vector<TDataBaseTile*> suspects;
     for (std::size_t i = first; i < tiles.size(); ++i) {
-        TDataBaseTile& tile = *tiles[i];
-        if (!HasBlackShape(tile)) continue;
-        try {
-            const std::vector<uint8_t> jpeg = ReadTileJpeg(databasePath, tile.DataOffset, tile.DataSize);
-            int width = 0, height = 0;
-            ReadJpegSize(jpeg.data(), jpeg.size(), width, height, databasePath + ".dat");
-            if (ShapeCropIsEmpty(width, height)) tile.UseCount = std::numeric_limits<int32_t>::max();
-        } catch (const PixadraError&) {
+        if (HasBlackShape(*tiles[i])) suspects.push_back(tiles[i].get());
+    }
+    if (suspects.empty()) return;
+    try {
+        const std::string dataPath = databasePath + ".dat";
+        const ReadOnlyFile data(dataPath);
+        const int64_t length = data.Size();
+        std::vector<uint8_t> jpeg;
+        for (TDataBaseTile* tile : suspects) {
+            if (tile->DataOffset < 0 || tile->DataSize <= 0 ||
+                static_cast<int64_t>(tile->DataOffset) + tile->DataSize > length) {
+                continue;
+            }
+            jpeg.resize(static_cast<std::size_t>(tile->DataSize));
+            if (data.ReadAt(tile->DataOffset, jpeg.data(), jpeg.size()) != jpeg.size()) continue;
+            try {
+                int width = 0, height = 0;
+                ReadJpegSize(jpeg.data(), jpeg.size(), width, height, dataPath);
+                if (ShapeCropIsEmpty(width, height)) tile->UseCount = std::numeric_limits<int32_t>::max();
+            } catch (const PixadraError&) {
+            }
         }
+    } catch (const PixadraError&) {
     }
 }
 
