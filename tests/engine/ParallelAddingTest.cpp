@@ -25,9 +25,6 @@ using testing::ReadFileText;
 using testing::TempFolder;
 using testing::WriteFile;
 
-constexpr int64_t kTarget = 90000;  // resolution 300
-constexpr int64_t kMinimum = 22500;
-
 Bitmap Waves(int width, int height, int seed) {
     Bitmap bitmap(width, height);
     for (int y = 0; y < height; ++y) {
@@ -103,15 +100,15 @@ int64_t SteppingClock() {
 }
 
 AddRun AddWith(const std::string& pictures, const std::string& databasePath, int threads, bool preview,
-               int cancelAt = 0) {
+               int cancelAt = 0, int64_t side = 300) {
     g_calls = 0;
     g_cancelAt = cancelAt;
     CancelFlag() = false;
     ProgressRecorder recorder;
     PreviewLog previewLog;
     AddRun run;
-    run.stored = AddPicturesToDatabase(pictures, true, false, databasePath, preview, &previewLog, kTarget,
-                                       kMinimum, recorder.Outputs(), SteppingClock, threads);
+    run.stored = AddPicturesToDatabase(pictures, true, false, databasePath, preview, &previewLog, side * side,
+                                       side * side / 4, recorder.Outputs(), SteppingClock, threads);
     CancelFlag() = false;
     run.index = IndexWithoutTime(databasePath);
     run.data = ReadFileText(databasePath + ".dat");
@@ -134,21 +131,29 @@ class ParallelAddingTest : public ::testing::Test {
 };
 
 TEST_F(ParallelAddingTest, AnyNumberOfThreadsStoresTheBytesOfTheOneByOneLoop) {
-    for (bool preview : {false, true}) {
-        const std::string tag = preview ? "Preview" : "Plain";
-        const AddRun reference = AddWith(pictures.Path(), databases.File("One" + tag), 1, preview);
-        ASSERT_EQ(reference.stored, 9);
-        ASSERT_EQ(reference.index.size(), 30u + 9 * 562u);
+    struct Case {
+        int64_t side;  // database resolution
+        bool preview;
+        int64_t stored;
+    };
+    // At 1000 the panorama stays too wide for a JPEG file; it and the smaller pictures are skipped.
+    const Case cases[] = {{300, false, 9}, {300, true, 9}, {1000, false, 5}};
+    for (const Case& c : cases) {
+        const std::string tag = std::to_string(c.side) + (c.preview ? "Preview" : "Plain");
+        const AddRun reference =
+            AddWith(pictures.Path(), databases.File("One" + tag), 1, c.preview, 0, c.side);
+        ASSERT_EQ(reference.stored, c.stored) << tag;
+        ASSERT_EQ(reference.index.size(), 30u + static_cast<std::size_t>(c.stored) * 562u) << tag;
         for (int threads : {2, 8}) {
-            const AddRun run =
-                AddWith(pictures.Path(), databases.File(std::to_string(threads) + tag), threads, preview);
-            EXPECT_EQ(run.stored, reference.stored) << threads;
-            EXPECT_TRUE(run.index == reference.index) << threads << " threads, preview " << preview;
-            EXPECT_TRUE(run.data == reference.data) << threads << " threads, preview " << preview;
-            EXPECT_EQ(run.labels, reference.labels) << threads;
-            EXPECT_EQ(run.positions, reference.positions) << threads;
-            EXPECT_EQ(run.previews, reference.previews) << threads;
-            EXPECT_EQ(run.eventPasses, reference.eventPasses) << threads;
+            const AddRun run = AddWith(pictures.Path(), databases.File(std::to_string(threads) + tag),
+                                       threads, c.preview, 0, c.side);
+            EXPECT_EQ(run.stored, reference.stored) << threads << " threads, " << tag;
+            EXPECT_TRUE(run.index == reference.index) << threads << " threads, " << tag;
+            EXPECT_TRUE(run.data == reference.data) << threads << " threads, " << tag;
+            EXPECT_EQ(run.labels, reference.labels) << threads << " threads, " << tag;
+            EXPECT_EQ(run.positions, reference.positions) << threads << " threads, " << tag;
+            EXPECT_EQ(run.previews, reference.previews) << threads << " threads, " << tag;
+            EXPECT_EQ(run.eventPasses, reference.eventPasses) << threads << " threads, " << tag;
         }
     }
 }
