@@ -17,6 +17,7 @@
 #include "imaging/JpegEncoder.h"
 #include "imaging/PictureLoader.h"
 #include "support/FileSystem.h"
+#include "support/SystemInfo.h"
 
 namespace pixadra {
 namespace {
@@ -99,8 +100,10 @@ double CpuSeconds() {
     return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
-// One run: the bare decode of the forty files, then adding them to a new database.
+// One run: the bare single-threaded decode of the forty files, then adding them to a new
+// database with the given number of worker threads (1: the one-by-one loop).
 void BM_AddFortyPictures(benchmark::State& state) {
+    const int threads = static_cast<int>(state.range(0));
     const std::string& folder = PictureFolder();
     std::vector<std::string> files;
     SearchPictureFiles(folder, files, false);
@@ -120,8 +123,8 @@ void BM_AddFortyPictures(benchmark::State& state) {
         RemoveFile(db + ".dat");
         start = std::chrono::steady_clock::now();
         cpuStart = CpuSeconds();
-        const int64_t stored =
-            AddPicturesToDatabase(folder, false, false, db, false, nullptr, kTarget, kMinimum);
+        const int64_t stored = AddPicturesToDatabase(folder, false, false, db, false, nullptr, kTarget,
+                                                     kMinimum, {}, TickCountMs, threads);
         const double add = SecondsSince(start);
         const double addCpu = CpuSeconds() - cpuStart;
         if (stored != kPictures) state.SkipWithError("not every picture was stored");
@@ -129,11 +132,19 @@ void BM_AddFortyPictures(benchmark::State& state) {
         state.SetIterationTime(add);
         state.counters["decode_s"] = decode;
         state.counters["add_s"] = add;
-        state.counters["add_per_decode"] = add / decode;  // target: at most 1.6
+        // Target: at most 0.8 with as many threads as the machine has cores.
+        state.counters["add_per_decode"] = add / decode;
         state.counters["add_per_decode_cpu"] = addCpu / decodeCpu;
     }
+    state.counters["threads"] = threads;
 }
-BENCHMARK(BM_AddFortyPictures)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AddFortyPictures)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 std::string IndexPath(const std::string& name, bool distinctNames) {
     const std::string db = Scratch().Path() + name;
@@ -169,16 +180,16 @@ void BM_LoadIndex100k(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadIndex100k)->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// Every stored name is there twice; half the found paths match one of them (in another case),
-// the other half are new.
+// Every stored name is there twice; half the found paths match one of them (paths compare
+// byte for byte), the other half are new.
 void BM_Sync100kAgainst100k(benchmark::State& state) {
     const std::string db = IndexPath("Synced", false);
     std::vector<std::string> found;
     found.reserve(kRecords);
     for (int i = 0; i < kRecords; ++i) {
         const bool stored = i < kRecords / 2;
-        found.push_back("/home/user/Pictures/" + std::string(stored ? "holidays " : "New ") +
-                        std::to_string(i / 500) + "/img_" + std::to_string(i) + ".jpg");
+        found.push_back("/home/user/Pictures/" + std::string(stored ? "Holidays " : "New ") +
+                        std::to_string(i / 500) + "/IMG_" + std::to_string(i) + ".JPG");
     }
     std::size_t kept = 0;
     for (auto _ : state) {

@@ -44,14 +44,17 @@ int RunAdd(const ParsedArguments& args) {
     if (!FolderExists(from)) throw CliError("cannot add pictures from \"" + from + "\": no such folder");
     const std::string folder = WithTrailingSlash(folderArgument);
     // Like the wizard's default database folder, a missing one is made.
-    if (!FolderExists(folder) && !CreateFolders(folder)) {
-        throw CliError("cannot create the database folder \"" + folderArgument + "\"");
+    if (!FolderExists(folder)) {
+        std::string reason;
+        if (!CreateFolders(folder, &reason)) {
+            throw CliError("cannot create the database folder \"" + folderArgument + "\": " + reason);
+        }
     }
     const DatabaseState state = FindDatabase(folder, name);
-    if (state == DatabaseState::Old) {
-        // Records appended to an index of the older format would be unreadable by it and by us.
-        throw CliError("database \"" + name + "\" in \"" + folder +
-                       "\" has an index of an older format; pictures cannot be added to it");
+    if (state == DatabaseState::Old || state == DatabaseState::Damaged) {
+        // Records appended to such an index would be unreadable by it and by us.
+        throw CliError("database \"" + name + "\" in \"" + folder + "\" " + UnusableIndexReason(state) +
+                       "; pictures cannot be added to it");
     }
     // Synchronising only means something for a database that is already there.
     const bool synchronise = args.Has("sync") && state == DatabaseState::Valid;
@@ -59,16 +62,23 @@ int RunAdd(const ParsedArguments& args) {
     const long double s = static_cast<long double>(side);
 
     Console console(args.Has("quiet"), false);
+    const auto report = [&](int64_t added) {
+        console.ClearLine();
+        std::printf("%s: %lld tiles added (%lld in all)\n", name.c_str(), static_cast<long long>(added),
+                    static_cast<long long>(DatabaseTileCount(databasePath)));
+        std::fflush(stdout);
+    };
     int64_t added = 0;
-    {
+    try {
         InterruptScope interrupts;
         added = AddPicturesToDatabase(from, recursive, synchronise, databasePath, false, nullptr,
                                       Trunc(s * s), Trunc((s / 2) * (s / 2)), console.Outputs());
+    } catch (const AddingStopped& stopped) {
+        // What was stored before the error stays: say so as a finished run would, then the error.
+        report(stopped.Stored());
+        throw CliError(stopped.Cause());
     }
-    console.ClearLine();
-    std::printf("%s: %lld tiles added (%lld in all)\n", name.c_str(), static_cast<long long>(added),
-                static_cast<long long>(DatabaseTileCount(databasePath)));
-    std::fflush(stdout);
+    report(added);
     if (CancelFlag().load()) {
         std::fputs("pixadra-cli: interrupted; the tiles stored before stay in the database\n", stderr);
         return kExitInterrupted;
@@ -102,7 +112,10 @@ const Command& AddCommand() {
         "  -h, --help         show this help\n"
         "\n"
         "Ctrl-C stops before the next picture: the tiles stored so far stay, and the exit status\n"
-        "is 130. A second Ctrl-C ends the program at once.\n",
+        "is 130. A second Ctrl-C ends the program at once.\n"
+        "While another program adds to the same database, add waits for it and says so on\n"
+        "standard error (Ctrl-C stops the wait). An error while storing (a full disk) ends the run:\n"
+        "the tiles stored before it stay, the usual line says how many, and the error follows.\n",
         {{"databases", true},
          {"name", true},
          {"from", true},

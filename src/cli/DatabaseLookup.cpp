@@ -13,10 +13,15 @@ namespace pixadra::cli {
 DatabaseState FindDatabase(const std::string& folder, const std::string& name) {
     std::vector<std::string> valid;
     std::vector<std::string> old;
-    ListDataBases(folder, &valid, &old);
+    std::vector<std::string> damaged;
+    ListDataBases(folder, &valid, &old, &damaged);
     // File names on Linux keep their case, so the name must match exactly.
-    if (std::find(valid.begin(), valid.end(), name) != valid.end()) return DatabaseState::Valid;
-    if (std::find(old.begin(), old.end(), name) != old.end()) return DatabaseState::Old;
+    const auto holds = [&name](const std::vector<std::string>& list) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+    if (holds(valid)) return DatabaseState::Valid;
+    if (holds(old)) return DatabaseState::Old;
+    if (holds(damaged)) return DatabaseState::Damaged;
     return DatabaseState::Missing;
 }
 
@@ -25,13 +30,21 @@ std::string ExistingDatabaseFolder(const std::string& folder) {
     return WithTrailingSlash(folder);
 }
 
+std::string UnusableIndexReason(DatabaseState state) {
+    if (state == DatabaseState::Old) return "has an index of an older format";
+    return "has a damaged index (shorter than its " + std::to_string(kIndexHeaderSize) +
+           "-byte header, or not beginning with one)";
+}
+
 void RequireValidDatabase(const std::string& folder, const std::string& name) {
-    switch (FindDatabase(folder, name)) {
+    const DatabaseState state = FindDatabase(folder, name);
+    switch (state) {
         case DatabaseState::Valid:
             return;
         case DatabaseState::Old:
-            throw CliError("database \"" + name + "\" in \"" + folder +
-                           "\" has an index of an older format, which cannot be used");
+        case DatabaseState::Damaged:
+            throw CliError("database \"" + name + "\" in \"" + folder + "\" " + UnusableIndexReason(state) +
+                           ", which cannot be used");
         case DatabaseState::Missing:
             break;
     }

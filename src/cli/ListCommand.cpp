@@ -23,12 +23,14 @@ void PrintLine(const std::string& line) {
 void ListFolder(const std::string& folder) {
     std::vector<std::string> valid;
     std::vector<std::string> old;
-    ListDataBases(folder, &valid, &old);
+    std::vector<std::string> damaged;
+    ListDataBases(folder, &valid, &old, &damaged);
     for (const std::string& name : valid) {
         const int64_t count = DatabaseTileCount(folder + name);
         PrintLine(name + "\t" + std::to_string(count) + (count == 1 ? " tile" : " tiles"));
     }
     for (const std::string& name : old) PrintLine(name + "\told");
+    for (const std::string& name : damaged) PrintLine(name + "\tdamaged");
 }
 
 // One line per tile as the database edit page lists them, then a TAB and the tile's file name.
@@ -73,7 +75,8 @@ const Command& ListCommand() {
         "Usage: pixadra-cli list --databases DIR [NAME]\n"
         "\n"
         "Without NAME: one line per database in DIR, \"NAME<TAB>N tiles\", followed by the databases\n"
-        "of an older index format as \"NAME<TAB>old\" (they cannot be used).\n"
+        "of an older index format as \"NAME<TAB>old\" and those whose index is damaged as\n"
+        "\"NAME<TAB>damaged\" (neither can be used).\n"
         "With NAME: one line per tile of that database, \"INDEX   -   SOURCE<TAB>FILE\", where INDEX\n"
         "is padded with zeros to the width of the last index, SOURCE is the tile's description and\n"
         "FILE the picture it was made from.\n"

@@ -1,8 +1,16 @@
 #include "engine/AddPictures.h"
 
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <thread>
+#include <utility>
+
 #include "engine/CancelFlag.h"
 #include "engine/DatabaseFiles.h"
+#include "engine/DatabaseWriter.h"
 #include "engine/SourceDescription.h"
+#include "engine/TilePipeline.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
@@ -16,6 +24,9 @@ namespace {
 
 constexpr int64_t kUpdateIntervalMs = 2000;
 constexpr int kTileQuality = 90;
+// Pictures a worker may have ready or in hand ahead of the one being stored: enough to keep
+// it busy while the calling thread writes, few enough that memory stays a few pictures.
+constexpr int kPicturesInFlightPerThread = 2;
 
 void ShowPreview(const Bitmap& reduced, PreviewImage* previewImage,
                  const std::function<void()>& processEvents) {
@@ -32,14 +43,13 @@ void ShowPreview(const Bitmap& reduced, PreviewImage* previewImage,
     }
 }
 
-}  // namespace
-
-bool AddPicture(Bitmap& bitmap, const std::string& picturePath, const std::string& databasePath,
-                int64_t targetArea, bool preview, PreviewImage* previewImage, int64_t minArea,
-                const std::function<void()>& processEvents) {
+// Reduces the picture and fills the record's signatures; false when the picture cannot be a
+// tile. A picture that no tile shape can be cut from, or that no JPEG file can hold, is
+// skipped like one below the minimum area: it would stop every render that picked it.
+bool ReduceAndSign(Bitmap& bitmap, int64_t targetArea, int64_t minArea, IndexRecord& record) {
     if (!ReduceToArea(bitmap, targetArea, minArea)) return false;
-
-    IndexRecord record;
+    if (ShapeCropIsEmpty(bitmap.Width(), bitmap.Height())) return false;
+    if (bitmap.Width() > kMaxJpegSide || bitmap.Height() > kMaxJpegSide) return false;
     PackedSignature* const byShape[3] = {&record.SquareSignature, &record.PortraitSignature,
                                          &record.LandscapeSignature};
     for (int shape = 0; shape < 3; ++shape) {
@@ -47,13 +57,81 @@ bool AddPicture(Bitmap& bitmap, const std::string& picturePath, const std::strin
         CropToShape(crop, shape, targetArea, minArea, false);
         *byShape[shape] = PackedTileSignature(crop);
     }
+    return true;
+}
+
+void StoreTile(DatabaseWriter& writer, const std::string& picturePath, const std::vector<uint8_t>& jpeg,
+               IndexRecord record) {
+    record.Source = SourceDescription(picturePath);
+    record.FileName = picturePath;
+    writer.Append(jpeg, std::move(record));
+}
+
+// The one-by-one step of a run: the picture is made into a tile and stored at once.
+bool AddPictureFileTo(DatabaseWriter& writer, const std::string& picturePath, int64_t targetArea,
+                      bool preview, PreviewImage* previewImage, int64_t minArea,
+                      const std::function<void()>& processEvents) {
+    Bitmap bitmap;
+    if (!LoadPicture(picturePath, bitmap)) return false;
+    IndexRecord record;
+    if (!ReduceAndSign(bitmap, targetArea, minArea, record)) return false;
+    if (preview) ShowPreview(bitmap, previewImage, processEvents);
+    // The whole reduced picture is stored; shapes are cut again when a mosaic is composed.
+    StoreTile(writer, picturePath, EncodeJpeg(bitmap, kTileQuality), std::move(record));
+    return true;
+}
+
+// The same steps as AddPictureFileTo up to the storing, for a worker thread: nothing here
+// touches the database, the sources list or the screen.
+PreparedTile PrepareTileFile(const std::string& picturePath, int64_t targetArea, int64_t minArea,
+                             bool keepReduced) {
+    PreparedTile tile;
+    Bitmap bitmap;
+    if (!LoadPicture(picturePath, bitmap)) return tile;
+    if (!ReduceAndSign(bitmap, targetArea, minArea, tile.record)) return tile;
+    tile.jpeg = EncodeJpeg(bitmap, kTileQuality);
+    if (keepReduced) tile.reduced = std::move(bitmap);
+    tile.accepted = true;
+    return tile;
+}
+
+// The calling thread's part of a picture prepared on a worker: the preview and the storing,
+// in the order and with the bytes of the one-by-one step.
+bool StorePrepared(DatabaseWriter& writer, const std::string& picturePath, PreparedTile tile, bool preview,
+                   PreviewImage* previewImage, const std::function<void()>& processEvents) {
+    if (tile.error) std::rethrow_exception(tile.error);
+    if (!tile.accepted) return false;
+    if (preview) ShowPreview(tile.reduced, previewImage, processEvents);
+    StoreTile(writer, picturePath, tile.jpeg, std::move(tile.record));
+    return true;
+}
+
+int WorkerThreads(int threads) {
+    if (threads > 0) return threads;
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+std::string StoppedMessage(const std::string& cause, int64_t stored) {
+    return cause + "; " + std::to_string(stored) + (stored == 1 ? " tile was" : " tiles were") +
+           " stored before the error and stay in the database";
+}
+
+}  // namespace
+
+AddingStopped::AddingStopped(const std::string& cause, int64_t stored)
+    : FileError(StoppedMessage(cause, stored)), cause_(cause), stored_(stored) {}
+
+bool AddPicture(Bitmap& bitmap, const std::string& picturePath, const std::string& databasePath,
+                int64_t targetArea, bool preview, PreviewImage* previewImage, int64_t minArea,
+                const std::function<void()>& processEvents) {
+    IndexRecord record;
+    if (!ReduceAndSign(bitmap, targetArea, minArea, record)) return false;
     if (preview) ShowPreview(bitmap, previewImage, processEvents);
 
     // The whole reduced picture is stored; shapes are cut again when a mosaic is composed.
     const std::vector<uint8_t> jpeg = EncodeJpeg(bitmap, kTileQuality);
-    record.Source = SourceDescription(picturePath);
-    record.FileName = picturePath;
-    AppendTile(databasePath, jpeg, std::move(record));
+    DatabaseWriter writer(databasePath);
+    StoreTile(writer, picturePath, jpeg, std::move(record));
     return true;
 }
 
@@ -69,21 +147,56 @@ bool AddPictureFile(const std::string& picturePath, const std::string& databaseP
 int64_t AddPicturesToDatabase(const std::string& folder, bool recursive, bool synchronise,
                               const std::string& databasePath, bool preview, PreviewImage* previewImage,
                               int64_t targetArea, int64_t minArea, const Progress& progress,
-                              int64_t (*clock)()) {
+                              int64_t (*clock)(), int threads) {
+    // The write lock first: a second run waits here, before it reads what the database holds.
+    bool waited = false;
+    DatabaseWriter writer(databasePath, [&] {
+        if (!waited && progress.Both()) {
+            progress.Begin(
+                FormatLanguageWord("GaugeMessages", "WaitForDataBase", {FileNameOf(databasePath)}));
+        }
+        waited = true;
+        progress.ProcessEvents();
+        return !CancelFlag().load();
+    });
+    if (!writer.Locked()) {
+        progress.End();
+        return 0;
+    }
+
     if (progress.Both()) progress.Begin(GetLanguageWord("GaugeMessages", "SearchForPictures"));
     std::vector<std::string> list;
     SearchPictureFiles(WithTrailingSlash(folder), list, recursive);
     if (synchronise) SyncDataBase(databasePath, list, progress);
 
+    const auto count = static_cast<int64_t>(list.size());
+    // Workers decode, reduce, sign and encode ahead; this thread stores in list order. One
+    // thread is the one-by-one loop itself.
+    const int workers = WorkerThreads(threads);
+    std::optional<TilePipeline> pipeline;
+    if (workers > 1 && count > 1) {
+        pipeline.emplace(list.size(), workers, kPicturesInFlightPerThread, [&](std::size_t i) {
+            return PrepareTileFile(list[i], targetArea, minArea, preview);
+        });
+    }
+
     const int64_t start = clock();
     int64_t lastUpdate = start;
     int64_t stored = 0;
-    const auto count = static_cast<int64_t>(list.size());
     for (int64_t i = 0; i < count; ++i) {
         if (CancelFlag().load()) break;
-        if (AddPictureFile(list[static_cast<std::size_t>(i)], databasePath, targetArea, preview, previewImage,
-                           minArea, progress.processEvents)) {
-            ++stored;
+        const std::string& path = list[static_cast<std::size_t>(i)];
+        try {
+            const bool added = pipeline
+                                   ? StorePrepared(writer, path, pipeline->Take(static_cast<std::size_t>(i)),
+                                                   preview, previewImage, progress.processEvents)
+                                   : AddPictureFileTo(writer, path, targetArea, preview, previewImage,
+                                                      minArea, progress.processEvents);
+            if (added) ++stored;
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw AddingStopped(e.what(), stored);
         }
         const int64_t now = clock();
         if (now - lastUpdate <= kUpdateIntervalMs) continue;

@@ -10,19 +10,39 @@
 #include "engine/ColorSignature.h"
 #include "engine/PreviewImage.h"
 #include "imaging/Bitmap.h"
+#include "support/Errors.h"
 #include "support/Progress.h"
 #include "support/SystemInfo.h"
 
 namespace pixadra {
 
+// An add run that stopped at an error while storing its pictures: the message is the error's
+// followed by the number of tiles stored before it, which stay in the database.
+class AddingStopped : public FileError {
+  public:
+    AddingStopped(const std::string& cause, int64_t stored);
+    const std::string& Cause() const { return cause_; }
+    int64_t Stored() const { return stored_; }
+
+  private:
+    std::string cause_;
+    int64_t stored_;
+};
+
 // Adds every picture of the folder (and its subfolders when `recursive`) to the database,
-// skipping those it already holds when `synchronise`. The cancel flag is read before each
+// skipping those it already holds when `synchronise`. The database's write lock is held for
+// the whole run; while another writer holds it the label says so and the run waits, or gives
+// up (storing nothing) when the cancel flag is set. The cancel flag is read before each
 // picture; the label shows the speed every two seconds (timed by `clock`). Returns the number
-// of pictures stored. Errors writing the database end the run (tiles stored before stay).
+// of pictures stored. An error while storing ends the run with AddingStopped (tiles stored
+// before stay); an error before the first picture (synchronising, the lock) comes as it is.
+// `threads` workers (0: one per core) make the pictures into tiles while the calling thread
+// stores them in list order, with the same bytes, progress and cancelling as one thread, which
+// is the one-by-one loop.
 int64_t AddPicturesToDatabase(const std::string& folder, bool recursive, bool synchronise,
                               const std::string& databasePath, bool preview, PreviewImage* previewImage,
                               int64_t targetArea, int64_t minArea, const Progress& progress = {},
-                              int64_t (*clock)() = TickCountMs);
+                              int64_t (*clock)() = TickCountMs, int threads = 0);
 
 // Appends the paths of the folder's pictures (.HPI .PNG .BMP .JPG .JPEG .GIF in any case) in
 // name order without case, then those of its subfolders depth-first when `recursive`. Folders
@@ -30,7 +50,7 @@ int64_t AddPicturesToDatabase(const std::string& folder, bool recursive, bool sy
 void SearchPictureFiles(const std::string& folder, std::vector<std::string>& list, bool recursive);
 
 // Removes from the list every path the database holds already, each stored tile accounting
-// for one found path (compared without case). Leaves the database's names in the loaded
+// for one found path (compared byte for byte). Leaves the database's names in the loaded
 // tiles, with the entries that were found emptied. Throws FileError when the index is missing.
 void SyncDataBase(const std::string& databasePath, std::vector<std::string>& list,
                   const Progress& progress = {});
@@ -41,7 +61,8 @@ bool AddPictureFile(const std::string& picturePath, const std::string& databaseP
                     const std::function<void()>& processEvents = {});
 
 // Reduces the bitmap in place and appends it as a tile; false (nothing stored) when it has
-// fewer than minArea pixels. With `preview`, the reduced picture is shown (errors ignored)
+// fewer than minArea pixels, a shape crop of it would be empty, or a side of the reduced
+// picture is beyond a JPEG file's. With `preview`, the reduced picture is shown (errors ignored)
 // and events are processed.
 bool AddPicture(Bitmap& bitmap, const std::string& picturePath, const std::string& databasePath,
                 int64_t targetArea, bool preview, PreviewImage* previewImage, int64_t minArea,

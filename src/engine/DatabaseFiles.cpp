@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <locale>
+#include <optional>
 
+#include "engine/DatabaseWriter.h"
 #include "support/Errors.h"
 #include "support/SystemInfo.h"
 #include "support/Text.h"
@@ -14,14 +16,11 @@
 namespace pixadra {
 namespace {
 
-enum class HeaderState { kValid, kOld, kUnreadable };
-
-// Reads up to the first 30 bytes of an index. An index shorter than its header counts as old
-// (so the rest of the catalogue goes on); one that cannot be opened is left out of both lists,
-// so nothing offers to delete a database merely because it could not be read.
-HeaderState ReadHeaderState(const std::string& indexPath) {
+// Reads up to the first 30 bytes of an index. One that cannot be opened or read is left out
+// of every list, so nothing offers to delete a database merely because it could not be read.
+std::optional<IndexHeaderKind> ReadHeaderKind(const std::string& indexPath) {
     const int fd = ::open(indexPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return HeaderState::kUnreadable;
+    if (fd < 0) return std::nullopt;
     uint8_t header[kIndexHeaderSize];
     std::size_t got = 0;
     bool failed = false;
@@ -33,22 +32,8 @@ HeaderState ReadHeaderState(const std::string& indexPath) {
         got += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    if (failed) return HeaderState::kUnreadable;
-    return IsValidIndexHeader(header, got) ? HeaderState::kValid : HeaderState::kOld;
-}
-
-// Appends all bytes or none: a partial record would shift every later record of the index.
-void AppendWhole(LockedFile& file, const void* data, std::size_t size, int64_t oldSize) {
-    try {
-        file.Append(data, size);
-    } catch (...) {
-        try {
-            file.Truncate(oldSize);
-        } catch (const FileError&) {
-            // The write error is the one to report.
-        }
-        throw;
-    }
+    if (failed) return std::nullopt;
+    return ClassifyIndexHeader(header, got);
 }
 
 std::string DatabaseNameOf(const std::string& databasePath) {
@@ -69,29 +54,27 @@ const std::collate<char>* UserCollation() {
 
 }  // namespace
 
-void ListDataBases(const std::string& folder, std::vector<std::string>* valid,
-                   std::vector<std::string>* old) {
+void ListDataBases(const std::string& folder, std::vector<std::string>* valid, std::vector<std::string>* old,
+                   std::vector<std::string>* damaged) {
     const std::string base = WithTrailingSlash(folder);
-    if (valid) valid->clear();
-    if (old) old->clear();
+    for (std::vector<std::string>* list : {valid, old, damaged}) {
+        if (list) list->clear();
+    }
     for (const std::string& file : ListFolder(base).files) {
         // The program writes lower-case extensions; both files must be there under those names.
         if (file.size() < 4 || file.compare(file.size() - 4, 4, ".dat") != 0) continue;
         const std::string name = file.substr(0, file.size() - 4);
         if (!FileExists(base + name + ".idx") || !FileExists(base + name + ".dat")) continue;
-        switch (ReadHeaderState(base + name + ".idx")) {
-            case HeaderState::kValid:
-                if (valid) valid->push_back(name);
-                break;
-            case HeaderState::kOld:
-                if (old) old->push_back(name);
-                break;
-            case HeaderState::kUnreadable:
-                break;
-        }
+        const std::optional<IndexHeaderKind> kind = ReadHeaderKind(base + name + ".idx");
+        if (!kind) continue;
+        std::vector<std::string>* list = *kind == IndexHeaderKind::kValid         ? valid
+                                         : *kind == IndexHeaderKind::kOlderFormat ? old
+                                                                                  : damaged;
+        if (list) list->push_back(name);
     }
-    if (valid) SortStrings(*valid);
-    if (old) SortStrings(*old);
+    for (std::vector<std::string>* list : {valid, old, damaged}) {
+        if (list) SortStrings(*list);
+    }
 }
 
 void WriteIndexHeader(ByteSink& sink) {
@@ -100,30 +83,8 @@ void WriteIndexHeader(ByteSink& sink) {
 }
 
 void AppendTile(const std::string& databasePath, const std::vector<uint8_t>& jpeg, IndexRecord record) {
-    const std::string name = DatabaseNameOf(databasePath);
-    const auto tooLarge = [&](int64_t offset) {
-        return SizeError("The data file of database \"" + name + "\" cannot take another tile: " +
-                         std::to_string(offset) + " + " + std::to_string(jpeg.size()) +
-                         " bytes would pass the limit of " + std::to_string(kMaxDataFileSize) + " bytes");
-    };
-    if (jpeg.size() > static_cast<uint64_t>(kMaxDataFileSize)) throw tooLarge(0);
-
-    // The data file stays locked until the record is in the index, so two writers cannot
-    // interleave their tiles.
-    LockedFile data(databasePath + ".dat");
-    const int64_t offset = data.Size();
-    if (offset > kMaxDataFileSize - static_cast<int64_t>(jpeg.size())) throw tooLarge(offset);
-    AppendWhole(data, jpeg.data(), jpeg.size(), offset);
-
-    record.DataOffset = offset;
-    record.DataSize = static_cast<int64_t>(jpeg.size());
-    LockedFile index(databasePath + ".idx");
-    const int64_t indexSize = index.Size();
-    MemorySink bytes;
-    if (indexSize == 0) WriteIndexHeader(bytes);
-    const std::vector<uint8_t> encoded = EncodeIndexRecord(record);
-    bytes.Write(encoded.data(), encoded.size());
-    AppendWhole(index, bytes.bytes.data(), bytes.bytes.size(), indexSize);
+    DatabaseWriter writer(databasePath);
+    writer.Append(jpeg, std::move(record));
 }
 
 std::vector<uint8_t> ReadTileJpeg(const std::string& databasePath, int32_t offset, int32_t size) {

@@ -14,7 +14,7 @@ namespace pixadra {
 
 constexpr int kIndexHeaderSize = 30;
 constexpr int kIndexRecordSize = 562;
-constexpr int kIndexStringWidth = 200;  // stored as 1 length byte + 200 bytes
+constexpr int kIndexStringWidth = 200;            // stored as 1 length byte + 200 bytes
 constexpr int64_t kMaxDataFileSize = 2147483647;  // offsets are 32-bit
 
 struct IndexRecord {
@@ -29,6 +29,11 @@ struct IndexRecord {
 
 // The 30 header bytes with the given Created value.
 std::vector<uint8_t> EncodeIndexHeader(double created);
+// What the first bytes of an index say: the current format; a header of this program with
+// other format numbers (an older format); or no header at all (shorter than one, or bytes that
+// are no known header), which is a damaged index.
+enum class IndexHeaderKind { kValid, kOlderFormat, kDamaged };
+IndexHeaderKind ClassifyIndexHeader(const uint8_t* header, std::size_t size);
 // True when bytes 0..13 are 13 "MIDXDATHEADER" (Version fields not looked at).
 bool HasIndexMagic(const uint8_t* header, std::size_t size);
 // Magic right and both versions 1.
@@ -37,14 +42,14 @@ bool IsValidIndexHeader(const uint8_t* header, std::size_t size);
 std::vector<uint8_t> EncodeIndexRecord(const IndexRecord& record);  // 562 bytes
 IndexRecord DecodeIndexRecord(const uint8_t* bytes);                // 562 bytes
 
-// Fills and sorts the given lists (either may be null) with the names of the folder's valid
-// and old databases.
-void ListDataBases(const std::string& folder, std::vector<std::string>* valid, std::vector<std::string>* old);
+// Fills and sorts the given lists (any may be null) with the names of the folder's valid
+// databases, those of an older format, and those whose index is damaged.
+void ListDataBases(const std::string& folder, std::vector<std::string>* valid, std::vector<std::string>* old,
+                   std::vector<std::string>* damaged = nullptr);
 // Appends one header (Created = now) to the sink.
 void WriteIndexHeader(ByteSink& sink);
-// Appends the JPEG to the data file and the record (offset and size filled in) to the index,
-// data file first, both under an exclusive lock. Refuses, before writing a byte, a tile that
-// would carry the data file past 2^31 - 1 bytes.
+// Appends one tile through a DatabaseWriter (see there), taking the database's write lock for
+// this tile only; throws FileError at once when another writer holds it.
 void AppendTile(const std::string& databasePath, const std::vector<uint8_t>& jpeg, IndexRecord record);
 // The tile's JPEG stream; throws FileError naming the database when it lies outside the file.
 std::vector<uint8_t> ReadTileJpeg(const std::string& databasePath, int32_t offset, int32_t size);

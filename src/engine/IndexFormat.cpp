@@ -22,7 +22,9 @@ constexpr int kSourceField = 160;
 constexpr int kFileNameField = 361;
 
 // Offsets and sizes are 32-bit values stored as their 64-bit sign extension.
-uint64_t SignExtended(int64_t value) { return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(value))); }
+uint64_t SignExtended(int64_t value) {
+    return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(value)));
+}
 
 // One length byte and 200 character bytes, zeros after the text.
 void PutString(uint8_t* p, const std::string& text) {
@@ -60,6 +62,13 @@ bool HasIndexMagic(const uint8_t* header, std::size_t size) {
 bool IsValidIndexHeader(const uint8_t* header, std::size_t size) {
     return size >= static_cast<std::size_t>(kIndexHeaderSize) && HasIndexMagic(header, size) &&
            GetLE32(header + 14) == 1 && GetLE32(header + 18) == 1;
+}
+
+IndexHeaderKind ClassifyIndexHeader(const uint8_t* header, std::size_t size) {
+    if (size < static_cast<std::size_t>(kIndexHeaderSize) || !HasIndexMagic(header, size)) {
+        return IndexHeaderKind::kDamaged;
+    }
+    return IsValidIndexHeader(header, size) ? IndexHeaderKind::kValid : IndexHeaderKind::kOlderFormat;
 }
 
 std::vector<uint8_t> EncodeIndexRecord(const IndexRecord& record) {

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "engine/DatabaseFiles.h"
+#include "imaging/PictureLoader.h"
+#include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
 #include "support/Language.h"
@@ -103,6 +106,47 @@ void FillTile(TDataBaseTile& tile, const uint8_t* bytes, bool namesOnly, const s
     tile.UseCount = 0;
 }
 
+bool HasBlackShape(const TDataBaseTile& tile) {
+    for (const ColorSignature& signature : tile.Signatures) {
+        if (std::all_of(signature.begin(), signature.end(), [](int32_t v) { return v == 0; })) return true;
+    }
+    return false;
+}
+
+// Earlier versions stored pictures that no tile shape can be cut from (12000 x 2 pixels): such
+// a tile has an all-black signature for that shape and would stop every render that picked it.
+// It is marked as used up, so matching never chooses it, yet stays where the edit page lists
+// it. Only black signatures make the tile's picture worth a look; one that cannot be read is
+// left to the render, which names it.
+void RetireTilesWithoutCrop(LoadedTileList& tiles, std::size_t first, const std::string& databasePath) {
+    std::vector<TDataBaseTile*> suspects;
+    for (std::size_t i = first; i < tiles.size(); ++i) {
+        if (HasBlackShape(*tiles[i])) suspects.push_back(tiles[i].get());
+    }
+    if (suspects.empty()) return;
+    try {
+        const std::string dataPath = databasePath + ".dat";
+        const ReadOnlyFile data(dataPath);
+        const int64_t length = data.Size();
+        std::vector<uint8_t> jpeg;
+        for (TDataBaseTile* tile : suspects) {
+            if (tile->DataOffset < 0 || tile->DataSize <= 0 ||
+                static_cast<int64_t>(tile->DataOffset) + tile->DataSize > length) {
+                continue;
+            }
+            jpeg.resize(static_cast<std::size_t>(tile->DataSize));
+            if (data.ReadAt(tile->DataOffset, jpeg.data(), jpeg.size()) != jpeg.size()) continue;
+            try {
+                int width = 0, height = 0;
+                ReadJpegSize(jpeg.data(), jpeg.size(), width, height, dataPath);
+                if (ShapeCropIsEmpty(width, height)) tile->UseCount = std::numeric_limits<int32_t>::max();
+            } catch (const PixadraError&) {
+            }
+        }
+    } catch (const PixadraError&) {
+    }
+}
+
 bool EntryExists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
@@ -131,9 +175,11 @@ void LoadDataBase(bool clear, const std::string& databasePath, bool namesOnly, c
     } catch (const FileError&) {
         headerBytes = 0;  // an unreadable header counts as a foreign one
     }
-    // An index shorter than its header is as unusable as one of another format.
-    if (headerBytes < sizeof header || !HasIndexMagic(header, headerBytes)) {
-        ShowPlainMessage("Old_Database");
+    // An index shorter than its header, or without one, is damaged. (Other format numbers
+    // behind the right magic load as they are.)
+    if (ClassifyIndexHeader(header, headerBytes) == IndexHeaderKind::kDamaged) {
+        ShowLanguageDialog(FormatLanguageWord("Messages", "DamagedDataBase", {name}), kDlgWarning,
+                           kButtonsOk);
         progress.End();
         return;
     }
@@ -161,6 +207,7 @@ void LoadDataBase(bool clear, const std::string& databasePath, bool namesOnly, c
         tiles.resize(before);  // no half-loaded database
         throw;
     }
+    if (!namesOnly) RetireTilesWithoutCrop(tiles, before, databasePath);
     progress.End();
 }
 

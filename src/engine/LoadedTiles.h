@@ -26,9 +26,11 @@ struct TDataBaseTile {
 using LoadedTileList = std::vector<std::unique_ptr<TDataBaseTile>>;
 LoadedTileList& LoadedTiles();
 
-// Appends the tiles of "<databasePath>.idx" (after emptying the list when `clear`); an index
-// without the header magic shows "Old_Database" and loads nothing. Throws FileError when the
-// index cannot be opened (the list is then unchanged).
+// Appends the tiles of "<databasePath>.idx" (after emptying the list when `clear`); a damaged
+// index (shorter than its header, or without the header magic) shows the warning
+// "DamagedDataBase" and loads nothing. A tile whose picture no
+// tile shape can be cut from is loaded with its UseCount at the maximum, so it is never chosen. Throws
+// FileError when the index cannot be opened (the list is then unchanged).
 void LoadDataBase(bool clear, const std::string& databasePath, bool namesOnly, const Progress& progress = {});
 // Rewrites the index from the non-empty entries: the new index is written beside the old one,
 // the old one becomes "<path>.idx~", then the new one takes its place.

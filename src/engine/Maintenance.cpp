@@ -23,16 +23,27 @@ bool DeleteDataBase(const std::string& databasePath, bool ask) {
     return true;
 }
 
+namespace {
+
+// One question listing the databases; on Yes, each is deleted after its own confirmation.
+void OfferToDelete(const std::string& base, const std::vector<std::string>& names, const std::string& key) {
+    if (names.empty()) return;
+    std::string list;
+    for (const std::string& name : names) list += "\r\n    - " + name;
+    const std::string text = FormatLanguageWord("Messages", key, {list});
+    if (ShowLanguageDialog(text, kDlgConfirmation, kButtonsYesNo) != kResultYes) return;
+    for (const std::string& name : names) DeleteDataBase(base + name, true);
+}
+
+}  // namespace
+
 void OfferOldDataBases(const std::string& folder) {
     const std::string base = WithTrailingSlash(folder);
     std::vector<std::string> old;
-    ListDataBases(base, nullptr, &old);
-    if (old.empty()) return;
-    std::string names;
-    for (const std::string& name : old) names += "\r\n    - " + name;
-    const std::string text = FormatLanguageWord("Messages", "OldDataBases", {names});
-    if (ShowLanguageDialog(text, kDlgConfirmation, kButtonsYesNo) != kResultYes) return;
-    for (const std::string& name : old) DeleteDataBase(base + name, true);
+    std::vector<std::string> damaged;
+    ListDataBases(base, nullptr, &old, &damaged);
+    OfferToDelete(base, old, "OldDataBases");
+    OfferToDelete(base, damaged, "DamagedDataBases");
 }
 
 bool ProgramFolderHasDataBases() {

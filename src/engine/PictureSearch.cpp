@@ -57,7 +57,8 @@ void SyncDataBase(const std::string& databasePath, std::vector<std::string>& lis
     if (progress.Both()) progress.Begin(GetLanguageWord("GaugeMessages", "SyncDataBase"));
 
     // The result of walking the tiles from the first for each path, found by hashing: each
-    // folded name keeps its non-empty entries in ascending order and hands out the next one.
+    // stored name keeps its non-empty entries in ascending order and hands out the next one.
+    // Names are compared byte for byte: the file system tells a.jpg from A.jpg.
     struct Entries {
         std::vector<std::size_t> indices;
         std::size_t next = 0;
@@ -66,14 +67,14 @@ void SyncDataBase(const std::string& databasePath, std::vector<std::string>& lis
     std::unordered_map<std::string, Entries> byName;
     byName.reserve(tiles.size());
     for (std::size_t i = 0; i < tiles.size(); ++i) {
-        if (tiles[i]) byName[FoldCase(tiles[i]->FileName)].indices.push_back(i);
+        if (tiles[i]) byName[tiles[i]->FileName].indices.push_back(i);
     }
 
     std::vector<std::string> kept;
     const auto total = static_cast<int64_t>(list.size());
     for (int64_t i = 0; i < total; ++i) {
         std::string& path = list[static_cast<std::size_t>(i)];
-        const auto found = byName.find(FoldCase(path));
+        const auto found = byName.find(path);
         if (found != byName.end() && found->second.next < found->second.indices.size()) {
             tiles[found->second.indices[found->second.next++]].reset();
         } else {

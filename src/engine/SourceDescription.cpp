@@ -41,10 +41,14 @@ std::string SourceDescription(const std::string& picturePath) {
     const std::string listPath = FolderOf(picturePath) + "sources.list.txt";
     if (!FileExists(listPath)) return picturePath;
     SourcesCache& cache = Cache();
-    if (cache.listPath.empty() || FoldCase(cache.listPath) != FoldCase(listPath)) {
+    // Byte for byte: "Trip/" and "trip/" are two folders with two lists.
+    if (cache.listPath.empty() || cache.listPath != listPath) {
         const std::vector<uint8_t> bytes = ReadWholeFile(listPath);
         std::vector<std::pair<std::string, std::string>> pairs;
-        for (const std::string& line : SplitLines(std::string(bytes.begin(), bytes.end()))) {
+        std::string text(bytes.begin(), bytes.end());
+        // Editors that save UTF-8 with a byte-order mark put it before the first name.
+        if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+        for (const std::string& line : SplitLines(text)) {
             pairs.emplace_back(GetField(line, ';', 1), GetField(line, ';', 2));
         }
         // Only a list that was read completely replaces the cache.

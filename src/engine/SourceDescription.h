@@ -6,7 +6,8 @@
 namespace pixadra {
 
 // The picture's description. The last list file read is cached for the whole run and read
-// again only for a list file of another path (compared without case). Throws FileError when
+// again only for a list file of another path (compared byte for byte). The picture's name is
+// looked up in the list without regard to case. Throws FileError when
 // an existing list file cannot be read.
 std::string SourceDescription(const std::string& picturePath);
 

@@ -67,6 +67,8 @@ struct CompressHandle {
 
 }  // namespace
 
+static_assert(kMaxJpegSide == JPEG_MAX_DIMENSION);
+
 std::vector<uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality) {
     if (bitmap.Empty()) throw SizeError("Cannot encode an empty picture as JPEG");
     if (bitmap.Width() > JPEG_MAX_DIMENSION || bitmap.Height() > JPEG_MAX_DIMENSION) {

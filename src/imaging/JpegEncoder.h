@@ -7,6 +7,9 @@
 
 namespace pixadra {
 
+// The longest side a JPEG file can hold.
+constexpr int kMaxJpegSide = 65500;
+
 // A complete JPEG file (baseline, 24-bit colour, 4:2:0). Throws SizeError for an empty picture or
 // one beyond JPEG's 65500-pixel sides, DecodeError on encoder failure.
 std::vector<uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality = 90);

@@ -148,6 +148,14 @@ bool CropToShape(Bitmap& bitmap, int shape, int64_t targetArea, int64_t minArea,
     return true;
 }
 
+bool ShapeCropIsEmpty(int64_t width, int64_t height) {
+    for (const Rect& crop :
+         {SquareCrop(width, height), PortraitCrop(width, height), LandscapeCrop(width, height)}) {
+        if (crop.right <= crop.left || crop.bottom <= crop.top) return true;
+    }
+    return false;
+}
+
 bool ResampleTo(Bitmap& bitmap, int width, int height) {
     try {
         BoxResample(bitmap, bitmap, width, height);

@@ -23,6 +23,9 @@ bool ReduceToArea(Bitmap& bitmap, int64_t targetArea, int64_t minArea);
 // targetArea (enlarging only with forceSize). False (untouched) below minArea. Throws
 // PixadraError for a shape code outside 0..2 and resampling errors (e.g. a target size of 0).
 bool CropToShape(Bitmap& bitmap, int shape, int64_t targetArea, int64_t minArea, bool forceSize);
+// True when the centred crop of some tile shape of a width x height picture would hold no
+// pixel (a picture of 12000 x 2 has no landscape or portrait crop).
+bool ShapeCropIsEmpty(int64_t width, int64_t height);
 // Tile size that CropToShape aims at for a target area; PixadraError for an unknown shape.
 void ShapeTargetSize(int shape, int64_t targetArea, int& width, int& height);
 // Resamples to exactly width x height; false on any error.

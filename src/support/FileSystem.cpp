@@ -129,10 +129,12 @@ void RenameFile(const std::string& from, const std::string& to) {
     }
 }
 
-bool CreateFolders(const std::string& path) {
+bool CreateFolders(const std::string& path, std::string* reason) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
-    return FolderExists(path);
+    if (FolderExists(path)) return true;
+    if (reason) *reason = ec ? ec.message() : std::string("a file of that name is in the way");
+    return false;
 }
 
 FolderEntries ListFolder(const std::string& folder) {

@@ -18,8 +18,9 @@ std::vector<uint8_t> ReadFileRange(const std::string& path, int64_t offset, int6
 bool RemoveFile(const std::string& path);  // true when it is gone afterwards
 // rename(2); throws FileError naming both paths.
 void RenameFile(const std::string& from, const std::string& to);
-// Creates the folder and its parents; false when that fails.
-bool CreateFolders(const std::string& path);
+// Creates the folder and its parents; false when that fails, with the system's reason in
+// `reason` when one is given.
+bool CreateFolders(const std::string& path, std::string* reason = nullptr);
 
 // Entries of one folder in case-insensitive name order (hidden files included, "." and ".."
 // not). Files and folders are listed apart.

@@ -1,6 +1,8 @@
 // add and list through the built executable.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "cli/CliFixtures.h"
@@ -122,6 +124,45 @@ TEST(CliAddTest, NameIsCleanedAndProgressFollowsQuiet) {
     EXPECT_EQ(SplitLines(quiet.out).size(), 2u);
 }
 
+TEST(CliAddTest, AFailedAddPrintsTheTilesStoredBeforeTheError) {
+    TempFolder dir;
+    std::filesystem::create_directories(dir.File("pictures"));
+    for (int i = 0; i < 3; ++i)
+        WritePicture(dir.File("pictures/p" + std::to_string(i) + ".jpg"),
+                     ShadedPicture(400, 300, 60 * i, 90, 30));
+    // The data file of the first two tiles, measured by adding them alone.
+    std::filesystem::create_directories(dir.File("two"));
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = "p" + std::to_string(i) + ".jpg";
+        std::filesystem::copy_file(dir.File("pictures/" + name), dir.File("two/" + name));
+    }
+    ASSERT_EQ(
+        RunCli({"add", "--databases", dir.File("probe"), "--name", "t", "--from", dir.File("two"), "--quiet"})
+            .status,
+        0);
+    const int64_t twoTiles = FileSize(dir.File("probe/t.dat"));
+    ASSERT_GT(twoTiles, 30 + 3 * kRecord);  // the index never reaches the limit
+
+    // A disk that is full after two tiles: files may not grow past them (inherited by the child).
+    struct rlimit saved {};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit full = saved;
+    full.rlim_cur = static_cast<rlim_t>(twoTiles + 100);
+    ::setrlimit(RLIMIT_FSIZE, &full);
+    const CliResult result = RunCli(
+        {"add", "--databases", dir.File("db"), "--name", "tiles", "--from", dir.File("pictures"), "--quiet"});
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(result.status, 1) << Describe(result);
+    EXPECT_EQ(result.out, "tiles: 2 tiles added (2 in all)\n");
+    EXPECT_EQ(result.err.rfind("pixadra-cli: Cannot write to \"" + dir.File("db/tiles.dat") + "\"", 0), 0u)
+        << result.err;
+    EXPECT_EQ(FileSize(dir.File("db/tiles.dat")), twoTiles);
+    EXPECT_EQ(IndexTiles(dir.File("db/tiles")), 2);
+}
+
 TEST(CliListTest, OldDatabasesAreMarkedAndIndexesPadded) {
     TempFolder dir;
     std::filesystem::create_directories(dir.File("pictures"));
@@ -130,13 +171,17 @@ TEST(CliListTest, OldDatabasesAreMarkedAndIndexesPadded) {
                       dir.File("pictures"), "--resolution", "50", "--quiet"})
                   .status,
               0);
-    // An index without the header of the current format.
+    // An index with other format numbers, and one that begins with no header at all.
+    std::string older = std::string(1, '\x0D') + "MIDXDATHEADER" + std::string(16, '\0');
+    older[18] = 2;
+    WriteFile(dir.File("db/Older.idx"), older);
+    WriteFile(dir.File("db/Older.dat"), "x");
     WriteFile(dir.File("db/Ancient.idx"), std::string(30 + kRecord, '\0'));
     WriteFile(dir.File("db/Ancient.dat"), "x");
 
     const CliResult folder = RunCli({"list", "--databases", dir.File("db")});
     ASSERT_EQ(folder.status, 0) << Describe(folder);
-    EXPECT_EQ(folder.out, "eleven\t11 tiles\nAncient\told\n");
+    EXPECT_EQ(folder.out, "eleven\t11 tiles\nOlder\told\nAncient\tdamaged\n");
 
     const CliResult tiles = RunCli({"list", "--databases", dir.File("db"), "eleven"});
     ASSERT_EQ(tiles.status, 0) << Describe(tiles);
@@ -146,9 +191,25 @@ TEST(CliListTest, OldDatabasesAreMarkedAndIndexesPadded) {
               "00   -   " + dir.File("pictures/tile00.jpg") + "\t" + dir.File("pictures/tile00.jpg"));
     EXPECT_EQ(lines[10].substr(0, 9), "10   -   ");
 
-    const CliResult old = RunCli({"list", "--databases", dir.File("db"), "Ancient"});
+    const CliResult old = RunCli({"list", "--databases", dir.File("db"), "Older"});
     EXPECT_EQ(old.status, 1) << Describe(old);
-    EXPECT_NE(old.err.find("Ancient"), std::string::npos);
+    EXPECT_NE(old.err.find("\"Older\" in \"" + dir.File("db/") + "\" has an index of an older format"),
+              std::string::npos)
+        << old.err;
+    for (const char* command : {"list", "add"}) {
+        std::vector<std::string> args{command, "--databases", dir.File("db")};
+        if (std::string(command) == "list") {
+            args.push_back("Ancient");
+        } else {
+            args.insert(args.end(), {"--name", "Ancient", "--from", dir.File("pictures")});
+        }
+        const CliResult damaged = RunCli(args);
+        EXPECT_EQ(damaged.status, 1) << Describe(damaged);
+        EXPECT_NE(damaged.err.find("\"Ancient\" in \"" + dir.File("db/") + "\" has a damaged index"),
+                  std::string::npos)
+            << damaged.err;
+        EXPECT_EQ(damaged.err.find("older"), std::string::npos) << damaged.err;
+    }
 }
 
 }  // namespace

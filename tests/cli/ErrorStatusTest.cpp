@@ -72,6 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
                   {"add", "--databases", "$db", "--name", "n", "--from", "$nowhere"},
                   1,
                   "nowhere"},
+        // The system's reason why the database folder cannot be made.
+        ErrorCase{"AddDatabaseFolderUnderAFile",
+                  {"add", "--databases", "@in.jpg/db", "--name", "n", "--from", "@pictures"},
+                  1,
+                  "in.jpg/db\": Not a directory"},
         ErrorCase{
             "AddEmptyName", {"add", "--databases", "$db", "--name", "<*>", "--from", "@pictures"}, 2, "<*>"},
         ErrorCase{"AddResolutionTooLow",

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "cli/CliFixtures.h"
@@ -12,6 +13,7 @@
 #include "engine/DatabaseFiles.h"
 #include "imaging/JpegEncoder.h"
 #include "support/FileSystem.h"
+#include "support/Language.h"
 
 namespace pixadra::testing {
 namespace {
@@ -56,6 +58,44 @@ TEST(CliInterruptTest, CtrlCStopsAddingWithAnIntactDatabase) {
         expectedOffset += record.DataSize;
     }
     EXPECT_EQ(FileSize(database + ".dat"), expectedOffset);
+}
+
+TEST(CliInterruptTest, ASecondAddWaitsForTheDatabaseSaysSoAndCanBeInterrupted) {
+    TempFolder dir;
+    std::filesystem::create_directories(dir.File("pictures"));
+    WriteTilePictures(dir.File("pictures/"), 3);
+    const std::string database = dir.File("db/shared");
+    std::filesystem::create_directories(dir.File("db"));
+    ASSERT_TRUE(LoadLanguageFile());
+    const std::string wait = FormatLanguageWord("GaugeMessages", "WaitForDataBase", {"shared"});
+
+    for (bool interrupt : {true, false}) {
+        // Another writer holds the database's write lock (flock on its data file).
+        auto holder = std::make_unique<LockedFile>(database + ".dat");
+        CliProcess process({"add", "--databases", dir.File("db"), "--name", "shared", "--from",
+                            dir.File("pictures"), "--resolution", "50"});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (process.ErrorSoFar().find(wait) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_NE(process.ErrorSoFar().find(wait), std::string::npos) << process.ErrorSoFar();
+        if (interrupt) {
+            process.Signal(SIGINT);
+        } else {
+            holder.reset();
+        }
+        const CliResult result = process.Wait();
+        holder.reset();
+        if (interrupt) {
+            EXPECT_EQ(result.status, 130) << Describe(result);
+            EXPECT_EQ(result.out, "shared: 0 tiles added (0 in all)\n");
+            EXPECT_FALSE(FileExists(database + ".idx"));
+        } else {
+            EXPECT_EQ(result.status, 0) << Describe(result);
+            EXPECT_EQ(result.out, "shared: 3 tiles added (3 in all)\n");
+        }
+    }
 }
 
 }  // namespace

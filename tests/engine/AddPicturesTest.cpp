@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <memory>
 
 #include "common/TestSupport.h"
 #include "engine/AddPictures.h"
 #include "engine/CancelFlag.h"
 #include "engine/DatabaseFiles.h"
+#include "engine/DatabaseWriter.h"
 #include "engine/IndexBytes.h"
 #include "engine/LoadedTiles.h"
+#include "imaging/BmpWriter.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
@@ -172,12 +180,56 @@ TEST_F(AddPicturesTest, FolderBecomesExactlyTheExpectedDatabase) {
     EXPECT_EQ(ReadFileText(db + ".idx").size(), 30u + 7 * 562u);
 }
 
+TEST_F(AddPicturesTest, SynchronisingTellsNamesApartByCase) {
+    WriteJpeg(pictures.File("a.jpg"), Gradient(400, 300, 10));
+    const std::string db = databases.File("Cased");
+    ASSERT_EQ(AddPicturesToDatabase(pictures.Path(), false, false, db, false, nullptr, kTarget, kMinimum), 1);
+    const std::string data = ReadFileText(db + ".dat");
+
+    // A.jpg is another file beside a.jpg: it is the one new picture.
+    WriteJpeg(pictures.File("A.jpg"), Gradient(400, 300, 200));
+    EXPECT_EQ(AddPicturesToDatabase(pictures.Path(), false, true, db, false, nullptr, kTarget, kMinimum), 1);
+    const std::string index = ReadFileText(db + ".idx");
+    ASSERT_EQ(index.size(), 30u + 2 * 562u);
+    const ExpectedTile a = Expect(pictures.File("a.jpg"), pictures.File("a.jpg"), 0);
+    const ExpectedTile upper = Expect(pictures.File("A.jpg"), pictures.File("A.jpg"), data.size());
+    EXPECT_EQ(index.substr(30), a.record + upper.record);
+    EXPECT_EQ(AddPicturesToDatabase(pictures.Path(), false, true, db, false, nullptr, kTarget, kMinimum), 0);
+}
+
 TEST_F(AddPicturesTest, NothingStoredLeavesNoFiles) {
     WriteJpeg(pictures.File("small.jpg"), Gradient(140, 150, 0));
     WriteFile(pictures.File("broken.png"), "xx");
     const std::string db = databases.File("Empty");
     EXPECT_EQ(AddPicturesToDatabase(pictures.Path(), true, false, db, false, nullptr, kTarget, kMinimum), 0);
     EXPECT_TRUE(std::filesystem::is_empty(databases.Path()));
+}
+
+TEST_F(AddPicturesTest, PicturesThatCannotBeTilesAreSkippedAndTheRunGoesOn) {
+    struct Case {
+        const char* what;
+        int64_t side;  // database resolution
+        int width, height;
+    };
+    const Case cases[] = {
+        {"no portrait or landscape crop", 300, 12000, 2},
+        {"too wide for a JPEG file", 1000, 70000, 10},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        WriteJpeg(folder.File("1-good.jpg"), Gradient(1200, 900, 40));
+        SaveBitmapAsBmp(Gradient(c.width, c.height, 0), folder.File("2-bad.bmp"));
+        WriteJpeg(folder.File("3-good.jpg"), Gradient(900, 1200, 80));
+        const std::string db = databases.File(std::string("Skips") + std::to_string(c.side));
+        EXPECT_EQ(AddPicturesToDatabase(folder.Path(), false, false, db, false, nullptr, c.side * c.side,
+                                        c.side * c.side / 4),
+                  2)
+            << c.what;
+        LoadDataBase(true, db, true);
+        ASSERT_EQ(LoadedTiles().size(), 2u) << c.what;
+        EXPECT_EQ(LoadedTiles()[0]->FileName, folder.File("1-good.jpg")) << c.what;
+        EXPECT_EQ(LoadedTiles()[1]->FileName, folder.File("3-good.jpg")) << c.what;
+    }
 }
 
 TEST_F(AddPicturesTest, AddPictureSizes) {
@@ -194,6 +246,13 @@ TEST_F(AddPicturesTest, AddPictureSizes) {
         {151, 150, 90601, 22650, true, 151, 150},  // resolution 301: minimum Trunc(150.5^2)
         {150, 151, 90601, 22650, true, 150, 151},
         {150, 150, 90601, 22650, false, 0, 0},
+        // No landscape or portrait crop can be cut: such a tile would stop every render.
+        {12000, 2, 90000, 22500, false, 0, 0},
+        {12000, 3, 90000, 22500, false, 0, 0},  // a landscape crop, no portrait one
+        {12000, 4, 90000, 22500, true, 12000, 4},
+        // Wider than a JPEG file can be after the reduction (resolution 1000).
+        {70000, 10, 1000000, 250000, false, 0, 0},
+        {65500, 10, 1000000, 250000, true, 65500, 10},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -249,6 +308,121 @@ TEST_F(AddPicturesTest, CancelStopsBeforeTheNextPicture) {
         AddPicturesToDatabase(pictures.Path(), false, false, untouched, false, nullptr, kTarget, kMinimum),
         0);
     EXPECT_FALSE(FileExists(untouched + ".idx"));
+}
+
+TEST_F(AddPicturesTest, AFailedRunSaysHowManyTilesItStoredAndKeepsThem) {
+    for (int i = 0; i < 4; ++i)
+        WriteJpeg(pictures.File(std::to_string(i) + ".jpg"), Gradient(400, 300, 60 * i));
+    const ExpectedTile first = Expect(pictures.File("0.jpg"), pictures.File("0.jpg"), 0);
+    const ExpectedTile second = Expect(pictures.File("1.jpg"), pictures.File("1.jpg"), first.jpeg.size());
+    const std::string db = databases.File("Full");
+    // A disk that is full after two tiles: the third tile's JPEG does not fit.
+    const rlim_t limit = first.jpeg.size() + second.jpeg.size() + 100;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit fileSize{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        try {
+            AddPicturesToDatabase(pictures.Path(), false, false, db, false, nullptr, kTarget, kMinimum);
+        } catch (const AddingStopped& e) {
+            const std::string message = e.what();
+            const bool counted = e.Stored() == 2 && message.find(e.Cause()) == 0 &&
+                                 message.find("2 tiles were stored before the error") != std::string::npos &&
+                                 e.Cause().find(db + ".dat") != std::string::npos;
+            ::_exit(counted ? 3 : 4);
+        } catch (...) {
+            ::_exit(5);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+
+    // The two tiles stored before stay, whole and usable.
+    const std::string index = ReadFileText(db + ".idx");
+    ASSERT_EQ(index.size(), 30u + 2 * 562u);
+    EXPECT_EQ(index.substr(30), first.record + second.record);
+    EXPECT_EQ(ReadFileText(db + ".dat"), first.jpeg + second.jpeg);
+    std::vector<std::string> valid;
+    ListDataBases(databases.Path(), &valid, nullptr);
+    EXPECT_EQ(valid, std::vector<std::string>{"Full"});
+}
+
+TEST_F(AddPicturesTest, ASecondRunWaitsForTheWriteLockAndSaysSo) {
+    for (const char* name : {"1.jpg", "2.jpg"}) WriteJpeg(pictures.File(name), Gradient(200, 200, 0));
+    const std::string db = databases.File("Busy");
+    AppendTile(db, std::vector<uint8_t>{'J'}, IndexRecord{});
+    const std::string wait = FormatLanguageWord("GaugeMessages", "WaitForDataBase", {"Busy"});
+
+    for (bool cancel : {true, false}) {
+        const std::string index = ReadFileText(db + ".idx");
+        const std::string data = ReadFileText(db + ".dat");
+        // Another writer holds the lock until the waiting run has polled three times.
+        auto holder = std::make_unique<DatabaseWriter>(db);
+        ProgressRecorder recorder;
+        Progress progress = recorder.Outputs();
+        int polls = 0;
+        progress.processEvents = [&] {
+            ++recorder.eventPasses;
+            if (++polls < 3) return;
+            if (cancel) {
+                CancelFlag() = true;
+            } else {
+                holder.reset();
+            }
+        };
+        const int64_t stored = AddPicturesToDatabase(pictures.Path(), false, true, db, false, nullptr,
+                                                     kTarget, kMinimum, progress);
+        ASSERT_FALSE(recorder.labels.empty());
+        EXPECT_EQ(recorder.labels.front(), wait) << cancel;
+        EXPECT_EQ(recorder.labels.back(), "") << cancel;
+        if (cancel) {
+            EXPECT_EQ(stored, 0);
+            EXPECT_EQ(recorder.labels.size(), 2u);
+            EXPECT_TRUE(ReadFileText(db + ".idx") == index);
+            EXPECT_TRUE(ReadFileText(db + ".dat") == data);
+        } else {
+            EXPECT_EQ(stored, 2);
+            EXPECT_EQ(recorder.labels[1], GetLanguageWord("GaugeMessages", "SearchForPictures"));
+            EXPECT_EQ(ReadFileText(db + ".idx").size(), 30u + 3 * 562u);
+        }
+        CancelFlag() = false;
+    }
+}
+
+TEST_F(AddPicturesTest, TwoSynchronisedRunsAtOnceStoreEachPictureOnce) {
+    constexpr int kPictures = 12;
+    for (int i = 0; i < kPictures; ++i)
+        WriteJpeg(pictures.File(std::to_string(i) + ".jpg"),
+                  Gradient(400, 300, static_cast<uint8_t>(20 * i)));
+    const std::string db = databases.File("Twice");
+    AppendTile(db, std::vector<uint8_t>{'J'}, IndexRecord{});
+    pid_t children[2];
+    for (pid_t& child : children) {
+        child = ::fork();
+        if (child == 0) {
+            try {
+                AddPicturesToDatabase(pictures.Path(), false, true, db, false, nullptr, kTarget, kMinimum);
+            } catch (...) {
+                ::_exit(4);
+            }
+            ::_exit(0);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    LoadDataBase(true, db, true);
+    std::vector<std::string> names;
+    for (const auto& tile : LoadedTiles()) names.push_back(tile->FileName);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names.size(), 1u + kPictures);
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "a picture was stored twice";
 }
 
 TEST_F(AddPicturesTest, SpeedLabelEveryTwoSeconds) {

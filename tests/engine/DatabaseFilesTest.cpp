@@ -167,6 +167,27 @@ TEST(IndexFormat, DamagedLengthByteStaysInsideItsField) {
     EXPECT_EQ(record.FileName.size(), 200u);
 }
 
+// Runs `append` in a child whose files may not grow past `limit` bytes (as on a full disk);
+// true when it failed with a FileError there.
+template <class Append>
+bool FailsWithFileSizeLimit(rlim_t limit, Append append) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit fileSize{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        try {
+            append();
+        } catch (const FileError&) {
+            ::_exit(3);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return false;
+    return WEXITSTATUS(status) == 3;
+}
+
 TEST(AppendTile, FirstTilesCreateBothFilesByteForByte) {
     TempFolder folder;
     const std::string db = folder.File("Tiles");
@@ -316,29 +337,77 @@ TEST(AppendTile, AFailedIndexWriteTakesBackItsPartialRecord) {
     const std::string db = folder.File("Full");
     AppendTile(db, Bytes("first"), SampleRecord("s", "f"));
     const std::string index = ReadFileText(db + ".idx");
-    // A child whose files may not grow past 700 bytes: the JPEG fits, the record does not.
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{700, 700};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        try {
-            AppendTile(db, Bytes("second"), SampleRecord("s", "g"));
-        } catch (const FileError&) {
-            ::_exit(3);
-        }
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3);
+    // Files may not grow past 700 bytes: the JPEG fits, the record does not.
+    EXPECT_TRUE(
+        FailsWithFileSizeLimit(700, [&] { AppendTile(db, Bytes("second"), SampleRecord("s", "g")); }));
     EXPECT_EQ(ReadFileText(db + ".idx"), index);
+    // The tile's bytes are taken back from the data file too, so retries do not pile up.
+    EXPECT_EQ(ReadFileText(db + ".dat"), "first");
     // The next tile's record lands where it belongs.
     AppendTile(db, Bytes("third"), SampleRecord("s", "h"));
     EXPECT_EQ(ReadFileText(db + ".idx").size(), 30u + 2 * 562u);
     EXPECT_EQ(ReadFileText(db + ".idx").substr(30 + 562, 16),
-              HandRecord(11, 5, "", "", "", "", "").substr(0, 16));
+              HandRecord(5, 5, "", "", "", "", "").substr(0, 16));
+    EXPECT_EQ(ReadFileText(db + ".dat"), "firstthird");
+}
+
+TEST(AppendTile, AFailedFirstTileLeavesNoDatabase) {
+    struct Case {
+        const char* what;
+        rlim_t limit;
+    };
+    // The tile is 100 bytes; the new index is 30 + 562.
+    const Case cases[] = {{"data file full", 50}, {"index does not fit", 300}, {"record does not fit", 591}};
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const std::string db = folder.File("New");
+        EXPECT_TRUE(FailsWithFileSizeLimit(c.limit, [&] {
+            AppendTile(db, std::vector<uint8_t>(100, 'j'), SampleRecord("s", "f"));
+        })) << c.what;
+        EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << c.what;
+        std::vector<std::string> valid, old;
+        ListDataBases(folder.Path(), &valid, &old);
+        EXPECT_TRUE(valid.empty() && old.empty()) << c.what;
+
+        // The next add makes a whole database.
+        AppendTile(db, Bytes("JPEG"), SampleRecord("s", "f"));
+        EXPECT_EQ(ReadFileText(db + ".idx").size(), 30u + 562u) << c.what;
+        EXPECT_EQ(ReadFileText(db + ".dat"), "JPEG") << c.what;
+    }
+}
+
+TEST(AppendTile, NewRecordsFollowTheLastWholeRecord) {
+    const std::string record0 =
+        HandRecord(0, 5, HandSignature(0), HandSignature(100), HandSignature(200), "s", "f");
+    const std::string record1 =
+        HandRecord(5, 3, HandSignature(0), HandSignature(100), HandSignature(200), "s", "g");
+    for (std::size_t partial : {std::size_t{0}, std::size_t{1}, std::size_t{100}, std::size_t{561}}) {
+        TempFolder folder;
+        const std::string db = folder.File("Cut");
+        WriteFile(db + ".idx", HandHeader() + record0 + record1.substr(0, partial));
+        WriteFile(db + ".dat", "firstsec");
+        AppendTile(db, Bytes("third"), SampleRecord("s", "g"));
+        EXPECT_EQ(ReadFileText(db + ".idx"),
+                  HandHeader() + record0 +
+                      HandRecord(8, 5, HandSignature(0), HandSignature(100), HandSignature(200), "s", "g"))
+            << partial << " bytes of a record";
+    }
+}
+
+TEST(AppendTile, AnIndexShorterThanItsHeaderIsRefusedAsDamaged) {
+    TempFolder folder;
+    const std::string db = folder.File("Short");
+    WriteFile(db + ".idx", HandHeader().substr(0, 20));
+    WriteFile(db + ".dat", "abc");
+    try {
+        AppendTile(db, Bytes("JPEG"), SampleRecord("s", "f"));
+        ADD_FAILURE() << "appended to a damaged index";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("damaged"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("\"Short\""), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(ReadFileText(db + ".idx"), HandHeader().substr(0, 20));
+    EXPECT_EQ(ReadFileText(db + ".dat"), "abc");
 }
 
 TEST(DecodeTile, BrokenStreamNamesTheDatabaseAndTheTile) {
@@ -390,10 +459,12 @@ TEST(ListDataBases, SortsValidAndOldDatabasesApart) {
     WriteFile(folder.File("notes.txt"), "x");
     std::filesystem::create_directory(folder.File("folder.dat"));
 
-    std::vector<std::string> validList{"stale"}, oldList{"stale"};
-    ListDataBases(folder.Path().substr(0, folder.Path().size() - 1), &validList, &oldList);
+    std::vector<std::string> validList{"stale"}, oldList{"stale"}, damagedList{"stale"};
+    ListDataBases(folder.Path().substr(0, folder.Path().size() - 1), &validList, &oldList, &damagedList);
     EXPECT_EQ(validList, (std::vector<std::string>{"alpha", "Beta", "gamma"}));
-    EXPECT_EQ(oldList, (std::vector<std::string>{"empty", "short", "version1", "version2", "Zulu"}));
+    // Other format numbers behind the header are an older format; no header at all is damage.
+    EXPECT_EQ(oldList, (std::vector<std::string>{"version1", "version2"}));
+    EXPECT_EQ(damagedList, (std::vector<std::string>{"empty", "short", "Zulu"}));
 
     std::vector<std::string> onlyValid;
     ListDataBases(folder.Path(), &onlyValid, nullptr);
@@ -401,6 +472,9 @@ TEST(ListDataBases, SortsValidAndOldDatabasesApart) {
     std::vector<std::string> onlyOld;
     ListDataBases(folder.Path(), nullptr, &onlyOld);
     EXPECT_EQ(onlyOld, oldList);
+    std::vector<std::string> onlyDamaged;
+    ListDataBases(folder.Path(), nullptr, nullptr, &onlyDamaged);
+    EXPECT_EQ(onlyDamaged, damagedList);
 }
 
 TEST(ListDataBases, MissingFolderGivesEmptyLists) {

@@ -6,6 +6,9 @@
 #include "engine/DatabaseFiles.h"
 #include "engine/IndexBytes.h"
 #include "engine/LoadedTiles.h"
+#include "engine/MosaicFixtures.h"
+#include "engine/TileMatching.h"
+#include "imaging/Resampling.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
@@ -112,7 +115,7 @@ TEST_F(LoadedTilesTest, IndexShapes) {
         const char* what;
         std::string index;
         std::size_t tiles;
-        bool oldMessage;
+        bool damagedMessage;
     };
     const Case cases[] = {
         {"header only", HandHeader(), 0, false},
@@ -125,13 +128,18 @@ TEST_F(LoadedTilesTest, IndexShapes) {
     for (const Case& c : cases) {
         LoadedTiles().clear();
         LoadedTiles().push_back(std::make_unique<TDataBaseTile>());  // cleared by the load
-        dialogs.plainMessages.clear();
+        dialogs.requests.clear();
         const std::string db = Database("Shape", c.index);
         LoadDataBase(true, db, false);
         EXPECT_EQ(LoadedTiles().size(), c.tiles) << c.what;
-        EXPECT_EQ(dialogs.plainMessages,
-                  c.oldMessage ? std::vector<std::string>{"Old_Database"} : std::vector<std::string>{})
-            << c.what;
+        EXPECT_TRUE(dialogs.plainMessages.empty()) << c.what;
+        ASSERT_EQ(dialogs.requests.size(), c.damagedMessage ? 1u : 0u) << c.what;
+        if (c.damagedMessage) {
+            EXPECT_EQ(dialogs.requests[0].text, FormatLanguageWord("Messages", "DamagedDataBase", {"Shape"}));
+            EXPECT_EQ(dialogs.requests[0].kind, kDlgWarning);
+            ASSERT_EQ(dialogs.requests[0].buttons.size(), 1u);
+            EXPECT_EQ(dialogs.requests[0].buttons[0].result, kResultOk);
+        }
     }
 }
 
@@ -258,6 +266,38 @@ TEST_F(LoadedTilesTest, SaveWaitsForNoWriter) {
     EXPECT_THROW(SaveDataBaseIndex(db), FileError);
     EXPECT_EQ(ReadFileText(db + ".idx"), original);
     EXPECT_FALSE(std::filesystem::exists(db + ".idx~"));
+}
+
+TEST(LoadDataBase, TilesWithoutAShapeCropAreNeverChosen) {
+    TempFolder folder;
+    const std::string db = folder.File("Flat");
+    const testing::Rgb black{0, 0, 0};
+    // An earlier version stored a 12000 x 2 picture: no portrait or landscape crop, black
+    // signatures. A black photograph has the same signatures and is a good tile.
+    testing::AppendPictureTile(db, testing::SolidPicture(12000, 2, black), testing::UniformSignature(black),
+                               "flat");
+    testing::AppendPictureTile(db, testing::SolidPicture(400, 300, black), testing::UniformSignature(black),
+                               "dark");
+    for (bool plainLoop : {true, false}) {
+        LoadDataBase(true, db, false);
+        ASSERT_EQ(LoadedTiles().size(), 2u);
+        ASSERT_TRUE(LoadedTiles()[0]);  // still listed for the edit page
+        testing::MakeEmptyGrid(4, 3);
+        for (auto& column : TheCellGrid())
+            for (TTile& cell : column) cell.Signature = testing::UniformSignature(black);
+        MatchingOptions options;
+        options.seed = 3;
+        options.plainLoop = plainLoop;
+        FindTiles(100, kShapeLandscape, {}, options);
+        for (const auto& column : TheCellGrid()) {
+            for (const TTile& cell : column) {
+                EXPECT_TRUE(cell.Found) << plainLoop;
+                EXPECT_EQ(cell.TileIndex, 1) << plainLoop;
+            }
+        }
+    }
+    TheCellGrid().clear();
+    LoadedTiles().clear();
 }
 
 }  // namespace

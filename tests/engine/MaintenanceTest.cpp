@@ -71,32 +71,37 @@ TEST(OfferOldDataBases, OneQuestionForAllThenOnePerDatabase) {
     TempFolder folder;
     MakeDatabase(folder.File("current"), HandHeader());
     MakeDatabase(folder.File("old b"), HandHeader(1, 2), true);
-    MakeDatabase(folder.File("Old a"), std::string(12, 'x'));
+    MakeDatabase(folder.File("Old a"), HandHeader(2, 1));
+    MakeDatabase(folder.File("cut"), std::string(12, 'x'));  // no header: damaged, not old
+    const std::string oldQuestion =
+        FormatLanguageWord("Messages", "OldDataBases", {"\r\n    - Old a\r\n    - old b"});
+    const std::string damagedQuestion = FormatLanguageWord("Messages", "DamagedDataBases", {"\r\n    - cut"});
+    const auto confirm = [](const char* name) {
+        return FormatLanguageWord("Messages", "ConfirmDatabaseDel", {name});
+    };
     struct Case {
         std::vector<int> answers;
-        bool aGone;
-        bool bGone;
-        std::size_t questions;
+        std::vector<std::string> questions;
+        bool aGone, bGone, cutGone;
     };
     const Case cases[] = {
-        {{kResultNo}, false, false, 1},
-        {{kResultYes, kResultNo, kResultYes}, false, true, 3},
+        {{kResultNo, kResultNo}, {oldQuestion, damagedQuestion}, false, false, false},
+        {{kResultYes, kResultNo, kResultYes, kResultYes, kResultYes},
+         {oldQuestion, confirm("Old a"), confirm("old b"), damagedQuestion, confirm("cut")},
+         false,
+         true,
+         true},
     };
     for (const Case& c : cases) {
         ScriptedDialogs dialogs;
         for (int answer : c.answers) dialogs.Answer(answer);
         OfferOldDataBases(folder.Path().substr(0, folder.Path().size() - 1));
-        ASSERT_EQ(dialogs.requests.size(), c.questions);
-        EXPECT_EQ(dialogs.requests[0].text,
-                  FormatLanguageWord("Messages", "OldDataBases", {"\r\n    - Old a\r\n    - old b"}));
-        if (c.questions == 3) {
-            EXPECT_EQ(dialogs.requests[1].text,
-                      FormatLanguageWord("Messages", "ConfirmDatabaseDel", {"Old a"}));
-            EXPECT_EQ(dialogs.requests[2].text,
-                      FormatLanguageWord("Messages", "ConfirmDatabaseDel", {"old b"}));
-        }
+        std::vector<std::string> asked;
+        for (const DialogRequest& request : dialogs.requests) asked.push_back(request.text);
+        EXPECT_EQ(asked, c.questions);
         EXPECT_EQ(AnyFileOf(folder.File("Old a")), !c.aGone);
         EXPECT_EQ(AnyFileOf(folder.File("old b")), !c.bGone);
+        EXPECT_EQ(AnyFileOf(folder.File("cut")), !c.cutGone);
         EXPECT_TRUE(FileExists(folder.File("current.idx")));
     }
 }

@@ -82,7 +82,8 @@ class SyncTest : public ::testing::Test {
     TempFolder folder;
 };
 
-// The walk as described: for each path, the first non-empty tile of equal name goes.
+// The walk as described: for each path, the first non-empty tile of the same name, byte for
+// byte, goes.
 std::vector<std::string> SlowSync(std::vector<std::string> stored, const std::vector<std::string>& paths,
                                   std::vector<bool>& emptied) {
     emptied.assign(stored.size(), false);
@@ -90,7 +91,7 @@ std::vector<std::string> SlowSync(std::vector<std::string> stored, const std::ve
     for (const std::string& path : paths) {
         bool found = false;
         for (std::size_t i = 0; i < stored.size() && !found; ++i) {
-            if (!emptied[i] && FoldCase(stored[i]) == FoldCase(path)) emptied[i] = found = true;
+            if (!emptied[i] && stored[i] == path) emptied[i] = found = true;
         }
         if (!found) kept.push_back(path);
     }
@@ -104,11 +105,15 @@ TEST_F(SyncTest, EachStoredTileAccountsForOneFoundPath) {
         std::vector<std::string> kept;
     };
     const Case cases[] = {
-        {{"/p/a.jpg", "/p/b.jpg"}, {"/p/A.JPG", "/p/c.jpg", "/p/b.jpg"}, {"/p/c.jpg"}},
+        {{"/p/a.jpg", "/p/b.jpg"}, {"/p/a.jpg", "/p/c.jpg", "/p/b.jpg"}, {"/p/c.jpg"}},
         {{"/p/a.jpg"}, {"/p/a.jpg", "/p/a.jpg"}, {"/p/a.jpg"}},    // one tile, two finds
-        {{"/p/a.jpg", "/p/A.jpg"}, {"/p/a.JPG", "/p/a.jpg"}, {}},  // two tiles, two finds
+        {{"/p/a.jpg", "/p/a.jpg"}, {"/p/a.jpg", "/p/a.jpg"}, {}},  // two tiles, two finds
         {{"/q/a.jpg"}, {"/p/a.jpg"}, {"/p/a.jpg"}},                // another folder is new
-        {{"/p/\xC3\xA4.jpg"}, {"/p/\xC3\x84.JPG"}, {}},            // Latin-1 letters fold
+        // Linux tells names apart by their bytes: another case is another file.
+        {{"/p/a.jpg"}, {"/p/A.jpg", "/p/a.jpg"}, {"/p/A.jpg"}},
+        {{"/p/a.jpg", "/p/A.jpg"}, {"/p/a.JPG", "/p/a.jpg"}, {"/p/a.JPG"}},
+        {{"/p/\xC3\xA4.jpg"}, {"/p/\xC3\x84.jpg"}, {"/p/\xC3\x84.jpg"}},
+        {{"/Trip/a.jpg"}, {"/trip/a.jpg"}, {"/trip/a.jpg"}},
         {{}, {"/p/a.jpg"}, {"/p/a.jpg"}},
     };
     for (const Case& c : cases) {

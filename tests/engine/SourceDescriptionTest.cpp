@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/TestSupport.h"
 #include "engine/SourceDescription.h"
 
@@ -27,6 +29,14 @@ TEST(SourceDescription, DescriptionsFromTheFoldersList) {
         {"mixed breaks", "x.jpg;ex\r\n\ry.jpg;why\n", "y.jpg", "why"},
         {"umlaut case", "\xC3\xA4pfel.jpg;Obst\n", "\xC3\x84PFEL.JPG", "Obst"},
         {"name must match whole", "beach.jpg;sea\n", "beach.jpg.bmp", nullptr},
+        {"byte-order mark ignored",
+         "\xEF\xBB\xBF"
+         "beach.jpg;sea\r\n",
+         "beach.jpg", "sea"},
+        {"only a leading mark",
+         "a.jpg;x\n\xEF\xBB\xBF"
+         "b.jpg;y\n",
+         "b.jpg", nullptr},
     };
     for (const Case& c : cases) {
         TempFolder folder;  // a new folder each time, so the cached list is read again
@@ -50,6 +60,17 @@ TEST(SourceDescription, CachedListIsReadAgainOnlyForAnotherFolder) {
     EXPECT_EQ(SourceDescription(first.File("p.jpg")), "old");  // same list path: cached
     EXPECT_EQ(SourceDescription(second.File("p.jpg")), "other");
     EXPECT_EQ(SourceDescription(first.File("p.jpg")), "new");
+}
+
+TEST(SourceDescription, FoldersThatDifferOnlyInCaseHaveTheirOwnLists) {
+    TempFolder root;
+    std::filesystem::create_directories(root.File("Trip"));
+    std::filesystem::create_directories(root.File("trip"));
+    WriteFile(root.File("Trip/sources.list.txt"), "p.jpg;Alps\n");
+    WriteFile(root.File("trip/sources.list.txt"), "p.jpg;Coast\n");
+    EXPECT_EQ(SourceDescription(root.File("Trip/p.jpg")), "Alps");
+    EXPECT_EQ(SourceDescription(root.File("trip/p.jpg")), "Coast");
+    EXPECT_EQ(SourceDescription(root.File("Trip/p.jpg")), "Alps");
 }
 
 }  // namespace
