@@ -54,6 +54,8 @@ const NeededWord kNeededWords[] = {
     {"Messages", "CanNotRenderPicture", 1},     // the picture's path
     {"Messages", "TooManyTilesForPicture", 3},  // picture width, height, tile count
     {"Messages", "MosaicTooLarge", 2},          // mosaic width and height
+    {"Messages", "DamagedDataBase", 1},         // the database name
+    {"Messages", "DamagedDataBases", 1},        // the list of damaged databases
     // The progress label.
     {"GaugeMessages", "SearchForPictures", 0},
     {"GaugeMessages", "SyncDataBase", 0},
@@ -65,6 +67,7 @@ const NeededWord kNeededWords[] = {
     {"GaugeMessages", "CreatePicture", 0},
     {"GaugeMessages", "CreateCSV", 0},
     {"GaugeMessages", "PrepareListbox", 0},
+    {"GaugeMessages", "WaitForDataBase", 1},  // database name
     // Page headers.
     {"Headers", "Layer_Blank", 0},
     {"Headers", "Layer_Welcome", 0},
