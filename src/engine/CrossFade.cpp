@@ -4,8 +4,10 @@
 
 #include "engine/TileGrid.h"
 #include "imaging/Blend.h"
+#include "imaging/PictureCeiling.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
+#include "support/Text.h"
 
 namespace pixadra {
 
@@ -33,7 +35,14 @@ bool CrossFadeTheBitmaps(const std::string& mosaicPath, const std::string& input
     try {
         result = Bitmap();  // its old content is not needed, its memory may be
         Bitmap mosaic;
-        if (!LoadPicture(mosaicPath, mosaic)) return false;
+        {
+            // A BMP backs its size with its data (every row, or run-length codes), so it cannot
+            // claim much memory it does not hold; the ceiling on pictures read would only refuse
+            // the large mosaics that the render accepted.
+            const bool bmp = UpperExtension(mosaicPath) == ".BMP";
+            const ScopedPictureCeiling mosaicCeiling(bmp ? kLargestPictureCeiling : PictureCeiling());
+            if (!LoadPicture(mosaicPath, mosaic)) return false;
+        }
         {
             Bitmap original;
             if (!CropOriginalToGrid(original, inputPath, tileCount, shape)) return false;
