@@ -10,6 +10,7 @@
 #include "engine/CrossFade.h"
 #include "imaging/Bitmap.h"
 #include "imaging/BmpWriter.h"
+#include "imaging/PictureLoader.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
 
@@ -29,8 +30,12 @@ int RunBlend(const ParsedArguments& args) {
 
     Console console(args.Has("quiet"), false);
     Bitmap result;
-    if (!CrossFadeTheBitmaps(mosaic, input, tiles, shape, factor, result)) {
+    PictureLoadFailure failure;
+    if (!CrossFadeTheBitmaps(mosaic, input, tiles, shape, factor, result, &failure)) {
         ShowLanguageDialog(GetLanguageWord("Messages", "CanNotBlend"), kDlgError, kButtonsOk);
+        if (failure.tooLarge) {
+            std::fprintf(stderr, "pixadra-cli: %s; --max-pixels raises the limit\n", failure.message.c_str());
+        }
         std::fprintf(stderr,
                      "pixadra-cli: cannot cross-fade the mosaic \"%s\" with the picture \"%s\"; the mosaic "
                      "is unchanged\n",

@@ -4,6 +4,7 @@
 #include "cli/CliFixtures.h"
 #include "cli/CliRunner.h"
 #include "common/TestSupport.h"
+#include "imaging/BmpWriter.h"
 
 namespace pixadra::testing {
 namespace {
@@ -133,6 +134,17 @@ TEST(CliPictureCeilingTest, ATooLargePictureIsNamedWithItsSizeAndTheLimit) {
     EXPECT_EQ(damaged.status, 1) << Describe(damaged);
     EXPECT_NE(damaged.err.find("missing, damaged"), std::string::npos) << damaged.err;
     EXPECT_TRUE(SnapshotFolder(fresh.Path()).empty());
+
+    // blend reads the picture too; the mosaic stays as it was.
+    const std::string mosaic = fresh.File("mosaic.bmp");
+    SaveBitmapAsBmp(Bitmap(40, 30), mosaic);
+    const auto before = SnapshotFolder(fresh.Path());
+    const CliResult blend =
+        RunCli({"blend", "--input", bomb, "--mosaic", mosaic, "--tiles", "10", "--factor", "50", "--quiet"});
+    EXPECT_EQ(blend.status, 1) << Describe(blend);
+    EXPECT_NE(blend.err.find("is too large: it claims 35656 x 18959 pixels"), std::string::npos) << blend.err;
+    EXPECT_NE(blend.err.find("--max-pixels raises the limit"), std::string::npos) << blend.err;
+    EXPECT_EQ(SnapshotFolder(fresh.Path()), before);
 }
 
 TEST(CliHelpTest, ToolAndEveryCommandHaveHelpAndTheVersionIsPrinted) {

@@ -91,10 +91,13 @@ TEST(CrossFadeCeiling, AppliesToThePictureNotToTheMosaic) {
     SetPictureCeiling(120 * 90);
     const bool blended = CrossFadeTheBitmaps(mosaic, input, 12, 2, 50, result);
     SetPictureCeiling(120 * 90 - 1);
-    const bool pictureAbove = CrossFadeTheBitmaps(mosaic, input, 12, 2, 50, result);
+    PictureLoadFailure failure;
+    const bool pictureAbove = CrossFadeTheBitmaps(mosaic, input, 12, 2, 50, result, &failure);
     SetPictureCeiling(kDefaultPictureCeiling);
     EXPECT_TRUE(blended);
     EXPECT_FALSE(pictureAbove);
+    EXPECT_TRUE(failure.tooLarge);
+    EXPECT_NE(failure.message.find(input), std::string::npos) << failure.message;
 }
 
 TEST_F(CrossFadeTest, FailsWhenAPictureIsMissingOrTheGridIsEmpty) {
