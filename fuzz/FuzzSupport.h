@@ -15,7 +15,7 @@ namespace pixadra::fuzz {
 void Prepare();
 
 // Writes the bytes to a file of this process (in /dev/shm when there is one) whose name ends in
-// `suffix`, and returns its path.
+// `suffix`, and returns its path. A target uses one suffix; the file is removed at exit.
 std::string WriteScratchFile(const uint8_t* data, std::size_t size, const std::string& suffix);
 
 }  // namespace pixadra::fuzz
