@@ -7,6 +7,7 @@
 #include "cli/Console.h"
 #include "cli/DatabaseLookup.h"
 #include "cli/ExitStatus.h"
+#include "cli/PictureCeilingOption.h"
 #include "cli/SignalHandling.h"
 #include "engine/AddPictures.h"
 #include "engine/CancelFlag.h"
@@ -40,6 +41,7 @@ int RunAdd(const ParsedArguments& args) {
     const std::string from = std::filesystem::absolute(args.Required("from")).lexically_normal().string();
     const int64_t side = args.Integer("resolution", 300, 50, 1000);
     const bool recursive = args.Has("recursive");
+    ApplyMaxPixels(args);
 
     if (!FolderExists(from)) throw CliError("cannot add pictures from \"" + from + "\": no such folder");
     const std::string folder = WithTrailingSlash(folderArgument);
@@ -107,21 +109,23 @@ const Command& AddCommand() {
         "  --recursive        include its subfolders (not those whose names begin with \".\")\n"
         "  --sync             skip the pictures an existing database already holds (by full path)\n"
         "  --resolution S     store each picture with about S x S pixels, 50 to 1000 (default 300);\n"
-        "                     pictures with fewer than (S/2) x (S/2) pixels are skipped\n"
-        "  --quiet            no progress on standard error\n"
-        "  -h, --help         show this help\n"
-        "\n"
-        "Ctrl-C stops before the next picture: the tiles stored so far stay, and the exit status\n"
-        "is 130. A second Ctrl-C ends the program at once.\n"
-        "While another program adds to the same database, add waits for it and says so on\n"
-        "standard error (Ctrl-C stops the wait). An error while storing (a full disk) ends the run:\n"
-        "the tiles stored before it stay, the usual line says how many, and the error follows.\n",
+        "                     pictures with fewer than (S/2) x (S/2) pixels are skipped\n" +
+            MaxPixelsHelp(21) +
+            "  --quiet            no progress on standard error\n"
+            "  -h, --help         show this help\n"
+            "\n"
+            "Ctrl-C stops before the next picture: the tiles stored so far stay, and the exit status\n"
+            "is 130. A second Ctrl-C ends the program at once.\n"
+            "While another program adds to the same database, add waits for it and says so on\n"
+            "standard error (Ctrl-C stops the wait). An error while storing (a full disk) ends the run:\n"
+            "the tiles stored before it stay, the usual line says how many, and the error follows.\n",
         {{"databases", true},
          {"name", true},
          {"from", true},
          {"recursive"},
          {"sync"},
          {"resolution", true},
+         kMaxPixelsOption,
          {"quiet"}},
         0,
         RunAdd};

@@ -5,10 +5,12 @@
 #include "cli/Command.h"
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
+#include "cli/PictureCeilingOption.h"
 #include "cli/TileShape.h"
 #include "engine/CrossFade.h"
 #include "imaging/Bitmap.h"
 #include "imaging/BmpWriter.h"
+#include "imaging/PictureLoader.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
 
@@ -24,11 +26,16 @@ int RunBlend(const ParsedArguments& args) {
     const int shape = ParseShape(args.Value("shape", "landscape"));
     if (!args.Has("factor")) throw UsageError("--factor is required");
     const int factor = static_cast<int>(args.Integer("factor", 0, 0, 100));
+    ApplyMaxPixels(args);
 
     Console console(args.Has("quiet"), false);
     Bitmap result;
-    if (!CrossFadeTheBitmaps(mosaic, input, tiles, shape, factor, result)) {
+    PictureLoadFailure failure;
+    if (!CrossFadeTheBitmaps(mosaic, input, tiles, shape, factor, result, &failure)) {
         ShowLanguageDialog(GetLanguageWord("Messages", "CanNotBlend"), kDlgError, kButtonsOk);
+        if (failure.tooLarge) {
+            std::fprintf(stderr, "pixadra-cli: %s; --max-pixels raises the limit\n", failure.message.c_str());
+        }
         std::fprintf(stderr,
                      "pixadra-cli: cannot cross-fade the mosaic \"%s\" with the picture \"%s\"; the mosaic "
                      "is unchanged\n",
@@ -57,10 +64,17 @@ const Command& BlendCommand() {
         "  --mosaic FILE      the mosaic BMP (as printed by render)\n"
         "  --tiles N          the mosaic's tile count, 10 to 100000000\n"
         "  --shape SHAPE      landscape (default), portrait or square\n"
-        "  --factor PERCENT   share of the picture, 0 to 100\n"
-        "  --quiet            no progress (blending shows none anyway)\n"
-        "  -h, --help         show this help\n",
-        {{"input", true}, {"mosaic", true}, {"tiles", true}, {"shape", true}, {"factor", true}, {"quiet"}},
+        "  --factor PERCENT   share of the picture, 0 to 100\n" +
+            MaxPixelsHelp(21) +
+            "  --quiet            no progress (blending shows none anyway)\n"
+            "  -h, --help         show this help\n",
+        {{"input", true},
+         {"mosaic", true},
+         {"tiles", true},
+         {"shape", true},
+         {"factor", true},
+         kMaxPixelsOption,
+         {"quiet"}},
         0,
         RunBlend};
     return command;

@@ -7,10 +7,10 @@
 #include "cli/Console.h"
 #include "cli/DatabaseLookup.h"
 #include "cli/ExitStatus.h"
+#include "cli/LineEscaping.h"
 #include "engine/DatabaseFiles.h"
 #include "engine/LoadedTiles.h"
 #include "support/Language.h"
-#include "support/Text.h"
 
 namespace pixadra::cli {
 namespace {
@@ -27,10 +27,10 @@ void ListFolder(const std::string& folder) {
     ListDataBases(folder, &valid, &old, &damaged);
     for (const std::string& name : valid) {
         const int64_t count = DatabaseTileCount(folder + name);
-        PrintLine(name + "\t" + std::to_string(count) + (count == 1 ? " tile" : " tiles"));
+        PrintLine(EscapeForOneLine(name) + "\t" + std::to_string(count) + (count == 1 ? " tile" : " tiles"));
     }
-    for (const std::string& name : old) PrintLine(name + "\told");
-    for (const std::string& name : damaged) PrintLine(name + "\tdamaged");
+    for (const std::string& name : old) PrintLine(EscapeForOneLine(name) + "\told");
+    for (const std::string& name : damaged) PrintLine(EscapeForOneLine(name) + "\tdamaged");
 }
 
 // One line per tile as the database edit page lists them, then a TAB and the tile's file name.
@@ -49,8 +49,8 @@ void ListTiles(const std::string& folder, const std::string& name, Console& cons
         }
         std::string index = std::to_string(i);
         index.insert(0, digits - index.size(), '0');
-        PrintLine(index + "   -   " + ToDisplayUtf8(tiles[i]->Source) + "\t" +
-                  ToDisplayUtf8(tiles[i]->FileName));
+        PrintLine(index + "   -   " + EscapeForOneLine(tiles[i]->Source) + "\t" +
+                  EscapeForOneLine(tiles[i]->FileName));
     }
 }
 
@@ -80,6 +80,9 @@ const Command& ListCommand() {
         "With NAME: one line per tile of that database, \"INDEX   -   SOURCE<TAB>FILE\", where INDEX\n"
         "is padded with zeros to the width of the last index, SOURCE is the tile's description and\n"
         "FILE the picture it was made from.\n"
+        "Names and descriptions stay on one line, escaped as 'ls -b' does: a backslash shows as \\\\,\n"
+        "tab, newline and carriage return as \\t, \\n and \\r, other control characters and bytes\n"
+        "that are not UTF-8 as \\ooo (three octal digits of the byte); valid UTF-8 text stays as it is.\n"
         "\n"
         "Options:\n"
         "  --databases DIR   folder of the tile databases\n"

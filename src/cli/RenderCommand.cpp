@@ -8,6 +8,7 @@
 #include "cli/Console.h"
 #include "cli/DatabaseLookup.h"
 #include "cli/ExitStatus.h"
+#include "cli/PictureCeilingOption.h"
 #include "cli/TileShape.h"
 #include "engine/RenderJob.h"
 #include "imaging/Bitmap.h"
@@ -34,10 +35,8 @@ void RequireOutputFolder(const std::string& output) {
 // The input picture's size as the wizard records it when a picture is chosen: the picture must load.
 void RecordInputSize(RenderRequest& request) {
     Bitmap picture;
-    if (!LoadPicture(request.inputPath, picture)) {
-        throw CliError("cannot read the picture \"" + request.inputPath +
-                       "\": it is missing, damaged, or not a BMP, JPEG, PNG, GIF or HPI file");
-    }
+    PictureLoadFailure failure;
+    if (!LoadPicture(request.inputPath, picture, &failure)) RefusePicture(request.inputPath, failure);
     request.inputWidth = picture.Width();
     request.inputHeight = picture.Height();
 }
@@ -57,6 +56,7 @@ int RunRender(const ParsedArguments& args) {
     request.tileHeight = tile.height;
     request.useLimit = static_cast<int32_t>(args.Integer("max-uses", 5, 1, 100000));
     request.sourcesTable = args.Has("sources-table");
+    ApplyMaxPixels(args);
     if (args.Has("seed")) {
         request.hasSeed = true;
         request.seed = static_cast<uint64_t>(args.Integer("seed", 0, 0, std::numeric_limits<int64_t>::max()));
@@ -106,11 +106,12 @@ const Command& RenderCommand() {
         "  --max-uses N        how often one tile may be used, 1 to 100000 (default 5)\n"
         "  --sources-table     also write FILE.source.csv naming the source of every cell's tile\n"
         "  --seed N            fixed seed for the order in which cells get their tiles\n"
-        "                      (default: from the clock)\n"
-        "  --yes               go on after the warnings (not enough memory, too few tiles for\n"
-        "                      --max-uses); without it they decline the job with exit status 3\n"
-        "  --quiet             no progress on standard error\n"
-        "  -h, --help          show this help\n",
+        "                      (default: from the clock)\n" +
+            MaxPixelsHelp(22) +
+            "  --yes               go on after the warnings (not enough memory, too few tiles for\n"
+            "                      --max-uses); without it they decline the job with exit status 3\n"
+            "  --quiet             no progress on standard error\n"
+            "  -h, --help          show this help\n",
         {{"databases", true},
          {"use", true, true},
          {"input", true},
@@ -121,6 +122,7 @@ const Command& RenderCommand() {
          {"max-uses", true},
          {"sources-table"},
          {"seed", true},
+         kMaxPixelsOption,
          {"yes"},
          {"quiet"}},
         0,

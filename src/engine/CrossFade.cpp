@@ -4,15 +4,18 @@
 
 #include "engine/TileGrid.h"
 #include "imaging/Blend.h"
+#include "imaging/PictureCeiling.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
+#include "support/Text.h"
 
 namespace pixadra {
 
-bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t tileCount, int shape) {
+bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t tileCount, int shape,
+                        PictureLoadFailure* failure) {
     try {
         Bitmap picture;
-        if (!LoadPicture(inputPath, picture)) return false;
+        if (!LoadPicture(inputPath, picture, failure)) return false;
         const GridSize grid = CalcTileGrid(picture.Width(), picture.Height(), tileCount, shape);
         if (grid.Columns <= 0 || grid.Rows <= 0) return false;
         const int width = picture.Width() / grid.Columns * grid.Columns;
@@ -29,14 +32,21 @@ bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t ti
 }
 
 bool CrossFadeTheBitmaps(const std::string& mosaicPath, const std::string& inputPath, int64_t tileCount,
-                         int shape, int blendPercent, Bitmap& result) {
+                         int shape, int blendPercent, Bitmap& result, PictureLoadFailure* failure) {
     try {
         result = Bitmap();  // its old content is not needed, its memory may be
         Bitmap mosaic;
-        if (!LoadPicture(mosaicPath, mosaic)) return false;
+        {
+            // A BMP backs its size with its data (every row, or run-length codes), so it cannot
+            // claim much memory it does not hold; the ceiling on pictures read would only refuse
+            // the large mosaics that the render accepted.
+            const bool bmp = UpperExtension(mosaicPath) == ".BMP";
+            const ScopedPictureCeiling mosaicCeiling(bmp ? kLargestPictureCeiling : PictureCeiling());
+            if (!LoadPicture(mosaicPath, mosaic, failure)) return false;
+        }
         {
             Bitmap original;
-            if (!CropOriginalToGrid(original, inputPath, tileCount, shape)) return false;
+            if (!CropOriginalToGrid(original, inputPath, tileCount, shape, failure)) return false;
             if (!ResampleTo(original, mosaic.Width(), mosaic.Height())) return false;
             const long double x = static_cast<long double>(blendPercent) / 100;
             if (!BlendBitmaps(mosaic, original, mosaic, x)) return false;

@@ -7,12 +7,20 @@
 
 #if defined(__x86_64__)
 // GCC 12's AVX-512 header trips the uninitialized-use warnings on its own "undefined" vectors.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #define PIXADRA_X86_KERNELS 1
+// Each kernel is compiled for its instruction set (GCC and Clang both take the attribute) and
+// runs only after a processor check.
+#define PIXADRA_AVX512 __attribute__((target("avx512f")))
+#define PIXADRA_AVX2 __attribute__((target("avx2")))
 #endif
 
 namespace pixadra {
@@ -49,30 +57,27 @@ void ExactPortable(const uint8_t* block, const float* cell, uint32_t lanes, doub
 
 #ifdef PIXADRA_X86_KERNELS
 
-// Each group of kernels is compiled for its instruction set and runs only after a processor check.
-#pragma GCC push_options
-#pragma GCC target("avx512f")
-
 // Squared distances of 16 tiles at sub-cell k as floats; every value is an integer below 2^18,
 // so the float arithmetic is exact.
-inline __m512 Squares512(const uint8_t* block, const float* cell, int k) {
+PIXADRA_AVX512 inline __m512 Difference512(const uint8_t* p, const float* cell, int k, int ch) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + ch * kLanes));
+    return _mm512_sub_ps(_mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(bytes)), _mm512_set1_ps(cell[k * 3 + ch]));
+}
+
+PIXADRA_AVX512 inline __m512 Squares512(const uint8_t* block, const float* cell, int k) {
     const uint8_t* p = block + k * 3 * kLanes;
-    auto channel = [&](int ch) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + ch * kLanes));
-        return _mm512_sub_ps(_mm512_cvtepi32_ps(_mm512_cvtepu8_epi32(bytes)),
-                             _mm512_set1_ps(cell[k * 3 + ch]));
-    };
-    const __m512 dr = channel(0), dg = channel(1), db = channel(2);
+    const __m512 dr = Difference512(p, cell, k, 0), dg = Difference512(p, cell, k, 1),
+                 db = Difference512(p, cell, k, 2);
     return _mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(dr, dr), _mm512_mul_ps(dg, dg)), _mm512_mul_ps(db, db));
 }
 
-uint32_t Filter512(const uint8_t* block, const float* cell, float threshold) {
+PIXADRA_AVX512 uint32_t Filter512(const uint8_t* block, const float* cell, float threshold) {
     __m512 sum = _mm512_setzero_ps();
     for (int k = 0; k < 16; ++k) sum = _mm512_add_ps(sum, _mm512_sqrt_ps(Squares512(block, cell, k)));
     return _mm512_cmp_ps_mask(sum, _mm512_set1_ps(threshold), _CMP_LE_OQ);
 }
 
-void Exact512(const uint8_t* block, const float* cell, uint32_t, double* sums) {
+PIXADRA_AVX512 void Exact512(const uint8_t* block, const float* cell, uint32_t, double* sums) {
     __m512d low = _mm512_setzero_pd(), high = _mm512_setzero_pd();
     for (int k = 0; k < 16; ++k) {
         const __m512 q = Squares512(block, cell, k);
@@ -85,23 +90,20 @@ void Exact512(const uint8_t* block, const float* cell, uint32_t, double* sums) {
     _mm512_storeu_pd(sums + 8, high);
 }
 
-#pragma GCC pop_options
-#pragma GCC push_options
-#pragma GCC target("avx2")
-
 // The same with 8 lanes: `half` 0 takes tiles 0..7 of the block, 1 tiles 8..15.
-inline __m256 Squares256(const uint8_t* block, const float* cell, int k, int half) {
+PIXADRA_AVX2 inline __m256 Difference256(const uint8_t* p, const float* cell, int k, int ch) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + ch * kLanes));
+    return _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)), _mm256_set1_ps(cell[k * 3 + ch]));
+}
+
+PIXADRA_AVX2 inline __m256 Squares256(const uint8_t* block, const float* cell, int k, int half) {
     const uint8_t* p = block + k * 3 * kLanes + half * 8;
-    auto channel = [&](int ch) {
-        const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + ch * kLanes));
-        return _mm256_sub_ps(_mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)),
-                             _mm256_set1_ps(cell[k * 3 + ch]));
-    };
-    const __m256 dr = channel(0), dg = channel(1), db = channel(2);
+    const __m256 dr = Difference256(p, cell, k, 0), dg = Difference256(p, cell, k, 1),
+                 db = Difference256(p, cell, k, 2);
     return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dr, dr), _mm256_mul_ps(dg, dg)), _mm256_mul_ps(db, db));
 }
 
-uint32_t Filter256(const uint8_t* block, const float* cell, float threshold) {
+PIXADRA_AVX2 uint32_t Filter256(const uint8_t* block, const float* cell, float threshold) {
     uint32_t mask = 0;
     for (int half = 0; half < 2; ++half) {
         __m256 sum = _mm256_setzero_ps();
@@ -113,7 +115,7 @@ uint32_t Filter256(const uint8_t* block, const float* cell, float threshold) {
     return mask;
 }
 
-void Exact256(const uint8_t* block, const float* cell, uint32_t lanes, double* sums) {
+PIXADRA_AVX2 void Exact256(const uint8_t* block, const float* cell, uint32_t lanes, double* sums) {
     for (int half = 0; half < 2; ++half) {
         if (((lanes >> (8 * half)) & 0xFF) == 0) continue;
         __m256d low = _mm256_setzero_pd(), high = _mm256_setzero_pd();
@@ -126,8 +128,6 @@ void Exact256(const uint8_t* block, const float* cell, uint32_t lanes, double* s
         _mm256_storeu_pd(sums + 8 * half + 4, high);
     }
 }
-
-#pragma GCC pop_options
 
 #endif  // PIXADRA_X86_KERNELS
 

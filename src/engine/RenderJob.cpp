@@ -9,6 +9,7 @@
 #include "engine/SourcesTable.h"
 #include "engine/TileGrid.h"
 #include "engine/TileMatching.h"
+#include "imaging/PictureCeiling.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
@@ -47,6 +48,8 @@ std::string Kilobytes(int64_t bytes) {
 bool ReadBack(const std::string& path, PreviewImage* preview) {
     try {
         Bitmap done;
+        // Our own mosaic, whose size the job has accepted: the ceiling on pictures read is not for it.
+        const ScopedPictureCeiling ownMosaic(kLargestPictureCeiling);
         if (!LoadPicture(path, done)) return false;
         if (preview == nullptr) return true;
         Bitmap fitted;

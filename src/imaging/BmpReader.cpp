@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imaging/BmpFormat.h"
+#include "imaging/PictureCeiling.h"
 #include "imaging/PictureLoader.h"
 #include "support/Errors.h"
 
@@ -163,26 +164,23 @@ class RowConverter {
     bool plainBytes_ = false;
 };
 
-void CheckBitmapSize(const BmpLayout& layout, const std::string& what) {
-    try {
-        Bitmap::CheckSize(layout.width, layout.height);
-    } catch (const SizeError& error) {
-        throw SizeError("\"" + what + "\": " + error.what());
-    }
+int64_t RowStride(const BmpLayout& layout) {
+    return (int64_t{layout.width} * layout.bitsPerPixel + 31) / 32 * 4;
 }
 
-[[noreturn]] void RefuseClaim(const std::string& what, int64_t bytes, const BmpLayout& layout) {
-    throw SizeError("\"" + what + "\": " + std::to_string(bytes) + " bytes of BMP data cannot hold " +
-                    std::to_string(layout.width) + " x " + std::to_string(layout.height) + " pixels of " +
-                    std::to_string(layout.bitsPerPixel) + " bits");
+// The most pixels the bytes after the pixel offset can describe: whole rows (the last may go
+// without its padding), or for run-length data a generous bound on runs and skips.
+int64_t MostPixels(const BmpLayout& layout, int64_t available) {
+    if (layout.coding == BmpCoding::Rle8 || layout.coding == BmpCoding::Rle4)
+        return kRlePixelsPerByte * available + kRlePixelAllowance;
+    const int64_t lastRow = (int64_t{layout.width} * layout.bitsPerPixel + 7) / 8;
+    if (available < lastRow) return 0;
+    return ((available - lastRow) / RowStride(layout) + 1) * layout.width;
 }
 
-Bitmap DecodeRows(BmpSource& source, const BmpLayout& layout, const std::string& what) {
+Bitmap DecodeRows(BmpSource& source, const BmpLayout& layout) {
     const int64_t available = source.Size() - layout.pixelOffset;
-    const int64_t rowBits = int64_t{layout.width} * layout.bitsPerPixel;
-    const int64_t stride = (rowBits + 31) / 32 * 4;
-    // The last row may go without its padding.
-    if (stride * (layout.height - 1) + (rowBits + 7) / 8 > available) RefuseClaim(what, available, layout);
+    const int64_t stride = RowStride(layout);
     Bitmap bitmap(layout.width, layout.height);
     const RowConverter converter(layout);
     const int64_t rowsPerBlock = std::max<int64_t>(1, kReadBlockBytes / stride);
@@ -204,9 +202,6 @@ Bitmap DecodeRows(BmpSource& source, const BmpLayout& layout, const std::string&
 
 Bitmap DecodeRle(BmpSource& source, const BmpLayout& layout, const std::string& what) {
     const int64_t available = source.Size() - layout.pixelOffset;
-    if (int64_t{layout.width} * layout.height > kRlePixelsPerByte * available + kRlePixelAllowance) {
-        RefuseClaim(what, available, layout);
-    }
     std::vector<uint8_t> data(static_cast<std::size_t>(available));
     source.Read(layout.pixelOffset, data.data(), data.size());
     Bitmap bitmap(layout.width, layout.height);
@@ -217,10 +212,11 @@ Bitmap DecodeRle(BmpSource& source, const BmpLayout& layout, const std::string& 
 
 Bitmap DecodeFrom(BmpSource& source, const std::string& what) {
     const BmpLayout layout = ReadBmpLayout(source, what);
-    CheckBitmapSize(layout, what);
+    const int64_t available = source.Size() - layout.pixelOffset;
+    CheckPictureClaim({"BMP", what, layout.width, layout.height, available, MostPixels(layout, available)});
     if (layout.coding == BmpCoding::Rle8 || layout.coding == BmpCoding::Rle4)
         return DecodeRle(source, layout, what);
-    return DecodeRows(source, layout, what);
+    return DecodeRows(source, layout);
 }
 
 }  // namespace

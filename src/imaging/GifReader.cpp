@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/PictureCeiling.h"
 #include "imaging/PictureLoader.h"
 #include "support/Errors.h"
 
@@ -126,16 +127,8 @@ class GifDecoder {
     void CreateCanvas() {
         const int64_t width = handle_.gif->SWidth;
         const int64_t height = handle_.gif->SHeight;
-        try {
-            Bitmap::CheckSize(width, height);
-        } catch (const SizeError& error) {
-            throw SizeError("\"" + what_ + "\": " + error.what());
-        }
-        if (width * height > kLzwPixelsPerByte * static_cast<int64_t>(source_.size) + kPixelAllowance) {
-            throw SizeError("\"" + what_ + "\": a GIF file of " + std::to_string(source_.size) +
-                            " bytes cannot fill a screen of " + std::to_string(width) + " x " +
-                            std::to_string(height) + " pixels");
-        }
+        const int64_t bytes = static_cast<int64_t>(source_.size);
+        CheckPictureClaim({"GIF", what_, width, height, bytes, kLzwPixelsPerByte * bytes + kPixelAllowance});
         canvas_.SetSize(static_cast<int>(width), static_cast<int>(height));
         canvas_.Fill(255, 255, 255);
     }
@@ -146,11 +139,10 @@ class GifDecoder {
         if (image.Width <= 0 || image.Height <= 0) Fail("an image has no area");
         const ColorMapObject* map = image.ColorMap ? image.ColorMap : gif->SColorMap;
         if (!map || !map->Colors) Fail("an image has no colour table");
-        if (int64_t{image.Width} * image.Height >
-            kLzwPixelsPerByte * static_cast<int64_t>(source_.size) + kPixelAllowance) {
-            Fail("an image of " + std::to_string(image.Width) + " x " + std::to_string(image.Height) +
-                 " pixels cannot fit in the file");
-        }
+        // Its rows are decoded even where they leave the screen, so they are bounded alike.
+        const int64_t bytes = static_cast<int64_t>(source_.size);
+        CheckPictureClaim(
+            {"GIF", what_, image.Width, image.Height, bytes, kLzwPixelsPerByte * bytes + kPixelAllowance});
         if (canvas_.Empty()) CreateCanvas();
 
         // Indices past the colour table show black.

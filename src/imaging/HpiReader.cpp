@@ -27,27 +27,47 @@ void ApplyMask(Bitmap& picture, const Bitmap& mask) {
     }
 }
 
-Bitmap DecodeHpi(const std::string& fileName) {
-    const std::vector<uint8_t> header = ReadFileRange(fileName, 0, kHeaderSize);
+// `read` (offset, length) gives the bytes of a range of the file and throws when the range is
+// negative or runs past the end, before allocating.
+template <class ReadRange>
+Bitmap DecodeHpiParts(ReadRange&& read, const std::string& what) {
+    const std::vector<uint8_t> header = read(0, kHeaderSize);
     const int32_t jpegOffset = GetLEInt32(&header[12]);
     const int32_t jpegLength = GetLEInt32(&header[16]);
     const int32_t pngOffset = GetLEInt32(&header[20]);
     const int32_t pngLength = GetLEInt32(&header[24]);
-    // ReadFileRange refuses negative values and ranges past the end before allocating.
-    const std::vector<uint8_t> jpeg = ReadFileRange(fileName, jpegOffset, jpegLength);
-    Bitmap picture = DecodeJpeg(jpeg.data(), jpeg.size(), fileName);
-    const std::vector<uint8_t> png = ReadFileRange(fileName, pngOffset, pngLength);
-    const Bitmap mask = DecodePng(png.data(), png.size(), fileName);
+    const std::vector<uint8_t> jpeg = read(jpegOffset, jpegLength);
+    Bitmap picture = DecodeJpeg(jpeg.data(), jpeg.size(), what);
+    const std::vector<uint8_t> png = read(pngOffset, pngLength);
+    const Bitmap mask = DecodePng(png.data(), png.size(), what);
     ApplyMask(picture, mask);
     return picture;
 }
 
 }  // namespace
 
+Bitmap ReadHpiFile(const std::string& path) {
+    return DecodeHpiParts([&](int64_t offset, int64_t length) { return ReadFileRange(path, offset, length); },
+                          path);
+}
+
+Bitmap DecodeHpi(const uint8_t* data, std::size_t size, const std::string& what) {
+    const auto read = [&](int64_t offset, int64_t length) {
+        if (offset < 0 || length < 0 || offset > static_cast<int64_t>(size) ||
+            length > static_cast<int64_t>(size) - offset) {
+            throw DecodeError("Cannot read the HPI picture \"" + what + "\": " + std::to_string(length) +
+                              " bytes wanted at offset " + std::to_string(offset) + " of " +
+                              std::to_string(size));
+        }
+        return std::vector<uint8_t>(data + offset, data + offset + length);
+    };
+    return DecodeHpiParts(read, what);
+}
+
 bool LoadHpiPicture(const std::string& fileName, Bitmap& bitmap) {
     try {
         if (!FileExists(fileName)) return false;
-        bitmap = DecodeHpi(fileName);
+        bitmap = ReadHpiFile(fileName);
         return true;
     } catch (...) {
         return false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "imaging/JpegErrors.h"
+#include "imaging/PictureCeiling.h"
 #include "imaging/PictureLoader.h"
 #include "support/Errors.h"
 
@@ -12,10 +13,13 @@ namespace pixadra {
 
 namespace {
 
-// Sequential Huffman data spends at least two bits on every 8 x 8 block of the full-resolution
-// component (a DC code and an end-of-block code), so N bytes cannot describe more than 256 * N
-// pixels. Progressive and arithmetic coded data have no such bound.
-constexpr int64_t kHuffmanPixelsPerByte = 256;
+// Huffman-coded data spends at least one bit on every 8 x 8 block of the full-resolution
+// component in every scan that carries DC values, and a sequential scan also an end-of-block
+// code, so N bytes cannot describe more than 256 * N pixels (sequential) or 512 * N pixels
+// (progressive: the first DC scan alone). A file that claims more is cut short or forged.
+// Arithmetic coding can spend less than a bit on a block: there only the ceiling bounds it.
+constexpr int64_t kSequentialPixelsPerByte = 256;
+constexpr int64_t kProgressivePixelsPerByte = 512;
 // Real progressive files have about ten scans; thousands only burn time.
 constexpr int kMaxScans = 1000;
 // libjpeg's own buffers (progressive coefficients) stay within the size of our largest bitmap.
@@ -42,7 +46,7 @@ class Decompressor {
     // Reads the header; throws DecodeError.
     Decompressor(const uint8_t* data, std::size_t size, const std::string& what) : what_(what) {
         handle_.cinfo.err = InitJpegErrorManager(errors_);
-        errors_.endOfFileIsFatal = true;
+        errors_.endOfDataIsFatal = true;
         if (size == 0) Fail("the file is empty");
         jpeg_decompress_struct& cinfo = handle_.cinfo;
         Run([&] { jpeg_create_decompress(&cinfo); });
@@ -75,18 +79,11 @@ class Decompressor {
 };
 
 void CheckPlausibleSize(const jpeg_decompress_struct& cinfo, std::size_t size, const std::string& what) {
-    const int64_t width = cinfo.image_width;
-    const int64_t height = cinfo.image_height;
-    try {
-        Bitmap::CheckSize(width, height);
-    } catch (const SizeError& error) {
-        throw SizeError("\"" + what + "\": " + error.what());
-    }
-    const int64_t bound = kHuffmanPixelsPerByte * static_cast<int64_t>(size);
-    if (!cinfo.progressive_mode && !cinfo.arith_code && width * height > bound) {
-        throw SizeError("\"" + what + "\": a JPEG file of " + std::to_string(size) + " bytes cannot hold " +
-                        std::to_string(width) + " x " + std::to_string(height) + " pixels");
-    }
+    const int64_t bytes = static_cast<int64_t>(size);
+    const int64_t most = cinfo.arith_code         ? -1
+                         : cinfo.progressive_mode ? kProgressivePixelsPerByte * bytes
+                                                  : kSequentialPixelsPerByte * bytes;
+    CheckPictureClaim({"JPEG", what, cinfo.image_width, cinfo.image_height, bytes, most});
 }
 
 // Inverted CMYK (as Adobe applications store it) turns into RGB by R = C * K / 255; plain CMYK

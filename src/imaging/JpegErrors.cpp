@@ -19,7 +19,9 @@ JpegErrorManager* ManagerOf(j_common_ptr cinfo) {
 void EmitMessage(j_common_ptr cinfo, int level) {
     if (level < 0) {
         ++cinfo->err->num_warnings;
-        if (ManagerOf(cinfo)->endOfFileIsFatal && cinfo->err->msg_code == JWRN_JPEG_EOF) ExitWithError(cinfo);
+        const int code = cinfo->err->msg_code;
+        if (ManagerOf(cinfo)->endOfDataIsFatal && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
+            ExitWithError(cinfo);
     }
 }
 

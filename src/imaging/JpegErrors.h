@@ -17,9 +17,10 @@ struct JpegErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    // The decoder treats running out of data as fatal: a cut-off file must not pass as a
-    // picture padded with grey.
-    bool endOfFileIsFatal = false;
+    // The decoder treats running out of data as fatal, at the end of the file or of a scan's
+    // data before the picture is complete: a cut-off file, baseline or progressive, must not
+    // pass as a picture padded with grey.
+    bool endOfDataIsFatal = false;
 };
 
 // Prepares `manager` and returns the pointer to hand to cinfo.err.

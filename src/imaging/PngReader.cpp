@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/PictureCeiling.h"
 #include "imaging/PictureLoader.h"
 #include "support/Errors.h"
 
@@ -17,7 +18,7 @@ namespace pixadra {
 namespace {
 
 // Deflate turns one byte into at most 1032, so N bytes of file cannot hold more than 1032 * N
-// bytes of rows.
+// bytes of rows (a filter byte per row aside).
 constexpr int64_t kInflateRatio = 1032;
 constexpr std::size_t kRowsPerRead = 16;
 
@@ -103,16 +104,9 @@ Bitmap DecodePng(const uint8_t* data, std::size_t size, const std::string& what)
         })) {
         throw fail(state.message);
     }
-    try {
-        Bitmap::CheckSize(width, height);
-    } catch (const SizeError& error) {
-        throw SizeError("\"" + what + "\": " + error.what());
-    }
-    const int64_t rowBits = int64_t{width} * png_get_channels(png, info) * bitDepth;
-    if (rowBits / 8 * height > kInflateRatio * static_cast<int64_t>(size)) {
-        throw SizeError("\"" + what + "\": a PNG file of " + std::to_string(size) + " bytes cannot hold " +
-                        std::to_string(width) + " x " + std::to_string(height) + " pixels");
-    }
+    const int64_t bitsPerPixel = int64_t{png_get_channels(png, info)} * bitDepth;
+    const int64_t bytes = static_cast<int64_t>(size);
+    CheckPictureClaim({"PNG", what, width, height, bytes, kInflateRatio * bytes * 8 / bitsPerPixel});
 
     std::size_t rowBytes = 0;
     int channels = 0;

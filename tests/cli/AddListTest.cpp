@@ -212,5 +212,45 @@ TEST(CliListTest, OldDatabasesAreMarkedAndIndexesPadded) {
     }
 }
 
+// File names with a newline, a tab, a backslash, a control character or bytes that are not UTF-8
+// stay on their tile's one line, escaped as `ls -b` does; valid UTF-8 shows as it is.
+TEST(CliListTest, EveryTileIsOneLineWhateverBytesItsFileNameHolds) {
+    struct NameCase {
+        std::string name;
+        std::string shown;
+    };
+    const NameCase cases[] = {
+        {"two\nlines.jpg", "two\\nlines.jpg"},
+        {"tab\there.jpg", "tab\\there.jpg"},
+        {"back\\slash.jpg", "back\\\\slash.jpg"},
+        {"bell\a.jpg", "bell\\007.jpg"},
+        {"caf\xE9.jpg", "caf\\351.jpg"},                                   // Latin-1, not UTF-8
+        {"cut\xC3.jpg", "cut\\303.jpg"},                                   // a UTF-8 character cut short
+        {"c1\xC2\x85.jpg", "c1\\302\\205.jpg"},                            // U+0085, next line
+        {"K\xC3\xA4se \xE2\x82\xAC.jpg", "K\xC3\xA4se \xE2\x82\xAC.jpg"},  // "Käse €" stays
+    };
+    TempFolder dir;
+    std::filesystem::create_directories(dir.File("pictures"));
+    int colour = 0;
+    for (const NameCase& c : cases) {
+        WritePicture(dir.File("pictures/" + c.name),
+                     ShadedPicture(64, 48, 20 * colour, 200 - 20 * colour, 90));
+        ++colour;
+    }
+    ASSERT_EQ(RunCli(AddArgs(dir, dir.File("pictures"), {"--quiet"})).status, 0);
+
+    const CliResult tiles = RunCli({"list", "--databases", dir.File("db"), "tiles"});
+    ASSERT_EQ(tiles.status, 0) << Describe(tiles);
+    const std::vector<std::string> lines = SplitLines(tiles.out);
+    ASSERT_EQ(lines.size(), std::size(cases)) << tiles.out;
+    for (const NameCase& c : cases) {
+        // Without a description the source is the path too: "N   -   PATH<TAB>PATH".
+        const std::string path = dir.File("pictures/" + c.shown);
+        int found = 0;
+        for (const std::string& line : lines) found += line.ends_with("   -   " + path + "\t" + path);
+        EXPECT_EQ(found, 1) << c.shown << " in\n" << tiles.out;
+    }
+}
+
 }  // namespace
 }  // namespace pixadra::testing

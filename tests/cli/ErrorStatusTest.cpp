@@ -4,6 +4,7 @@
 #include "cli/CliFixtures.h"
 #include "cli/CliRunner.h"
 #include "common/TestSupport.h"
+#include "imaging/BmpWriter.h"
 
 namespace pixadra::testing {
 namespace {
@@ -101,6 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "--use"},
         ErrorCase{"RenderUnknownOption", Render({"--colour", "red"}), 2, "--colour"},
+        ErrorCase{"RenderMaxPixelsBelowATile", Render({"--max-pixels", "1999999"}), 2, "--max-pixels"},
+        ErrorCase{
+            "AddMaxPixelsAboveTheLargestBitmap",
+            {"add", "--databases", "$db", "--name", "n", "--from", "@pictures", "--max-pixels", "715827883"},
+            2,
+            "--max-pixels"},
         ErrorCase{"ListMissingDatabase", {"list", "--databases", "@db", "nope"}, 1, "nope"},
         ErrorCase{"ListMissingFolder", {"list", "--databases", "$none"}, 1, "none"},
         ErrorCase{"BlendFactorTooHigh",
@@ -109,6 +116,41 @@ INSTANTIATE_TEST_SUITE_P(
                   "--factor"},
         ErrorCase{"UnknownCommand", {"paint"}, 2, "paint"}, ErrorCase{"NoCommand", {}, 2, "no command"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+// A picture refused for its size says so with the figures and the option that raises the limit;
+// raised, the same file is refused for what it is: a header over almost no data.
+TEST(CliPictureCeilingTest, ATooLargePictureIsNamedWithItsSizeAndTheLimit) {
+    if (!HasTestData()) GTEST_SKIP() << "the conformance pictures (../shared/testdata) are not present";
+    const std::string bomb = TestDataPath("crashers/progressive-claims-35656x18959.jpg");
+    TempFolder fresh;
+    const std::vector<std::string> args = {"render", "--databases", SharedRenderSetup().databases,
+                                           "--use",  "tiles",       "--input",
+                                           bomb,     "--output",    fresh.File("m.bmp")};
+    const CliResult refused = RunCli(args);
+    EXPECT_EQ(refused.status, 1) << Describe(refused);
+    EXPECT_EQ(refused.err,
+              "pixadra-cli: The picture \"" + bomb +
+                  "\" is too large: it claims 35656 x 18959 pixels (676 megapixels), more than "
+                  "the limit of 200000000 pixels (200 megapixels); --max-pixels raises the limit\n");
+
+    std::vector<std::string> raised = args;
+    raised.insert(raised.end(), {"--max-pixels", "715827882"});
+    const CliResult damaged = RunCli(raised);
+    EXPECT_EQ(damaged.status, 1) << Describe(damaged);
+    EXPECT_NE(damaged.err.find("missing, damaged"), std::string::npos) << damaged.err;
+    EXPECT_TRUE(SnapshotFolder(fresh.Path()).empty());
+
+    // blend reads the picture too; the mosaic stays as it was.
+    const std::string mosaic = fresh.File("mosaic.bmp");
+    SaveBitmapAsBmp(Bitmap(40, 30), mosaic);
+    const auto before = SnapshotFolder(fresh.Path());
+    const CliResult blend =
+        RunCli({"blend", "--input", bomb, "--mosaic", mosaic, "--tiles", "10", "--factor", "50", "--quiet"});
+    EXPECT_EQ(blend.status, 1) << Describe(blend);
+    EXPECT_NE(blend.err.find("is too large: it claims 35656 x 18959 pixels"), std::string::npos) << blend.err;
+    EXPECT_NE(blend.err.find("--max-pixels raises the limit"), std::string::npos) << blend.err;
+    EXPECT_EQ(SnapshotFolder(fresh.Path()), before);
+}
 
 TEST(CliHelpTest, ToolAndEveryCommandHaveHelpAndTheVersionIsPrinted) {
     const CliResult tool = RunCli({"--help"});

@@ -7,6 +7,7 @@
 #include "engine/TileGrid.h"
 #include "imaging/Blend.h"
 #include "imaging/BmpWriter.h"
+#include "imaging/PictureCeiling.h"
 #include "imaging/Resampling.h"
 
 namespace pixadra {
@@ -77,6 +78,26 @@ TEST_F(CrossFadeTest, MixesTheResampledPictureIntoTheMosaic) {
             EXPECT_EQ(result, expectedPicture);
         }
     }
+}
+
+// The picture is held to the ceiling on pictures read; the mosaic BMP is not.
+TEST(CrossFadeCeiling, AppliesToThePictureNotToTheMosaic) {
+    testing::TempFolder folder;
+    const std::string input = folder.File("picture.bmp");
+    const std::string mosaic = folder.File("mosaic.bmp");
+    SaveBitmapAsBmp(RandomBitmap(120, 90, 3), input);
+    SaveBitmapAsBmp(RandomBitmap(240, 180, 4), mosaic);
+    Bitmap result;
+    SetPictureCeiling(120 * 90);
+    const bool blended = CrossFadeTheBitmaps(mosaic, input, 12, 2, 50, result);
+    SetPictureCeiling(120 * 90 - 1);
+    PictureLoadFailure failure;
+    const bool pictureAbove = CrossFadeTheBitmaps(mosaic, input, 12, 2, 50, result, &failure);
+    SetPictureCeiling(kDefaultPictureCeiling);
+    EXPECT_TRUE(blended);
+    EXPECT_FALSE(pictureAbove);
+    EXPECT_TRUE(failure.tooLarge);
+    EXPECT_NE(failure.message.find(input), std::string::npos) << failure.message;
 }
 
 TEST_F(CrossFadeTest, FailsWhenAPictureIsMissingOrTheGridIsEmpty) {

@@ -14,6 +14,7 @@
 #include "engine/RenderJob.h"
 #include "engine/TileGrid.h"
 #include "imaging/BmpWriter.h"
+#include "imaging/PictureCeiling.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
@@ -373,6 +374,25 @@ TEST_F(RenderJobTest, MosaicThatDoesNotReadBackForThePreviewIsUnreadable) {
     EXPECT_EQ(dialogs.requests[0].kind, kDlgError);
     EXPECT_TRUE(nowhere.shown.empty());
     EXPECT_EQ(testing::ReadMosaic(request.outputPath).Width(), 8 * 28);
+}
+
+// The ceiling on pictures read guards the input and the tiles; the mosaic the job wrote itself
+// (480 x 360 here, more than the ceiling) still reads back for the preview.
+TEST_F(RenderJobTest, ItsOwnMosaicReadsBackAboveTheCeilingOnPictures) {
+    AddColours("alpha", {0, 1, 2, 3, 4, 5});  // tiles of 346 x 259
+    request.databaseNames = {"alpha"};
+    request.tileWidth = 60;
+    request.tileHeight = 45;
+    testing::RecordingPreview preview(100, 80);
+    RenderOutcome outcome = RenderOutcome::Declined;
+    {
+        const ScopedPictureCeiling ceiling(100000);
+        outcome = RenderMosaic(request, &preview);
+    }
+    EXPECT_EQ(outcome, RenderOutcome::Previewed);
+    EXPECT_TRUE(dialogs.requests.empty());
+    EXPECT_EQ(preview.shown.size(), 1u);
+    EXPECT_EQ(testing::ReadMosaic(request.outputPath).Width(), 480);
 }
 
 TEST_F(RenderJobTest, ErrorsLeaveEarlierFilesOrAFinishedMosaic) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 // clang-format off
@@ -204,6 +205,40 @@ Bytes WithSize(Bytes file, int width, int height) {
         }
     }
     return file;
+}
+
+// Scan data that ends before the picture is complete, although an end marker follows (a copy
+// cut short and closed, or a forged header): refused in every coding, as a file cut off is.
+TEST(JpegDecoder, RefusesScanDataThatEndsBeforeThePictureIsComplete) {
+    const Bitmap picture = testing::Gradient(64, 64);
+    const Bytes files[] = {EncodeJpeg(picture), testing::EncodeJpegCoded(picture, true, false)};
+    for (const Bytes& file : files) {
+        for (double keep : {0.3, 0.6, 0.9}) {
+            Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(file.size() * keep));
+            cut.insert(cut.end(), {0xFF, 0xD9});
+            EXPECT_THROW(DecodeJpeg(cut.data(), cut.size(), "closed"), DecodeError)
+                << (HasMarker(file, 0xC2) ? "progressive" : "baseline") << ", " << keep;
+        }
+    }
+}
+
+// A progressive file whose frame claims far more than its scans can cover is refused from its
+// header, before libjpeg allocates the coefficients of the whole picture and reads every scan.
+TEST(JpegDecoder, RefusesAProgressiveClaimItsScansCannotCover) {
+    const Bytes progressive = testing::EncodeJpegCoded(testing::Gradient(16, 16), true, false);
+    for (const auto& size : {std::pair{4000, 3000}, {1000, 1000}}) {
+        Bytes file = progressive;
+        for (std::size_t i = 0; i + 8 < file.size(); ++i) {
+            if (file[i] == 0xFF && file[i + 1] == 0xC2) {
+                file[i + 5] = static_cast<uint8_t>(size.second >> 8);
+                file[i + 6] = static_cast<uint8_t>(size.second);
+                file[i + 7] = static_cast<uint8_t>(size.first >> 8);
+                file[i + 8] = static_cast<uint8_t>(size.first);
+                break;
+            }
+        }
+        EXPECT_THROW(DecodeJpeg(file.data(), file.size(), "claim"), SizeError) << size.first;
+    }
 }
 
 TEST(JpegDecoder, RefusesSizesTheDataCannotHoldWithoutAllocating) {

@@ -45,6 +45,9 @@ struct GifRecipe {
 };
 std::vector<uint8_t> EncodeGif(const GifRecipe& recipe);
 
+// A JPEG of the bitmap in a coding our encoder does not write: progressive and/or arithmetic.
+std::vector<uint8_t> EncodeJpegCoded(const Bitmap& bitmap, bool progressive, bool arithmetic);
+
 // A smooth colour picture whose every pixel differs from its neighbours a little.
 Bitmap Gradient(int width, int height);
 

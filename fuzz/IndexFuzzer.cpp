@@ -1,0 +1,24 @@
+// libFuzzer target: the index loader over an arbitrary "NAME.idx", loaded in full and names only.
+// Refusals are exceptions derived from PixadraError; anything else is a fault.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "engine/LoadedTiles.h"
+#include "support/Errors.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    static const bool prepared = (pixadra::fuzz::Prepare(), true);
+    (void)prepared;
+    const std::string index = pixadra::fuzz::WriteScratchFile(data, size, "-index.idx");
+    const std::string database = index.substr(0, index.size() - 4);
+    for (bool namesOnly : {false, true}) {
+        try {
+            pixadra::LoadDataBase(true, database, namesOnly);
+        } catch (const pixadra::PixadraError&) {
+        }
+    }
+    pixadra::LoadedTiles().clear();
+    return 0;
+}

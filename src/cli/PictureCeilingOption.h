@@ -1,0 +1,23 @@
+#pragma once
+// --max-pixels: the ceiling on the pixels of a picture that the commands reading pictures accept.
+#include <cstddef>
+#include <string>
+
+#include "cli/ArgumentParser.h"
+#include "imaging/PictureLoader.h"
+
+namespace pixadra::cli {
+
+extern const OptionRule kMaxPixelsOption;
+// The option's lines for a command's --help, its descriptions starting at `column`.
+std::string MaxPixelsHelp(std::size_t column);
+
+// Sets the ceiling from --max-pixels, or leaves the default; throws UsageError for a value
+// outside 2000000 .. the largest picture a bitmap holds.
+void ApplyMaxPixels(const ParsedArguments& args);
+
+// Throws the refusal of a picture that did not load, naming the file and the cause: too large
+// (with the figures and the option that raises the limit), or missing or unreadable.
+[[noreturn]] void RefusePicture(const std::string& path, const PictureLoadFailure& failure);
+
+}  // namespace pixadra::cli

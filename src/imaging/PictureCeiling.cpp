@@ -1,0 +1,81 @@
+#include "imaging/PictureCeiling.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "support/Text.h"
+
+namespace pixadra {
+
+namespace {
+
+std::atomic<int64_t> g_ceiling{kDefaultPictureCeiling};
+thread_local int64_t t_scopedCeiling = 0;  // 0: none in force
+
+int64_t Held(int64_t pixels) {
+    return std::clamp<int64_t>(pixels, 1, kLargestPictureCeiling);
+}
+
+// "19200 pixels", "200000000 pixels (200 megapixels)", "2500000 pixels (2.5 megapixels)".
+std::string Count(int64_t pixels) {
+    const long double megapixels = static_cast<long double>(pixels) / 1e6L;
+    std::string text = std::to_string(pixels) + " pixels";
+    if (megapixels < 1) return text;
+    return text + " (" +
+           (megapixels < 10 ? FormatDecimal(megapixels, 1, ".")
+                            : std::to_string(static_cast<int64_t>(std::nearbyintl(megapixels)))) +
+           " megapixels)";
+}
+
+}  // namespace
+
+int64_t PictureCeiling() {
+    return t_scopedCeiling > 0 ? t_scopedCeiling : g_ceiling.load();
+}
+
+void SetPictureCeiling(int64_t pixels) {
+    g_ceiling.store(Held(pixels));
+}
+
+ScopedPictureCeiling::ScopedPictureCeiling(int64_t pixels) : previous_(t_scopedCeiling) {
+    t_scopedCeiling = Held(pixels);
+}
+
+ScopedPictureCeiling::~ScopedPictureCeiling() {
+    t_scopedCeiling = previous_;
+}
+
+std::string PixelSizeText(int64_t width, int64_t height) {
+    const std::string sides = std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    const std::string count = Count(width * height);
+    const std::size_t megapixels = count.find(" (");
+    return megapixels == std::string::npos ? sides : sides + count.substr(megapixels);
+}
+
+PictureTooLargeError::PictureTooLargeError(const std::string& what, int64_t width, int64_t height,
+                                           int64_t ceiling)
+    : SizeError("The picture \"" + what + "\" is too large: it claims " + PixelSizeText(width, height) +
+                ", more than the limit of " + Count(ceiling)),
+      width_(width),
+      height_(height),
+      ceiling_(ceiling) {}
+
+void CheckPictureClaim(const PictureClaim& claim) {
+    const int64_t width = claim.width;
+    const int64_t height = claim.height;
+    if (width <= 0 || height <= 0) {
+        throw DecodeError("Cannot read the " + std::string(claim.format) + " picture \"" + claim.what +
+                          "\": invalid size " + std::to_string(width) + " x " + std::to_string(height));
+    }
+    // Sides of up to 2^31 each: the product fits in 64 bits.
+    const int64_t ceiling = PictureCeiling();
+    if (width > ceiling / height) throw PictureTooLargeError(claim.what, width, height, ceiling);
+    if (claim.mostPixels >= 0 && width * height > claim.mostPixels) {
+        throw SizeError("\"" + claim.what + "\": " + std::to_string(claim.dataBytes) + " bytes of " +
+                        claim.format + " data cannot hold " + std::to_string(width) + " x " +
+                        std::to_string(height) + " pixels");
+    }
+}
+
+}  // namespace pixadra

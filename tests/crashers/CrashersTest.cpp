@@ -1,0 +1,78 @@
+// Every input in this folder once made a reader misbehave (most were found by the fuzz targets in
+// fuzz/). Each is a named case that must be refused, quickly and without a large allocation,
+// by the reader its extension names: a picture reader, the index loader (".idx") or the
+// language file (".lang"). Add a file here for every fault found, named after what it does.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "PictureFixtures.h"
+#include "common/TestSupport.h"
+#include "engine/LoadedTiles.h"
+#include "imaging/PictureLoader.h"
+#include "support/Errors.h"
+#include "support/Language.h"
+#include "support/Text.h"
+
+namespace pixadra {
+namespace {
+
+std::vector<std::string> Crashers() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(PIXADRA_SOURCE_DIR "/tests/crashers")) {
+        const std::string name = entry.path().filename().string();
+        if (UpperExtension(name) != ".CPP") names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name;
+    for (char c : info.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+class Crasher : public ::testing::TestWithParam<std::string> {
+  protected:
+    void TearDown() override {
+        LoadedTiles().clear();
+        LoadLanguageFile();  // the program's own words again
+    }
+    testing::TempFolder folder_;
+    testing::ScriptedDialogs dialogs_;
+};
+
+TEST_P(Crasher, IsRefusedQuicklyWithoutALargeAllocation) {
+    const std::string source = std::string(PIXADRA_SOURCE_DIR "/tests/crashers/") + GetParam();
+    const std::string extension = UpperExtension(GetParam());
+    const auto start = std::chrono::steady_clock::now();
+    testing::LargestAllocation largest;
+    if (extension == ".IDX") {
+        std::filesystem::copy_file(source, folder_.File("crasher.idx"));
+        try {
+            LoadDataBase(true, folder_.File("crasher"), false);
+        } catch (const PixadraError&) {
+        }
+    } else if (extension == ".LANG") {
+        if (LoadLanguageFileFrom(source)) GetLanguageWord("Const", "OK");
+    } else {
+        Bitmap bitmap;
+        PictureLoadFailure failure;
+        EXPECT_FALSE(LoadPicture(source, bitmap, &failure));
+        EXPECT_NE(failure.message, "") << "refused for a reason that names the file";
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Generous for a loaded machine and the sanitizers; the faults took many seconds.
+    EXPECT_LT(seconds, 2.0);
+    EXPECT_LT(largest.Bytes(), std::size_t{64} << 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folder, Crasher, ::testing::ValuesIn(Crashers()), CaseName);
+
+}  // namespace
+}  // namespace pixadra
