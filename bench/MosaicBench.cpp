@@ -1,6 +1,6 @@
 // The mosaic engine's heavy steps on generated data: matching (plain loop against the fast
 // path), composition (cell by cell on one thread against each tile once on all cores) and a
-// whole render job.
+// whole render job, without a preview (the command line) and with one (the wizard).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "engine/AddPictures.h"
 #include "engine/Composition.h"
 #include "engine/LoadedTiles.h"
+#include "engine/PreviewImage.h"
 #include "engine/RenderJob.h"
 #include "engine/TileGrid.h"
 #include "engine/TileMatching.h"
@@ -224,7 +225,18 @@ class AnswerYes : public DialogPresenter {
     void PresentPlain(const std::string&) override {}
 };
 
-void BM_RenderMosaic(benchmark::State& state) {
+// The wizard's preview view (237 x 317 pixels); keeps only the size of what it is shown.
+class BenchPreview : public PreviewImage {
+  public:
+    int Width() const override { return 237; }
+    int Height() const override { return 317; }
+    void Show(const Bitmap& picture) override { shownWidth = picture.Width(); }
+    void Clear() override {}
+    int shownWidth = 0;
+};
+
+// The whole job as the command line runs it (no preview) and as the wizard does (a preview).
+void RenderBenchmark(benchmark::State& state, bool withPreview) {
     RenderData& data = Rendering();
     AnswerYes yes;
     SetDialogPresenter(&yes);
@@ -244,14 +256,24 @@ void BM_RenderMosaic(benchmark::State& state) {
         request.sourcesTable = true;
         request.hasSeed = true;
         request.seed = 11;
-        if (RenderMosaic(request, nullptr) != RenderOutcome::Previewed)
+        BenchPreview preview;
+        if (RenderMosaic(request, withPreview ? &preview : nullptr) != RenderOutcome::Previewed)
             state.SkipWithError("render not previewed");
+        if (withPreview && preview.shownWidth == 0) state.SkipWithError("no preview shown");
     }
     SetDialogPresenter(nullptr);
     state.counters["cells"] = static_cast<double>(GridColumns(TheCellGrid()) * GridRows(TheCellGrid()));
     state.counters["tiles"] = static_cast<double>(LoadedTiles().size());
 }
+
+void BM_RenderMosaic(benchmark::State& state) {
+    RenderBenchmark(state, false);
+}
+void BM_RenderMosaicWithPreview(benchmark::State& state) {
+    RenderBenchmark(state, true);
+}
 BENCHMARK(BM_RenderMosaic)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderMosaicWithPreview)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pixadra

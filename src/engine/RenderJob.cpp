@@ -72,6 +72,11 @@ RenderOutcome RenderMosaic(RenderRequest& request, PreviewImage* preview, const 
     const TilePixels tile = MosaicTileSize(targetArea, request.shape);
 
     // Everything that can be refused is refused before a database is loaded or a file written.
+    // Without a database every cell would stay white and overwrite a good mosaic.
+    if (request.databaseNames.empty()) {
+        Inform("NoDataBaseChoosen", {});
+        return RenderOutcome::Declined;
+    }
     Bitmap picture;
     if (!LoadPicture(request.inputPath, picture)) {
         Inform("CanNotRenderPicture", {request.inputPath});

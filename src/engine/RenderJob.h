@@ -35,7 +35,8 @@ struct RenderRequest {
 
 // Runs the job. The warnings (memory, tile supply) are asked through ShowLanguageDialog;
 // request.outputPath is updated to the final name. Declined, after an information message and
-// before anything is loaded or written, when the input picture no longer loads, when the grid
+// before anything is loaded or written, when no database is given, when the input picture no
+// longer loads, when the grid
 // would have no cell, or when the mosaic would not fit a BMP file's 32-bit fields. Unreadable
 // (after an error message) when the finished mosaic does not read back for the preview; with a
 // null preview it is only read back. Errors are thrown (FileError, DecodeError, SizeError, ...).

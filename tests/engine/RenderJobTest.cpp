@@ -9,6 +9,7 @@
 #include "common/TestSupport.h"
 #include "engine/AddPictures.h"
 #include "engine/Composition.h"
+#include "engine/DatabaseFiles.h"
 #include "engine/LoadedTiles.h"
 #include "engine/MosaicFixtures.h"
 #include "engine/RenderJob.h"
@@ -181,19 +182,25 @@ TEST_F(RenderJobTest, UseLimitOneWithTooFewTilesWarnsAndYesLeavesCellsWhite) {
     for (const auto& tile : LoadedTiles()) EXPECT_EQ(tile->UseCount, 1);
 }
 
-TEST_F(RenderJobTest, WithoutDatabasesYesRendersAWhiteMosaic) {
+TEST_F(RenderJobTest, WithoutDatabasesRefusesBeforeAnyWorkAndKeepsTheEarlierMosaic) {
+    testing::WriteFile(folder.File("mosaic.bmp"), "earlier mosaic");
+    testing::WriteFile(folder.File("mosaic.bmp.source.csv"), "earlier table");
     request.databaseNames = {};
     request.sourcesTable = true;
+    g_available = 0;  // the memory warning would come first if the refusal were late
+    TheCellGrid().clear();
     dialogs.Answer(kResultYes);
-    EXPECT_EQ(RenderMosaic(request, nullptr), RenderOutcome::Previewed);
+    dialogs.Answer(kResultYes);
+    EXPECT_EQ(RenderMosaic(request, nullptr), RenderOutcome::Declined);
     ASSERT_EQ(dialogs.requests.size(), 1u);
-    EXPECT_EQ(dialogs.requests[0].text, Message("MoreTilesAsInDatabase", {"-1"}));
-    EXPECT_TRUE(LoadedTiles().empty());
-    const Bitmap mosaic = testing::ReadMosaic(request.outputPath);
-    EXPECT_TRUE(testing::BlockIsWhite(mosaic, 0, 0, 8 * 28, 8 * 21));
-    std::string csv;
-    for (int r = 0; r < 8; ++r) csv += ";;;;;;;\r\n";
-    EXPECT_EQ(testing::ReadFileText(request.outputPath + ".source.csv"), csv);
+    EXPECT_EQ(dialogs.requests[0].text, Message("NoDataBaseChoosen"));
+    EXPECT_EQ(dialogs.requests[0].kind, kDlgInformation);
+    ASSERT_EQ(dialogs.requests[0].buttons.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].buttons[0].result, kResultOk);
+    EXPECT_TRUE(EarlierTilesKept());
+    EXPECT_TRUE(TheCellGrid().empty());
+    EXPECT_EQ(testing::ReadFileText(folder.File("mosaic.bmp")), "earlier mosaic");
+    EXPECT_EQ(testing::ReadFileText(folder.File("mosaic.bmp.source.csv")), "earlier table");
 }
 
 TEST_F(RenderJobTest, SupplyCheckComparesTheRoundedShareWithTheLoadedTiles) {
@@ -202,6 +209,10 @@ TEST_F(RenderJobTest, SupplyCheckComparesTheRoundedShareWithTheLoadedTiles) {
     AddTinyTiles("c", 132);
     AddTinyTiles("d", 1);
     AddTinyTiles("e", 2);
+    // A database without tiles: its index is the header alone.
+    const std::vector<uint8_t> header = EncodeIndexHeader(0);
+    testing::WriteFile(folder.File("none.idx"), std::string(header.begin(), header.end()));
+    testing::WriteFile(folder.File("none.dat"), "");
     struct Case {
         int32_t tiles, limit;
         std::vector<std::string> databases;  // holding L tiles
@@ -214,7 +225,7 @@ TEST_F(RenderJobTest, SupplyCheckComparesTheRoundedShareWithTheLoadedTiles) {
         {1000, 3, {"a", "c", "b", "d"}, false},
         {1000, 400, {"e"}, true},  // R = 2 (2.5 to even) >= 2
         {1000, 400, {"e", "d"}, false},
-        {1000, 5, {}, true},  // nothing loaded
+        {1000, 5, {"none"}, true},  // nothing loaded
     };
     for (const Case& c : cases) {
         testing::ScriptedDialogs answers;
