@@ -202,9 +202,9 @@ TilePixels MosaicTileSize(int64_t targetArea, int shape) {
     }
 }
 
-void CreatePicture(const std::string& outputFile, int64_t targetArea, int shape,
-                   const std::string& databaseFolder, const Progress& progress,
-                   const CompositionOptions& options) {
+std::unique_ptr<TBigBmp> ComposeMosaic(int64_t targetArea, int shape, const std::string& databaseFolder,
+                                       const std::function<void(const TBigBmp&)>& save,
+                                       const Progress& progress, const CompositionOptions& options) {
     const CellGrid& grid = TheCellGrid();
     const int columns = GridColumns(grid), rows = GridRows(grid);
     if (targetArea < 0 || targetArea > INT32_MAX)
@@ -216,17 +216,26 @@ void CreatePicture(const std::string& outputFile, int64_t targetArea, int shape,
     }
     const int64_t width = int64_t{columns} * size.width, height = int64_t{rows} * size.height;
     TBigBmp::CheckSize(width, height);
-    TBigBmp mosaic(static_cast<int32_t>(width), static_cast<int32_t>(height));
+    auto mosaic = std::make_unique<TBigBmp>(static_cast<int32_t>(width), static_cast<int32_t>(height));
 
     if (progress.Both()) progress.Begin(GetLanguageWord("GaugeMessages", "CreatePicture"));
     if (options.decodeEveryCell) {
-        ComposeEveryCell(grid, mosaic, shape, targetArea, databaseFolder, size, progress);
+        ComposeEveryCell(grid, *mosaic, shape, targetArea, databaseFolder, size, progress);
     } else {
-        TilePainter painter(grid, mosaic, shape, targetArea, databaseFolder, size);
+        TilePainter painter(grid, *mosaic, shape, targetArea, databaseFolder, size);
         painter.Run(options.threads > 0 ? options.threads : WorkerTeam::DefaultParts(), progress);
     }
-    mosaic.SaveToFile(outputFile);
+    save(*mosaic);
     progress.End();
+    return mosaic;
+}
+
+void CreatePicture(const std::string& outputFile, int64_t targetArea, int shape,
+                   const std::string& databaseFolder, const Progress& progress,
+                   const CompositionOptions& options) {
+    ComposeMosaic(
+        targetArea, shape, databaseFolder,
+        [&outputFile](const TBigBmp& mosaic) { mosaic.SaveToFile(outputFile); }, progress, options);
 }
 
 }  // namespace pixadra

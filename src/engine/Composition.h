@@ -2,6 +2,8 @@
 // Composition: the matched cell grid becomes the mosaic BMP, every cell a block filled with its
 // tile cut to the shape and scaled to the tile size.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "support/Progress.h"
@@ -24,6 +26,15 @@ struct CompositionOptions {
     // of its cells; the file is byte for byte the same.
     bool decodeEveryCell = false;
 };
+
+class TBigBmp;
+
+// Composes TheCellGrid() into a mosaic of Columns x tile width by Rows x tile height pixels
+// (cells without tile stay white) and returns it; `save` writes it while the progress still
+// shows the composition. Fails as CreatePicture does, before `save` is called.
+std::unique_ptr<TBigBmp> ComposeMosaic(int64_t targetArea, int shape, const std::string& databaseFolder,
+                                       const std::function<void(const TBigBmp&)>& save,
+                                       const Progress& progress = {}, const CompositionOptions& options = {});
 
 // Composes TheCellGrid() into a mosaic of Columns x tile width by Rows x tile height pixels
 // (cells without tile stay white) and saves it as `outputFile`, written beside it and renamed

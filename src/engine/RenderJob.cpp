@@ -1,6 +1,7 @@
 #include "engine/RenderJob.h"
 
 #include <limits>
+#include <memory>
 #include <new>
 
 #include "engine/BigBmp.h"
@@ -13,6 +14,7 @@
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
+#include "support/FileSystem.h"
 #include "support/Language.h"
 #include "support/Rounding.h"
 #include "support/SystemInfo.h"
@@ -127,8 +129,23 @@ RenderOutcome RenderMosaic(RenderRequest& request, PreviewImage* preview, const 
               request.hasSeed ? std::optional<uint64_t>(request.seed) : std::nullopt);
 
     if (UpperExtension(request.outputPath) != ".BMP") request.outputPath += ".bmp";
-    CreatePicture(request.outputPath, targetArea, request.shape, request.databaseFolder, progress);
-    if (request.sourcesTable) CreateSourcesTable(request.outputPath + ".source.csv", progress);
+    // The mosaic and its table are both written in full beside their targets before either
+    // replaces an earlier file, so a failure leaves the earlier pair as it was. The table goes
+    // into place first: a mosaic is never left beside a table that does not belong to it.
+    std::unique_ptr<AtomicFileWriter> mosaicFile;
+    ComposeMosaic(
+        targetArea, request.shape, request.databaseFolder,
+        [&](const TBigBmp& mosaic) {
+            mosaicFile = std::make_unique<AtomicFileWriter>(request.outputPath);
+            mosaic.SaveToStream(*mosaicFile);
+            mosaicFile->Complete();
+        },
+        progress);
+    std::unique_ptr<AtomicFileWriter> tableFile;
+    if (request.sourcesTable)
+        tableFile = WriteSourcesTableBeside(request.outputPath + ".source.csv", progress);
+    if (tableFile) tableFile->Publish();
+    mosaicFile->Publish();
 
     if (!ReadBack(request.outputPath, preview)) {
         ShowLanguageDialog(GetLanguageWord("Messages", "CanNotOpenDonePicture"), kDlgError, kButtonsOk);

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -386,15 +390,75 @@ TEST_F(RenderJobTest, MosaicThatDoesNotReadBackForThePreviewIsUnreadable) {
     EXPECT_EQ(testing::ReadMosaic(request.outputPath).Width(), 8 * 28);
 }
 
-TEST_F(RenderJobTest, ErrorsLeaveEarlierFilesOrAFinishedMosaic) {
+// Writes beyond `bytes` fail with EFBIG, as on a full disk, while the object lives.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(RenderJobTest, SourcesTableThatCannotBeWrittenLeavesTheEarlierMosaicAndTable) {
     AddColours("alpha", {0, 1, 2, 3, 4, 5});
     request.databaseNames = {"alpha"};
     request.sourcesTable = true;
+    // Tiles of 4 x 3 pixels: a mosaic of 2358 bytes and a table of 64 picture paths, which is larger.
+    request.tileWidth = 4;
+    request.tileHeight = 3;
+    const std::string mosaic = folder.File("mosaic.bmp"), table = mosaic + ".source.csv";
+    const int64_t mosaicBytes = 54 + 24 * 96;
+    ASSERT_GT(64 * folder.File("pictures/alpha-0.bmp").size(), static_cast<std::size_t>(mosaicBytes));
+    const std::set<std::string> before = {"alpha.dat", "alpha.idx", "input.bmp", "mosaic.bmp", "pictures"};
+    struct Case {
+        const char* what;
+        bool diskFull;  // else the table's name is taken by a folder
+    };
+    for (const Case c : {Case{"disk full", true}, Case{"a folder in the way", false}}) {
+        testing::WriteFile(mosaic, "earlier mosaic");
+        if (c.diskFull) {
+            testing::WriteFile(table, "earlier table");
+            FileSizeLimit limit(mosaicBytes + 100);
+            EXPECT_THROW(RenderMosaic(request, nullptr), FileError) << c.what;
+        } else {
+            RemoveFile(table);
+            CreateFolders(table);
+            EXPECT_THROW(RenderMosaic(request, nullptr), FileError) << c.what;
+        }
+        EXPECT_EQ(testing::ReadFileText(mosaic), "earlier mosaic") << c.what;
+        if (c.diskFull) {
+            EXPECT_EQ(testing::ReadFileText(table), "earlier table") << c.what;
+        }
+        std::set<std::string> entries;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            entries.insert(entry.path().filename());
+        std::set<std::string> expected = before;
+        expected.insert("mosaic.bmp.source.csv");
+        EXPECT_EQ(entries, expected) << c.what;
+    }
+    // With room for both, both are replaced.
+    std::filesystem::remove(table);
+    EXPECT_EQ(RenderMosaic(request, nullptr), RenderOutcome::Previewed);
+    EXPECT_EQ(FileSize(mosaic), mosaicBytes);
+    EXPECT_GT(FileSize(table), mosaicBytes);
+}
 
-    // A sources table that cannot be written: the error comes after a complete mosaic.
-    CreateFolders(folder.File("mosaic.bmp.source.csv"));
-    EXPECT_THROW(RenderMosaic(request, nullptr), FileError);
-    EXPECT_EQ(testing::ReadMosaic(folder.File("mosaic.bmp")).Height(), 8 * 21);
+TEST_F(RenderJobTest, ErrorsLeaveEarlierFilesAsTheyWere) {
+    AddColours("alpha", {0, 1, 2, 3, 4, 5});
+    request.databaseNames = {"alpha"};
 
     // A data file cut short: the composition fails and the earlier mosaic stays as it was.
     const std::vector<uint8_t> data = ReadWholeFile(folder.File("alpha.dat"));
