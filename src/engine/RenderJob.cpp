@@ -2,11 +2,11 @@
 
 #include <limits>
 #include <memory>
-#include <new>
 
 #include "engine/BigBmp.h"
 #include "engine/Composition.h"
 #include "engine/LoadedTiles.h"
+#include "engine/MosaicPreview.h"
 #include "engine/SourcesTable.h"
 #include "engine/TileGrid.h"
 #include "engine/TileMatching.h"
@@ -43,21 +43,6 @@ int64_t SaturatedProduct(std::initializer_list<int64_t> factors) {
 
 std::string Kilobytes(int64_t bytes) {
     return std::to_string(RoundHalfEven(static_cast<long double>(bytes) / 1024));
-}
-
-// Reads the finished mosaic back and shows it fitted into the preview; false when it cannot.
-bool ReadBack(const std::string& path, PreviewImage* preview) {
-    try {
-        Bitmap done;
-        if (!LoadPicture(path, done)) return false;
-        if (preview == nullptr) return true;
-        Bitmap fitted;
-        if (!FitIntoBox(done, fitted, preview->Width(), preview->Height())) return false;
-        preview->Show(fitted);
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
 }
 
 }  // namespace
@@ -133,24 +118,31 @@ RenderOutcome RenderMosaic(RenderRequest& request, PreviewImage* preview, const 
     // replaces an earlier file, so a failure leaves the earlier pair as it was. The table goes
     // into place first: a mosaic is never left beside a table that does not belong to it.
     std::unique_ptr<AtomicFileWriter> mosaicFile;
-    ComposeMosaic(
+    std::unique_ptr<TBigBmp> mosaic = ComposeMosaic(
         targetArea, request.shape, request.databaseFolder,
-        [&](const TBigBmp& mosaic) {
+        [&](const TBigBmp& composed) {
             mosaicFile = std::make_unique<AtomicFileWriter>(request.outputPath);
-            mosaic.SaveToStream(*mosaicFile);
+            composed.SaveToStream(*mosaicFile);
             mosaicFile->Complete();
         },
         progress);
+    // The preview comes from the mosaic in memory (the same pixels as the file read back), and
+    // the mosaic's memory is free again before the table is built.
+    Bitmap fitted;
+    const bool fits =
+        preview == nullptr || FitMosaicIntoBox(*mosaic, fitted, preview->Width(), preview->Height());
+    mosaic.reset();
     std::unique_ptr<AtomicFileWriter> tableFile;
     if (request.sourcesTable)
         tableFile = WriteSourcesTableBeside(request.outputPath + ".source.csv", progress);
     if (tableFile) tableFile->Publish();
     mosaicFile->Publish();
 
-    if (!ReadBack(request.outputPath, preview)) {
+    if (!fits) {
         ShowLanguageDialog(GetLanguageWord("Messages", "CanNotOpenDonePicture"), kDlgError, kButtonsOk);
         return RenderOutcome::Unreadable;
     }
+    if (preview != nullptr) preview->Show(fitted);
     return RenderOutcome::Previewed;
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -19,6 +20,7 @@
 #include "engine/RenderJob.h"
 #include "engine/TileGrid.h"
 #include "imaging/BmpWriter.h"
+#include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
@@ -376,6 +378,47 @@ TEST_F(RenderJobTest, OutputNameEndsInBmpAndTheChangeReachesTheCaller) {
         EXPECT_TRUE(FileExists(folder.File(c.expected + ".source.csv"))) << c.given;
     }
     EXPECT_FALSE(FileExists(folder.File("mosaic.JPG")));
+}
+
+// Bytes this process has read through read(2) and its relatives so far.
+int64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return -1;
+}
+
+TEST_F(RenderJobTest, PreviewIsTheWrittenMosaicFittedIntoTheViewAndNothingIsReadBack) {
+    AddColours("alpha", {0, 1, 2, 3, 4, 5});
+    request.databaseNames = {"alpha"};
+    struct Case {
+        int width, height;
+    };
+    // The mosaic is 224 x 168: shrunk either way, kept whole, and shrunk by one pixel.
+    for (const Case c : {Case{100, 80}, Case{237, 317}, Case{1000, 1000}, Case{224, 168}, Case{225, 169},
+                         Case{224, 300}, Case{3, 1}}) {
+        testing::RecordingPreview preview(c.width, c.height);
+        ASSERT_EQ(RenderMosaic(request, &preview), RenderOutcome::Previewed);
+        Bitmap expected;
+        ASSERT_TRUE(FitIntoBox(testing::ReadMosaic(request.outputPath), expected, c.width, c.height));
+        ASSERT_EQ(preview.shown.size(), 1u);
+        EXPECT_EQ(preview.shown[0], expected) << c.width << " x " << c.height;
+    }
+
+    // Without a preview (the command line) the mosaic is not read at all: what the job reads
+    // is the input picture and the database, less than the mosaic alone (451,638 bytes).
+    request.tileWidth = 56;
+    request.tileHeight = 42;
+    const int64_t read =
+        FileSize(request.inputPath) + FileSize(folder.File("alpha.idx")) + FileSize(folder.File("alpha.dat"));
+    const int64_t before = BytesReadSoFar();
+    ASSERT_GE(before, 0) << "no /proc/self/io";
+    ASSERT_EQ(RenderMosaic(request, nullptr), RenderOutcome::Previewed);
+    const int64_t mosaicBytes = FileSize(request.outputPath);
+    ASSERT_GT(mosaicBytes, read);
+    EXPECT_LT(BytesReadSoFar() - before, mosaicBytes);
 }
 
 TEST_F(RenderJobTest, MosaicThatDoesNotReadBackForThePreviewIsUnreadable) {
