@@ -39,8 +39,9 @@ std::unique_ptr<TBigBmp> ComposeMosaic(int64_t targetArea, int shape, const std:
 // Composes TheCellGrid() into a mosaic of Columns x tile width by Rows x tile height pixels
 // (cells without tile stay white) and saves it as `outputFile`, written beside it and renamed
 // into place. Throws SizeError before allocating when the mosaic or the tile size is not
-// possible; FileError or DecodeError (naming the database and the tile's offset) for a tile that
-// cannot be read, which ends the composition with the output file as it was.
+// possible; FileError for a missing data file, and DamagedTileError (naming the tile by its
+// number and picture as the edit page lists it) for a tile that cannot be read, decoded or
+// scaled; either ends the composition with the output file as it was.
 void CreatePicture(const std::string& outputFile, int64_t targetArea, int shape,
                    const std::string& databaseFolder, const Progress& progress = {},
                    const CompositionOptions& options = {});

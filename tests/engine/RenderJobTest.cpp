@@ -14,6 +14,7 @@
 #include "common/TestSupport.h"
 #include "engine/AddPictures.h"
 #include "engine/Composition.h"
+#include "engine/DamagedTile.h"
 #include "engine/DatabaseFiles.h"
 #include "engine/LoadedTiles.h"
 #include "engine/MosaicFixtures.h"
@@ -419,6 +420,47 @@ TEST_F(RenderJobTest, PreviewIsTheWrittenMosaicFittedIntoTheViewAndNothingIsRead
     const int64_t mosaicBytes = FileSize(request.outputPath);
     ASSERT_GT(mosaicBytes, read);
     EXPECT_LT(BytesReadSoFar() - before, mosaicBytes);
+}
+
+TEST_F(RenderJobTest, DamagedTileEndsTheRenderNamedAsTheEditPageListsIt) {
+    // Tile 07 of 00..11 does not decode; it is the closest to the dark cells of the picture.
+    AddTinyTiles("many", 7);
+    testing::AppendBrokenTile(folder.File("many"), "broken");
+    AddTinyTiles("many", 4);
+    request.databaseNames = {"many"};
+    testing::WriteFile(request.outputPath, "earlier mosaic");
+    try {
+        RenderMosaic(request, nullptr);
+        FAIL() << "the damaged tile was not noticed";
+    } catch (const DamagedTileError& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind(testing::WordsBefore("DamagedTile", {"07", "/pictures/broken", "many"}), 0),
+                  0u)
+            << message;
+        EXPECT_EQ(message, FormatLanguageWord("Messages", "DamagedTile",
+                                              {"07", "/pictures/broken", "many", error.reason}));
+        EXPECT_NE(error.reason.find("JPEG"), std::string::npos) << error.reason;
+    }
+    EXPECT_EQ(testing::ReadFileText(request.outputPath), "earlier mosaic");
+
+    // A data file cut short inside a listed tile names that tile too.
+    LoadDataBase(true, folder.File("many"), false);
+    const TDataBaseTile& last = *LoadedTiles().back();
+    const std::vector<uint8_t> data = ReadWholeFile(folder.File("many.dat"));
+    testing::WriteFile(folder.File("many.dat"),
+                       std::string(data.begin(), data.begin() + last.DataOffset + 1));
+    testing::MakeEmptyGrid(2, 2);
+    testing::PlaceTile(1, 1, "many", last.DataOffset, last.DataSize);
+    try {
+        CreatePicture(request.outputPath, 28 * 21, 2, folder.Path());
+        FAIL() << "the cut tile was not noticed";
+    } catch (const DamagedTileError& error) {
+        EXPECT_EQ(std::string(error.what())
+                      .rfind(testing::WordsBefore("DamagedTile", {"11", "/pictures/many3", "many"}), 0),
+                  0u)
+            << error.what();
+    }
+    EXPECT_EQ(testing::ReadFileText(request.outputPath), "earlier mosaic");
 }
 
 TEST_F(RenderJobTest, MosaicThatDoesNotReadBackForThePreviewIsUnreadable) {
