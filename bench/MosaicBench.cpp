@@ -272,8 +272,18 @@ void BM_RenderMosaic(benchmark::State& state) {
 void BM_RenderMosaicWithPreview(benchmark::State& state) {
     RenderBenchmark(state, true);
 }
-BENCHMARK(BM_RenderMosaic)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderMosaicWithPreview)->Iterations(2)->Unit(benchmark::kMillisecond);
+// CPU time of the whole process (the composition runs on every core): on a busy machine a
+// steadier figure than the wall time, which also waits for the mosaic to reach the disk.
+BENCHMARK(BM_RenderMosaic)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_RenderMosaicWithPreview)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace pixadra
