@@ -1,6 +1,7 @@
 // The mosaic engine's heavy steps on generated data: matching (plain loop against the fast
 // path), composition (cell by cell on one thread against each tile once on all cores) and a
-// whole render job, without a preview (the command line) and with one (the wizard).
+// whole render job, without a preview (the command line) and with one (the wizard), and the
+// preview made from the mosaic in memory against reading the file back.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,13 +14,16 @@
 #include <vector>
 
 #include "engine/AddPictures.h"
+#include "engine/BigBmp.h"
 #include "engine/Composition.h"
 #include "engine/LoadedTiles.h"
+#include "engine/MosaicPreview.h"
 #include "engine/PreviewImage.h"
 #include "engine/RenderJob.h"
 #include "engine/TileGrid.h"
 #include "engine/TileMatching.h"
 #include "imaging/JpegEncoder.h"
+#include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
@@ -284,6 +288,50 @@ BENCHMARK(BM_RenderMosaicWithPreview)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
+
+// The step a render no longer takes against the one that replaces it, on a mosaic of the size
+// above (2800 x 2100): reading the written BMP back and fitting it into the wizard's view (the
+// command line read it back too), and fitting the mosaic in memory into the view.
+struct PreviewData {
+    std::unique_ptr<TBigBmp> mosaic;
+    std::string file;
+};
+
+PreviewData& Previewing() {
+    static PreviewData data = [] {
+        PreviewData d;
+        d.mosaic = std::make_unique<TBigBmp>(2800, 2100);
+        std::mt19937 rng(5);
+        for (int32_t i = 0; i < d.mosaic->PixelCount; ++i) d.mosaic->Bits[i] = rng() & 0xFFFFFF;
+        d.file = Rendering().folder + "preview.bmp";
+        d.mosaic->SaveToFile(d.file);
+        return d;
+    }();
+    return data;
+}
+
+void BM_PreviewReadBackAndFit(benchmark::State& state) {
+    PreviewData& data = Previewing();
+    for (auto _ : state) {
+        Bitmap done, fitted;
+        if (!LoadPicture(data.file, done) || !FitIntoBox(done, fitted, 237, 317))
+            state.SkipWithError("no preview");
+        benchmark::DoNotOptimize(fitted.Data());
+    }
+}
+void BM_PreviewFromMosaicInMemory(benchmark::State& state) {
+    PreviewData& data = Previewing();
+    Bitmap expected;
+    LoadPicture(data.file, expected);
+    FitIntoBox(expected, expected, 237, 317);
+    for (auto _ : state) {
+        Bitmap fitted;
+        if (!FitMosaicIntoBox(*data.mosaic, fitted, 237, 317)) state.SkipWithError("no preview");
+        if (!(fitted == expected)) state.SkipWithError("the preview differs from the file read back");
+    }
+}
+BENCHMARK(BM_PreviewReadBackAndFit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewFromMosaicInMemory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pixadra
