@@ -11,7 +11,6 @@
 #include "engine/TileGrid.h"
 #include "engine/TileMatching.h"
 #include "imaging/PictureLoader.h"
-#include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
@@ -109,7 +108,7 @@ RenderOutcome RenderMosaic(RenderRequest& request, PreviewImage* preview, const 
         return RenderOutcome::Declined;
 
     AnalysePicture(picture, request.tileCount, request.shape, progress);
-    picture = Bitmap();  // not needed any more; the read-back may need the memory
+    picture = Bitmap();  // not needed any more; the mosaic needs the memory
     FindTiles(request.useLimit, request.shape, progress,
               request.hasSeed ? std::optional<uint64_t>(request.seed) : std::nullopt);
 
