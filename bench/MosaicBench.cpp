@@ -1,5 +1,7 @@
 // The mosaic engine's heavy steps on generated data: composition (cell by cell on one thread
-// against each tile once on all cores) and a whole render job. Matching has its own file.
+// against each tile once on all cores), a whole render job without a preview (the command line)
+// and with one (the wizard), and the preview made from the mosaic in memory against reading the
+// file back. Matching has its own file.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,11 +12,15 @@
 #include <vector>
 
 #include "engine/AddPictures.h"
+#include "engine/BigBmp.h"
 #include "engine/Composition.h"
 #include "engine/LoadedTiles.h"
+#include "engine/MosaicPreview.h"
+#include "engine/PreviewImage.h"
 #include "engine/RenderJob.h"
 #include "engine/TileGrid.h"
 #include "imaging/JpegEncoder.h"
+#include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
@@ -128,7 +134,18 @@ class AnswerYes : public DialogPresenter {
     void PresentPlain(const std::string&) override {}
 };
 
-void BM_RenderMosaic(benchmark::State& state) {
+// The wizard's preview view (237 x 317 pixels); keeps only the size of what it is shown.
+class BenchPreview : public PreviewImage {
+  public:
+    int Width() const override { return 237; }
+    int Height() const override { return 317; }
+    void Show(const Bitmap& picture) override { shownWidth = picture.Width(); }
+    void Clear() override {}
+    int shownWidth = 0;
+};
+
+// The whole job as the command line runs it (no preview) and as the wizard does (a preview).
+void RenderBenchmark(benchmark::State& state, bool withPreview) {
     RenderData& data = Rendering();
     AnswerYes yes;
     SetDialogPresenter(&yes);
@@ -148,14 +165,78 @@ void BM_RenderMosaic(benchmark::State& state) {
         request.sourcesTable = true;
         request.hasSeed = true;
         request.seed = 11;
-        if (RenderMosaic(request, nullptr) != RenderOutcome::Previewed)
+        BenchPreview preview;
+        if (RenderMosaic(request, withPreview ? &preview : nullptr) != RenderOutcome::Previewed)
             state.SkipWithError("render not previewed");
+        if (withPreview && preview.shownWidth == 0) state.SkipWithError("no preview shown");
     }
     SetDialogPresenter(nullptr);
     state.counters["cells"] = static_cast<double>(GridColumns(TheCellGrid()) * GridRows(TheCellGrid()));
     state.counters["tiles"] = static_cast<double>(LoadedTiles().size());
 }
-BENCHMARK(BM_RenderMosaic)->Iterations(2)->Unit(benchmark::kMillisecond);
+
+void BM_RenderMosaic(benchmark::State& state) {
+    RenderBenchmark(state, false);
+}
+void BM_RenderMosaicWithPreview(benchmark::State& state) {
+    RenderBenchmark(state, true);
+}
+// CPU time of the whole process (the composition runs on every core): on a busy machine a
+// steadier figure than the wall time, which also waits for the mosaic to reach the disk.
+BENCHMARK(BM_RenderMosaic)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_RenderMosaicWithPreview)
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The step a render no longer takes against the one that replaces it, on a mosaic of the size
+// above (2800 x 2100): reading the written BMP back and fitting it into the wizard's view (the
+// command line read it back too), and fitting the mosaic in memory into the view.
+struct PreviewData {
+    std::unique_ptr<TBigBmp> mosaic;
+    std::string file;
+};
+
+PreviewData& Previewing() {
+    static PreviewData data = [] {
+        PreviewData d;
+        d.mosaic = std::make_unique<TBigBmp>(2800, 2100);
+        std::mt19937 rng(5);
+        for (int32_t i = 0; i < d.mosaic->PixelCount; ++i) d.mosaic->Bits[i] = rng() & 0xFFFFFF;
+        d.file = Rendering().folder + "preview.bmp";
+        d.mosaic->SaveToFile(d.file);
+        return d;
+    }();
+    return data;
+}
+
+void BM_PreviewReadBackAndFit(benchmark::State& state) {
+    PreviewData& data = Previewing();
+    for (auto _ : state) {
+        Bitmap done, fitted;
+        if (!LoadPicture(data.file, done) || !FitIntoBox(done, fitted, 237, 317))
+            state.SkipWithError("no preview");
+        benchmark::DoNotOptimize(fitted.Data());
+    }
+}
+void BM_PreviewFromMosaicInMemory(benchmark::State& state) {
+    PreviewData& data = Previewing();
+    Bitmap expected;
+    LoadPicture(data.file, expected);
+    FitIntoBox(expected, expected, 237, 317);
+    for (auto _ : state) {
+        Bitmap fitted;
+        if (!FitMosaicIntoBox(*data.mosaic, fitted, 237, 317)) state.SkipWithError("no preview");
+        if (!(fitted == expected)) state.SkipWithError("the preview differs from the file read back");
+    }
+}
+BENCHMARK(BM_PreviewReadBackAndFit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewFromMosaicInMemory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pixadra

@@ -76,7 +76,6 @@ int RunRender(const ParsedArguments& args) {
         std::fputs("pixadra-cli: nothing was rendered\n", stderr);
         return kExitError;
     }
-    // Also after an unreadable result: the mosaic was written; only its read-back failed.
     std::printf("%s\n", request.outputPath.c_str());
     return kExitDone;
 }

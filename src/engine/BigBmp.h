@@ -30,6 +30,10 @@ class TBigBmp {
     // Whole-row access for composition: Width values of row y; PixadraError outside 0..Height-1.
     uint32_t* RowPointer(int32_t y);
 
+    // Row y as blue, green, red bytes (Width x 3 of them) into `target`, which must have room
+    // for one byte more.
+    void ConvertRow(int32_t y, uint8_t* target) const;
+
     // Writes beside the target and renames it into place when complete.
     void SaveToFile(const std::string& fileName) const;
     void SaveToStream(ByteSink& sink) const;

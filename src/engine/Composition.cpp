@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "engine/BigBmp.h"
+#include "engine/DamagedTile.h"
 #include "engine/DatabaseFiles.h"
 #include "engine/TileGrid.h"
 #include "engine/WorkerTeam.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Errors.h"
+#include "support/FileSystem.h"
 #include "support/Language.h"
 #include "support/Rounding.h"
 
@@ -31,10 +33,16 @@ struct CellAt {
 Bitmap ScaledTile(const std::string& databaseFolder, const TTile& cell, int shape, int64_t targetArea,
                   TilePixels size) {
     const std::string database = databaseFolder + cell.DataBaseName;
-    const std::vector<uint8_t> jpeg = ReadTileJpeg(database, cell.DataOffset, cell.DataSize);
-    Bitmap tile =
-        DecodeJpeg(jpeg.data(), jpeg.size(), database + ".dat, offset " + std::to_string(cell.DataOffset));
-    CropToShape(tile, shape, targetArea, 0, true);
+    Bitmap tile;
+    try {
+        const std::vector<uint8_t> jpeg = ReadTileJpeg(database, cell.DataOffset, cell.DataSize);
+        tile = DecodeJpeg(jpeg.data(), jpeg.size(), database + ".dat");
+        CropToShape(tile, shape, targetArea, 0, true);
+    } catch (const PixadraError& error) {
+        // A missing data file is the database's fault, not the tile's.
+        if (!FileExists(database + ".dat")) throw;
+        throw DamagedTileError(cell.DataBaseName, cell.DataOffset, cell.DataSize, error.what());
+    }
     if (tile.Width() != size.width || tile.Height() != size.height) {
         throw PixadraError("The tile at offset " + std::to_string(cell.DataOffset) + " of database \"" +
                            database + "\" came out at " + std::to_string(tile.Width()) + " x " +
@@ -202,9 +210,9 @@ TilePixels MosaicTileSize(int64_t targetArea, int shape) {
     }
 }
 
-void CreatePicture(const std::string& outputFile, int64_t targetArea, int shape,
-                   const std::string& databaseFolder, const Progress& progress,
-                   const CompositionOptions& options) {
+std::unique_ptr<TBigBmp> ComposeMosaic(int64_t targetArea, int shape, const std::string& databaseFolder,
+                                       const std::function<void(const TBigBmp&)>& save,
+                                       const Progress& progress, const CompositionOptions& options) {
     const CellGrid& grid = TheCellGrid();
     const int columns = GridColumns(grid), rows = GridRows(grid);
     if (targetArea < 0 || targetArea > INT32_MAX)
@@ -216,17 +224,30 @@ void CreatePicture(const std::string& outputFile, int64_t targetArea, int shape,
     }
     const int64_t width = int64_t{columns} * size.width, height = int64_t{rows} * size.height;
     TBigBmp::CheckSize(width, height);
-    TBigBmp mosaic(static_cast<int32_t>(width), static_cast<int32_t>(height));
+    auto mosaic = std::make_unique<TBigBmp>(static_cast<int32_t>(width), static_cast<int32_t>(height));
 
     if (progress.Both()) progress.Begin(GetLanguageWord("GaugeMessages", "CreatePicture"));
-    if (options.decodeEveryCell) {
-        ComposeEveryCell(grid, mosaic, shape, targetArea, databaseFolder, size, progress);
-    } else {
-        TilePainter painter(grid, mosaic, shape, targetArea, databaseFolder, size);
-        painter.Run(options.threads > 0 ? options.threads : WorkerTeam::DefaultParts(), progress);
+    try {
+        if (options.decodeEveryCell) {
+            ComposeEveryCell(grid, *mosaic, shape, targetArea, databaseFolder, size, progress);
+        } else {
+            TilePainter painter(grid, *mosaic, shape, targetArea, databaseFolder, size);
+            painter.Run(options.threads > 0 ? options.threads : WorkerTeam::DefaultParts(), progress);
+        }
+    } catch (const DamagedTileError& error) {
+        throw WithListedName(error, databaseFolder);
     }
-    mosaic.SaveToFile(outputFile);
+    save(*mosaic);
     progress.End();
+    return mosaic;
+}
+
+void CreatePicture(const std::string& outputFile, int64_t targetArea, int shape,
+                   const std::string& databaseFolder, const Progress& progress,
+                   const CompositionOptions& options) {
+    ComposeMosaic(
+        targetArea, shape, databaseFolder,
+        [&outputFile](const TBigBmp& mosaic) { mosaic.SaveToFile(outputFile); }, progress, options);
 }
 
 }  // namespace pixadra

@@ -2,6 +2,8 @@
 // Composition: the matched cell grid becomes the mosaic BMP, every cell a block filled with its
 // tile cut to the shape and scaled to the tile size.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "support/Progress.h"
@@ -25,11 +27,21 @@ struct CompositionOptions {
     bool decodeEveryCell = false;
 };
 
+class TBigBmp;
+
+// Composes TheCellGrid() into a mosaic of Columns x tile width by Rows x tile height pixels
+// (cells without tile stay white) and returns it; `save` writes it while the progress still
+// shows the composition. Fails as CreatePicture does, before `save` is called.
+std::unique_ptr<TBigBmp> ComposeMosaic(int64_t targetArea, int shape, const std::string& databaseFolder,
+                                       const std::function<void(const TBigBmp&)>& save,
+                                       const Progress& progress = {}, const CompositionOptions& options = {});
+
 // Composes TheCellGrid() into a mosaic of Columns x tile width by Rows x tile height pixels
 // (cells without tile stay white) and saves it as `outputFile`, written beside it and renamed
 // into place. Throws SizeError before allocating when the mosaic or the tile size is not
-// possible; FileError or DecodeError (naming the database and the tile's offset) for a tile that
-// cannot be read, which ends the composition with the output file as it was.
+// possible; FileError for a missing data file, and DamagedTileError (naming the tile by its
+// number and picture as the edit page lists it) for a tile that cannot be read, decoded or
+// scaled; either ends the composition with the output file as it was.
 void CreatePicture(const std::string& outputFile, int64_t targetArea, int shape,
                    const std::string& databaseFolder, const Progress& progress = {},
                    const CompositionOptions& options = {});

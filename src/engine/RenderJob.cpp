@@ -1,19 +1,19 @@
 #include "engine/RenderJob.h"
 
 #include <limits>
-#include <new>
+#include <memory>
 
 #include "engine/BigBmp.h"
 #include "engine/Composition.h"
 #include "engine/LoadedTiles.h"
+#include "engine/MosaicPreview.h"
 #include "engine/SourcesTable.h"
 #include "engine/TileGrid.h"
 #include "engine/TileMatching.h"
-#include "imaging/PictureCeiling.h"
 #include "imaging/PictureLoader.h"
-#include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
+#include "support/FileSystem.h"
 #include "support/Language.h"
 #include "support/Rounding.h"
 #include "support/SystemInfo.h"
@@ -44,23 +44,6 @@ std::string Kilobytes(int64_t bytes) {
     return std::to_string(RoundHalfEven(static_cast<long double>(bytes) / 1024));
 }
 
-// Reads the finished mosaic back and shows it fitted into the preview; false when it cannot.
-bool ReadBack(const std::string& path, PreviewImage* preview) {
-    try {
-        Bitmap done;
-        // Our own mosaic, whose size the job has accepted: the ceiling on pictures read is not for it.
-        const ScopedPictureCeiling ownMosaic(kLargestPictureCeiling);
-        if (!LoadPicture(path, done)) return false;
-        if (preview == nullptr) return true;
-        Bitmap fitted;
-        if (!FitIntoBox(done, fitted, preview->Width(), preview->Height())) return false;
-        preview->Show(fitted);
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-}
-
 }  // namespace
 
 RenderOutcome RenderMosaic(RenderRequest& request, PreviewImage* preview, const Progress& progress) {
@@ -75,6 +58,11 @@ RenderOutcome RenderMosaic(RenderRequest& request, PreviewImage* preview, const 
     const TilePixels tile = MosaicTileSize(targetArea, request.shape);
 
     // Everything that can be refused is refused before a database is loaded or a file written.
+    // Without a database every cell would stay white and overwrite a good mosaic.
+    if (request.databaseNames.empty()) {
+        Inform("NoDataBaseChoosen", {});
+        return RenderOutcome::Declined;
+    }
     Bitmap picture;
     if (!LoadPicture(request.inputPath, picture)) {
         Inform("CanNotRenderPicture", {request.inputPath});
@@ -120,18 +108,40 @@ RenderOutcome RenderMosaic(RenderRequest& request, PreviewImage* preview, const 
         return RenderOutcome::Declined;
 
     AnalysePicture(picture, request.tileCount, request.shape, progress);
-    picture = Bitmap();  // not needed any more; the read-back may need the memory
+    picture = Bitmap();  // not needed any more; the mosaic needs the memory
     FindTiles(request.useLimit, request.shape, progress,
               request.hasSeed ? std::optional<uint64_t>(request.seed) : std::nullopt);
 
     if (UpperExtension(request.outputPath) != ".BMP") request.outputPath += ".bmp";
-    CreatePicture(request.outputPath, targetArea, request.shape, request.databaseFolder, progress);
-    if (request.sourcesTable) CreateSourcesTable(request.outputPath + ".source.csv", progress);
+    // The mosaic and its table are both written in full beside their targets before either
+    // replaces an earlier file, so a failure leaves the earlier pair as it was. The table goes
+    // into place first: a mosaic is never left beside a table that does not belong to it.
+    std::unique_ptr<AtomicFileWriter> mosaicFile;
+    std::unique_ptr<TBigBmp> mosaic = ComposeMosaic(
+        targetArea, request.shape, request.databaseFolder,
+        [&](const TBigBmp& composed) {
+            mosaicFile = std::make_unique<AtomicFileWriter>(request.outputPath);
+            composed.SaveToStream(*mosaicFile);
+            mosaicFile->Complete();
+        },
+        progress);
+    // The preview comes from the mosaic in memory (the same pixels as the file read back), and
+    // the mosaic's memory is free again before the table is built.
+    Bitmap fitted;
+    const bool fits =
+        preview == nullptr || FitMosaicIntoBox(*mosaic, fitted, preview->Width(), preview->Height());
+    mosaic.reset();
+    std::unique_ptr<AtomicFileWriter> tableFile;
+    if (request.sourcesTable)
+        tableFile = WriteSourcesTableBeside(request.outputPath + ".source.csv", progress);
+    if (tableFile) tableFile->Publish();
+    mosaicFile->Publish();
 
-    if (!ReadBack(request.outputPath, preview)) {
+    if (!fits) {
         ShowLanguageDialog(GetLanguageWord("Messages", "CanNotOpenDonePicture"), kDlgError, kButtonsOk);
         return RenderOutcome::Unreadable;
     }
+    if (preview != nullptr) preview->Show(fitted);
     return RenderOutcome::Previewed;
 }
 

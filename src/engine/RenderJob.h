@@ -35,10 +35,13 @@ struct RenderRequest {
 
 // Runs the job. The warnings (memory, tile supply) are asked through ShowLanguageDialog;
 // request.outputPath is updated to the final name. Declined, after an information message and
-// before anything is loaded or written, when the input picture no longer loads, when the grid
-// would have no cell, or when the mosaic would not fit a BMP file's 32-bit fields. Unreadable
-// (after an error message) when the finished mosaic does not read back for the preview; with a
-// null preview it is only read back. Errors are thrown (FileError, DecodeError, SizeError, ...).
+// before anything is loaded or written, when no database is given, when the input picture no
+// longer loads, when the grid would have no cell, or when the mosaic would not fit a BMP file's
+// 32-bit fields. The mosaic and its sources table replace earlier files only when both are
+// written. The preview is made from the mosaic in memory (nothing is read back); Unreadable,
+// after an error message, when it cannot be fitted into the preview. Errors are thrown
+// (FileError, DecodeError, SizeError, ...). Memory: the mosaic's block (4 bytes a pixel) and a
+// tile in flight per core.
 RenderOutcome RenderMosaic(RenderRequest& request, PreviewImage* preview, const Progress& progress = {});
 
 }  // namespace pixadra

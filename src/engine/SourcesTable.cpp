@@ -24,11 +24,22 @@ std::string SourcesTableText(const Progress& progress) {
     return text;
 }
 
-void CreateSourcesTable(const std::string& fileName, const Progress& progress) {
+std::unique_ptr<AtomicFileWriter> WriteSourcesTableBeside(const std::string& fileName,
+                                                          const Progress& progress) {
     if (progress.Both()) progress.Begin(GetLanguageWord("GaugeMessages", "CreateCSV"));
-    const std::string text = SourcesTableText(progress);
-    WriteWholeFileAtomically(fileName, text.data(), text.size());
+    std::unique_ptr<AtomicFileWriter> file;
+    {
+        const std::string text = SourcesTableText(progress);
+        file = std::make_unique<AtomicFileWriter>(fileName);
+        file->Write(text.data(), text.size());
+    }
+    file->Complete();
     progress.End();
+    return file;
+}
+
+void CreateSourcesTable(const std::string& fileName, const Progress& progress) {
+    WriteSourcesTableBeside(fileName, progress)->Publish();
 }
 
 }  // namespace pixadra

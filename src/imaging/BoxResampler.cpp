@@ -144,12 +144,14 @@ void PickRow(const uint8_t* in, uint8_t* out, const AxisWeights& xAxis, int widt
     }
 }
 
-template <typename Acc>
-void ResampleRows(const Bitmap& source, Bitmap& target, const AxisWeights& xAxis, const AxisWeights& yAxis) {
+// `sourceRow(y)` gives source row y; rows are asked for in ascending order, one row at most
+// twice in a row, and each is used up before the next is asked for.
+template <typename Acc, typename SourceRow>
+void ResampleRows(const SourceRow& sourceRow, std::size_t sourceStride, Bitmap& target,
+                  const AxisWeights& xAxis, const AxisWeights& yAxis) {
     const int width = target.Width();
     const int height = target.Height();
     const RoundedDivider divide(xAxis.total * yAxis.total);
-    const std::size_t sourceStride = source.Stride();
     std::vector<Acc> sums(yAxis.Nearest() ? 0 : sourceStride);
     std::vector<uint16_t> partial(yAxis.Nearest() ? 0 : sourceStride);
     // The weight of a source row wholly inside a target row: its height, n units of 1/n.
@@ -161,9 +163,9 @@ void ResampleRows(const Bitmap& source, Bitmap& target, const AxisWeights& xAxis
             if (ty > 0 && yAxis.first[ty - 1] == firstRow) {
                 std::memcpy(out, target.Row(ty - 1), target.Stride());
             } else if (xAxis.Nearest()) {
-                PickRow(source.Row(firstRow), out, xAxis, width);
+                PickRow(sourceRow(firstRow), out, xAxis, width);
             } else {
-                ReduceRow(source.Row(firstRow), out, xAxis, divide, width);
+                ReduceRow(sourceRow(firstRow), out, xAxis, divide, width);
             }
             continue;
         }
@@ -172,7 +174,7 @@ void ResampleRows(const Bitmap& source, Bitmap& target, const AxisWeights& xAxis
         const uint32_t count = yAxis.Count(ty);
         int pending = 0;
         for (uint32_t k = 0; k < count; ++k) {
-            const uint8_t* row = source.Row(firstRow + static_cast<int>(k));
+            const uint8_t* row = sourceRow(firstRow + static_cast<int>(k));
             if (w[k] != fullWeight) {
                 AddWeightedRow(sums.data(), row, sourceStride, w[k]);
                 continue;
@@ -188,32 +190,54 @@ void ResampleRows(const Bitmap& source, Bitmap& target, const AxisWeights& xAxis
     }
 }
 
-}  // namespace
+template <typename SourceRow>
+Bitmap ResampleFromRows(int sourceWidth, int sourceHeight, const SourceRow& sourceRow, int width,
+                        int height) {
+    const AxisWeights xAxis = MakeAxisWeights(sourceWidth, width);
+    const AxisWeights yAxis = MakeAxisWeights(sourceHeight, height);
+    const std::size_t sourceStride = static_cast<std::size_t>(sourceWidth) * 3;
+    Bitmap result(width, height);
+    // A column of vertical sums reaches 255 * source height.
+    if (255 * yAxis.total <= std::numeric_limits<uint32_t>::max()) {
+        ResampleRows<uint32_t>(sourceRow, sourceStride, result, xAxis, yAxis);
+    } else {
+        ResampleRows<uint64_t>(sourceRow, sourceStride, result, xAxis, yAxis);
+    }
+    return result;
+}
 
-void BoxResample(const Bitmap& source, Bitmap& target, int width, int height) {
+void CheckResampleSizes(int sourceWidth, int sourceHeight, int width, int height) {
     if (width < 1 || height < 1) {
         throw SizeError("Cannot resample a picture to " + std::to_string(width) + " x " +
                         std::to_string(height) + " pixels");
     }
-    if (source.Empty()) {
-        throw SizeError("Cannot resample an empty picture of " + std::to_string(source.Width()) + " x " +
-                        std::to_string(source.Height()) + " pixels");
+    if (sourceWidth <= 0 || sourceHeight <= 0) {
+        throw SizeError("Cannot resample an empty picture of " + std::to_string(sourceWidth) + " x " +
+                        std::to_string(sourceHeight) + " pixels");
     }
+}
+
+}  // namespace
+
+void BoxResample(const Bitmap& source, Bitmap& target, int width, int height) {
+    CheckResampleSizes(source.Width(), source.Height(), width, height);
     if (width == source.Width() && height == source.Height()) {
         if (&source != &target) target = source;
         return;
     }
-    const AxisWeights xAxis = MakeAxisWeights(source.Width(), width);
-    const AxisWeights yAxis = MakeAxisWeights(source.Height(), height);
     // Built apart so that source and target may be the same bitmap.
-    Bitmap result(width, height);
-    // A column of vertical sums reaches 255 * source height.
-    if (255 * yAxis.total <= std::numeric_limits<uint32_t>::max()) {
-        ResampleRows<uint32_t>(source, result, xAxis, yAxis);
-    } else {
-        ResampleRows<uint64_t>(source, result, xAxis, yAxis);
+    target = ResampleFromRows(
+        source.Width(), source.Height(), [&source](int y) { return source.Row(y); }, width, height);
+}
+
+Bitmap BoxResampleRows(int sourceWidth, int sourceHeight, const SourceRows& rows, int width, int height) {
+    CheckResampleSizes(sourceWidth, sourceHeight, width, height);
+    if (width == sourceWidth && height == sourceHeight) {
+        Bitmap copy(width, height);
+        for (int y = 0; y < height; ++y) std::memcpy(copy.Row(y), rows(y), copy.Stride());
+        return copy;
     }
-    target = std::move(result);
+    return ResampleFromRows(sourceWidth, sourceHeight, rows, width, height);
 }
 
 }  // namespace pixadra

@@ -166,11 +166,19 @@ bool ResampleTo(Bitmap& bitmap, int width, int height) {
 }
 
 bool FitIntoBox(const Bitmap& source, Bitmap& target, int boxWidth, int boxHeight) {
-    const int W = source.Width();
-    const int H = source.Height();
+    return FitRowsIntoBox(
+        source.Width(), source.Height(), [&source](int y) { return source.Row(y); }, target, boxWidth,
+        boxHeight);
+}
+
+bool FitRowsIntoBox(int W, int H, const SourceRows& rows, Bitmap& target, int boxWidth, int boxHeight) {
     try {
         if (W < boxWidth && H < boxHeight) {
-            target = source;
+            Bitmap copy(W, H);
+            if (W > 0) {
+                for (int y = 0; y < H; ++y) std::memcpy(copy.Row(y), rows(y), copy.Stride());
+            }
+            target = std::move(copy);
             return true;
         }
         if (W == 0 || H == 0) return false;
@@ -184,9 +192,8 @@ bool FitIntoBox(const Bitmap& source, Bitmap& target, int boxWidth, int boxHeigh
             width = RoundHalfEven(bh / H * W);
             height = boxHeight;
         }
-        Bitmap work;  // a size of 0 throws here and leaves the target as it was
-        BoxResample(source, work, static_cast<int>(width), static_cast<int>(height));
-        target = std::move(work);
+        // A size of 0 throws here and leaves the target as it was.
+        target = BoxResampleRows(W, H, rows, static_cast<int>(width), static_cast<int>(height));
         return true;
     } catch (...) {
         return false;

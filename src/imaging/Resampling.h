@@ -1,6 +1,7 @@
 #pragma once
 // Every change of a picture's size: the box resampler and the fitting operations built on it.
 #include <cstdint>
+#include <functional>
 
 #include "imaging/Bitmap.h"
 
@@ -14,6 +15,13 @@ enum ShapeCode { kShapeSquare = 0, kShapePortrait = 1, kShapeLandscape = 2 };
 // enlarging repeats them. Source and target may be the same bitmap. Throws SizeError for an
 // empty source or a size below 1 (target untouched).
 void BoxResample(const Bitmap& source, Bitmap& target, int width, int height);
+
+// Where a picture that is not held as a Bitmap gives its rows: 24-bit row y, valid until the
+// next call. Rows are asked for in ascending order, one row at most twice in a row.
+using SourceRows = std::function<const uint8_t*(int y)>;
+// BoxResample of a picture of sourceWidth x sourceHeight given row by row; the same pixels as
+// BoxResample of the whole picture, with the same errors.
+Bitmap BoxResampleRows(int sourceWidth, int sourceHeight, const SourceRows& rows, int width, int height);
 
 // False (bitmap untouched) when it has fewer than minArea pixels; else shrinks it, keeping
 // its aspect, to about targetArea pixels (never enlarges, never below 1 pixel across) and
@@ -32,6 +40,9 @@ void ShapeTargetSize(int shape, int64_t targetArea, int& width, int& height);
 bool ResampleTo(Bitmap& bitmap, int width, int height);
 // Fits source into a box (keeping aspect, never enlarging) into target; false leaves target untouched.
 bool FitIntoBox(const Bitmap& source, Bitmap& target, int boxWidth, int boxHeight);
+// FitIntoBox of a picture given row by row; the same pixels and the same answer.
+bool FitRowsIntoBox(int sourceWidth, int sourceHeight, const SourceRows& rows, Bitmap& target, int boxWidth,
+                    int boxHeight);
 // The rectangle of width x height at (left, top), copied pixel for pixel. Throws SizeError
 // when it does not lie inside the source.
 Bitmap CropBitmap(const Bitmap& source, int left, int top, int width, int height);

@@ -1,11 +1,15 @@
 #include "support/FileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -165,34 +169,172 @@ void MemorySink::Write(const void* data, std::size_t size) {
     bytes.insert(bytes.end(), p, p + size);
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& target) : target_(target) {
+namespace {
+
+std::atomic<bool> g_unnamedFilesAllowed{true};
+constexpr char kTempMarker[] = ".tmp-";
+constexpr std::size_t kTempSuffixDigits = 8;
+
+std::string OpenableFolder(const std::string& target) {
     const std::string folder = FolderOf(target);
-    const std::string name = FileNameOf(target);
+    return folder.empty() ? "./" : folder;
+}
+
+std::string HiddenTempPath(const std::string& target) {
+    return FolderOf(target) + "." + FileNameOf(target) + kTempMarker + std::to_string(::getpid()) + "-" +
+           RandomSuffix();
+}
+
+// The process that made a hidden temporary ".NAME.tmp-PID-XXXXXXXX", or 0 for any other name.
+pid_t TemporaryOwner(const std::string& name) {
+    if (name.size() < 2 || name[0] != '.') return 0;
+    const std::size_t marker = name.rfind(kTempMarker);
+    if (marker == std::string::npos || marker == 0) return 0;
+    const std::size_t digits = marker + sizeof(kTempMarker) - 1;
+    const std::size_t dash = name.find('-', digits);
+    if (dash == std::string::npos || dash == digits || dash - digits > 9 ||
+        name.size() - dash - 1 != kTempSuffixDigits)
+        return 0;
+    pid_t pid = 0;
+    for (std::size_t i = digits; i < dash; ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    for (std::size_t i = dash + 1; i < name.size(); ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return 0;
+    }
+    return pid;
+}
+
+bool ProcessIsGone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Hidden temporaries whose writer was killed. A live writer keeps its file locked, which also
+// protects it from a process on another machine sharing the folder, where its number means
+// nothing.
+void RemoveStaleTemporaries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        const pid_t owner = TemporaryOwner(name);
+        if (owner <= 0 || owner == ::getpid() || !ProcessIsGone(owner)) continue;
+        const std::string path = folder + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0) continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// An unnamed file in the folder, or -1 when the file system (or a missing /proc, through
+// which it is linked later) does not allow it.
+int OpenUnnamedFile(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::access(self.c_str(), F_OK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+void AtomicFileWriter::AllowUnnamedFiles(bool allow) {
+    g_unnamedFilesAllowed = allow;
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::string& target) : target_(target) {
+    const std::string folder = OpenableFolder(target);
+    RemoveStaleTemporaries(folder);
+    if (g_unnamedFilesAllowed) {
+        fd_ = OpenUnnamedFile(folder);
+        unnamed_ = fd_ >= 0;
+    }
     for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
-        tempPath_ = folder + "." + name + ".tmp-" + RandomSuffix();
+        tempPath_ = HiddenTempPath(target);
         fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (fd_ < 0) throw FileError("Cannot create \"" + target + "\": " + SystemReason());
+    if (fd_ < 0) {
+        tempPath_.clear();
+        throw FileError("Cannot create \"" + target + "\": " + SystemReason());
+    }
+    // Held until the file is closed: tells the clean-up of other writers that it is in use.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
+    if (!committed_ && !tempPath_.empty()) ::unlink(tempPath_.c_str());
     if (fd_ >= 0) ::close(fd_);
-    if (!committed_) ::unlink(tempPath_.c_str());
 }
 
 void AtomicFileWriter::Write(const void* data, std::size_t size) {
-    if (committed_) throw FileError("\"" + target_ + "\" was already written");
+    if (completed_) throw FileError("\"" + target_ + "\" was already written");
     WriteAll(fd_, data, size, target_);
 }
 
-void AtomicFileWriter::Commit() {
+void AtomicFileWriter::Flush() {
+    if (flushed_) return;
     if (::fsync(fd_) != 0) throw FileError("Cannot write \"" + target_ + "\": " + SystemReason());
-    int fd = fd_;
+    flushed_ = true;
+}
+
+int AtomicFileWriter::LinkAs(const std::string& path) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) return errno;
+    unnamed_ = false;
+    return 0;
+}
+
+void AtomicFileWriter::CloseFile() {
+    const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0) throw FileError("Cannot write \"" + target_ + "\": " + SystemReason());
+    ::close(fd);  // the bytes are on disk already; closing releases the lock
+}
+
+void AtomicFileWriter::Complete() {
+    if (completed_) return;
+    Flush();
+    for (int attempt = 0; unnamed_; ++attempt) {
+        tempPath_ = HiddenTempPath(target_);
+        const int error = LinkAs(tempPath_);
+        if (error != 0 && (error != EEXIST || attempt >= 15)) {
+            tempPath_.clear();
+            throw FileError("Cannot write \"" + target_ + "\": " + std::strerror(error));
+        }
+    }
+    completed_ = true;
+}
+
+void AtomicFileWriter::Publish() {
+    if (committed_) return;
+    Complete();
     RenameFile(tempPath_, target_);
     committed_ = true;
+    tempPath_.clear();
+    CloseFile();
+}
+
+void AtomicFileWriter::Commit() {
+    if (unnamed_ && !completed_) {
+        Flush();
+        // A new target gets the file's first name straight away: nothing hidden ever exists.
+        const int error = LinkAs(target_);
+        if (error == 0) {
+            completed_ = committed_ = true;
+            CloseFile();
+            return;
+        }
+        if (error != EEXIST) throw FileError("Cannot write \"" + target_ + "\": " + std::strerror(error));
+    }
+    Publish();
 }
 
 void WriteWholeFileAtomically(const std::string& path, const void* data, std::size_t size) {

@@ -43,24 +43,44 @@ public:
     std::vector<uint8_t> bytes;
 };
 
-// Writes a new whole file: the bytes go to a temporary file beside the target, Commit()
-// flushes it and renames it over the target. Without Commit() (an error on the way) the
-// temporary file is removed and the target stays as it was.
+// Writes a new whole file so that the target is replaced only by complete bytes and a killed
+// process leaves nothing behind. The bytes go to an unnamed temporary file in the target's
+// folder (O_TMPFILE), which gets a name only when it is complete; where the file system has no
+// unnamed files, to a hidden ".NAME.tmp-PID-XXXXXXXX" beside the target, and every writer first
+// removes such files of processes that are gone. Without Commit() (an error on the way) the
+// temporary file disappears and the target stays as it was.
 class AtomicFileWriter : public ByteSink {
 public:
+    // Throws FileError naming the target when no temporary file can be created beside it.
     explicit AtomicFileWriter(const std::string& target);
     ~AtomicFileWriter() override;
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     void Write(const void* data, std::size_t size) override;
+    // Flushes the bytes to disk and gives them their hidden name beside the target; the target
+    // is not touched, so several files can be made complete before any of them is published.
+    void Complete();
+    // Renames the completed file over the target (completing it first when needed).
+    void Publish();
+    // Complete() and Publish(); a new target is linked into place without a hidden name.
     void Commit();
-    const std::string& TempPath() const { return tempPath_; }
+    bool Unnamed() const { return unnamed_; }  // an O_TMPFILE file (so far without a name)
+
+    // Tests turn unnamed files off to exercise the hidden temporaries of other file systems.
+    static void AllowUnnamedFiles(bool allow);
 
 private:
+    void Flush();
+    int LinkAs(const std::string& path);  // 0, or the errno of linkat
+    void CloseFile();
+
     std::string target_;
-    std::string tempPath_;
+    std::string tempPath_;  // the hidden name, once there is one
     int fd_ = -1;
+    bool unnamed_ = false;
+    bool flushed_ = false;
+    bool completed_ = false;
     bool committed_ = false;
 };
 

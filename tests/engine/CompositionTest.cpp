@@ -197,7 +197,10 @@ TEST_F(ComposedMosaicTest, TileErrorEndsCompositionAndLeavesTheEarlierFileAsItWa
         std::string expectedInMessage;
     };
     const Case cases[] = {
-        {"corrupt JPEG", "tiles", broken1, 14, Database("tiles") + ".dat, offset " + std::to_string(broken1)},
+        // Named as the edit page lists it: tile 3 of 0..4, and its picture.
+        {"corrupt JPEG", "tiles", broken1, 14,
+         testing::WordsBefore("DamagedTile", {"3", "/pictures/broken", "tiles"})},
+        // The index lists no tile of 5000 bytes there: only its offset can name it.
         {"beyond the data file", "tiles", broken2, 5000, "offset " + std::to_string(broken2)},
         {"missing database", "gone", 0, 10, "gone"},
     };

@@ -9,6 +9,7 @@
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/FileSystem.h"
+#include "support/Language.h"
 
 namespace pixadra::testing {
 
@@ -94,6 +95,12 @@ bool BlockIsWhite(const Bitmap& mosaic, int x0, int y0, int width, int height) {
             if (a[i] != 0xFF) return false;
     }
     return true;
+}
+
+std::string WordsBefore(const std::string& key, std::vector<std::string> args) {
+    args.push_back("\x01");
+    const std::string text = FormatLanguageWord("Messages", key, args);
+    return text.substr(0, text.find('\x01'));
 }
 
 }  // namespace pixadra::testing

@@ -42,6 +42,10 @@ bool BlockEquals(const Bitmap& mosaic, int x0, int y0, const Bitmap& tile);
 // True when every pixel of the block is white.
 bool BlockIsWhite(const Bitmap& mosaic, int x0, int y0, int width, int height);
 
+// The text of a message of section "Messages" with the given leading arguments, up to where
+// the next argument would stand.
+std::string WordsBefore(const std::string& key, std::vector<std::string> args);
+
 // A preview that keeps what it is shown.
 class RecordingPreview : public PreviewImage {
   public:

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -9,12 +14,15 @@
 #include "common/TestSupport.h"
 #include "engine/AddPictures.h"
 #include "engine/Composition.h"
+#include "engine/DamagedTile.h"
+#include "engine/DatabaseFiles.h"
 #include "engine/LoadedTiles.h"
 #include "engine/MosaicFixtures.h"
 #include "engine/RenderJob.h"
 #include "engine/TileGrid.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/PictureCeiling.h"
+#include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
@@ -182,19 +190,25 @@ TEST_F(RenderJobTest, UseLimitOneWithTooFewTilesWarnsAndYesLeavesCellsWhite) {
     for (const auto& tile : LoadedTiles()) EXPECT_EQ(tile->UseCount, 1);
 }
 
-TEST_F(RenderJobTest, WithoutDatabasesYesRendersAWhiteMosaic) {
+TEST_F(RenderJobTest, WithoutDatabasesRefusesBeforeAnyWorkAndKeepsTheEarlierMosaic) {
+    testing::WriteFile(folder.File("mosaic.bmp"), "earlier mosaic");
+    testing::WriteFile(folder.File("mosaic.bmp.source.csv"), "earlier table");
     request.databaseNames = {};
     request.sourcesTable = true;
+    g_available = 0;  // the memory warning would come first if the refusal were late
+    TheCellGrid().clear();
     dialogs.Answer(kResultYes);
-    EXPECT_EQ(RenderMosaic(request, nullptr), RenderOutcome::Previewed);
+    dialogs.Answer(kResultYes);
+    EXPECT_EQ(RenderMosaic(request, nullptr), RenderOutcome::Declined);
     ASSERT_EQ(dialogs.requests.size(), 1u);
-    EXPECT_EQ(dialogs.requests[0].text, Message("MoreTilesAsInDatabase", {"-1"}));
-    EXPECT_TRUE(LoadedTiles().empty());
-    const Bitmap mosaic = testing::ReadMosaic(request.outputPath);
-    EXPECT_TRUE(testing::BlockIsWhite(mosaic, 0, 0, 8 * 28, 8 * 21));
-    std::string csv;
-    for (int r = 0; r < 8; ++r) csv += ";;;;;;;\r\n";
-    EXPECT_EQ(testing::ReadFileText(request.outputPath + ".source.csv"), csv);
+    EXPECT_EQ(dialogs.requests[0].text, Message("NoDataBaseChoosen"));
+    EXPECT_EQ(dialogs.requests[0].kind, kDlgInformation);
+    ASSERT_EQ(dialogs.requests[0].buttons.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].buttons[0].result, kResultOk);
+    EXPECT_TRUE(EarlierTilesKept());
+    EXPECT_TRUE(TheCellGrid().empty());
+    EXPECT_EQ(testing::ReadFileText(folder.File("mosaic.bmp")), "earlier mosaic");
+    EXPECT_EQ(testing::ReadFileText(folder.File("mosaic.bmp.source.csv")), "earlier table");
 }
 
 TEST_F(RenderJobTest, SupplyCheckComparesTheRoundedShareWithTheLoadedTiles) {
@@ -203,6 +217,10 @@ TEST_F(RenderJobTest, SupplyCheckComparesTheRoundedShareWithTheLoadedTiles) {
     AddTinyTiles("c", 132);
     AddTinyTiles("d", 1);
     AddTinyTiles("e", 2);
+    // A database without tiles: its index is the header alone.
+    const std::vector<uint8_t> header = EncodeIndexHeader(0);
+    testing::WriteFile(folder.File("none.idx"), std::string(header.begin(), header.end()));
+    testing::WriteFile(folder.File("none.dat"), "");
     struct Case {
         int32_t tiles, limit;
         std::vector<std::string> databases;  // holding L tiles
@@ -215,7 +233,7 @@ TEST_F(RenderJobTest, SupplyCheckComparesTheRoundedShareWithTheLoadedTiles) {
         {1000, 3, {"a", "c", "b", "d"}, false},
         {1000, 400, {"e"}, true},  // R = 2 (2.5 to even) >= 2
         {1000, 400, {"e", "d"}, false},
-        {1000, 5, {}, true},  // nothing loaded
+        {1000, 5, {"none"}, true},  // nothing loaded
     };
     for (const Case& c : cases) {
         testing::ScriptedDialogs answers;
@@ -364,6 +382,88 @@ TEST_F(RenderJobTest, OutputNameEndsInBmpAndTheChangeReachesTheCaller) {
     EXPECT_FALSE(FileExists(folder.File("mosaic.JPG")));
 }
 
+// Bytes this process has read through read(2) and its relatives so far.
+int64_t BytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    int64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:") return value;
+    return -1;
+}
+
+TEST_F(RenderJobTest, PreviewIsTheWrittenMosaicFittedIntoTheViewAndNothingIsReadBack) {
+    AddColours("alpha", {0, 1, 2, 3, 4, 5});
+    request.databaseNames = {"alpha"};
+    struct Case {
+        int width, height;
+    };
+    // The mosaic is 224 x 168: shrunk either way, kept whole, and shrunk by one pixel.
+    for (const Case c : {Case{100, 80}, Case{237, 317}, Case{1000, 1000}, Case{224, 168}, Case{225, 169},
+                         Case{224, 300}, Case{3, 1}}) {
+        testing::RecordingPreview preview(c.width, c.height);
+        ASSERT_EQ(RenderMosaic(request, &preview), RenderOutcome::Previewed);
+        Bitmap expected;
+        ASSERT_TRUE(FitIntoBox(testing::ReadMosaic(request.outputPath), expected, c.width, c.height));
+        ASSERT_EQ(preview.shown.size(), 1u);
+        EXPECT_EQ(preview.shown[0], expected) << c.width << " x " << c.height;
+    }
+
+    // Without a preview (the command line) the mosaic is not read at all: what the job reads
+    // is the input picture and the database, less than the mosaic alone (451,638 bytes).
+    request.tileWidth = 56;
+    request.tileHeight = 42;
+    const int64_t read =
+        FileSize(request.inputPath) + FileSize(folder.File("alpha.idx")) + FileSize(folder.File("alpha.dat"));
+    const int64_t before = BytesReadSoFar();
+    ASSERT_GE(before, 0) << "no /proc/self/io";
+    ASSERT_EQ(RenderMosaic(request, nullptr), RenderOutcome::Previewed);
+    const int64_t mosaicBytes = FileSize(request.outputPath);
+    ASSERT_GT(mosaicBytes, read);
+    EXPECT_LT(BytesReadSoFar() - before, mosaicBytes);
+}
+
+TEST_F(RenderJobTest, DamagedTileEndsTheRenderNamedAsTheEditPageListsIt) {
+    // Tile 07 of 00..11 does not decode; it is the closest to the dark cells of the picture.
+    AddTinyTiles("many", 7);
+    testing::AppendBrokenTile(folder.File("many"), "broken");
+    AddTinyTiles("many", 4);
+    request.databaseNames = {"many"};
+    testing::WriteFile(request.outputPath, "earlier mosaic");
+    try {
+        RenderMosaic(request, nullptr);
+        FAIL() << "the damaged tile was not noticed";
+    } catch (const DamagedTileError& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.rfind(testing::WordsBefore("DamagedTile", {"07", "/pictures/broken", "many"}), 0),
+                  0u)
+            << message;
+        EXPECT_EQ(message, FormatLanguageWord("Messages", "DamagedTile",
+                                              {"07", "/pictures/broken", "many", error.reason}));
+        EXPECT_NE(error.reason.find("JPEG"), std::string::npos) << error.reason;
+    }
+    EXPECT_EQ(testing::ReadFileText(request.outputPath), "earlier mosaic");
+
+    // A data file cut short inside a listed tile names that tile too.
+    LoadDataBase(true, folder.File("many"), false);
+    const TDataBaseTile& last = *LoadedTiles().back();
+    const std::vector<uint8_t> data = ReadWholeFile(folder.File("many.dat"));
+    testing::WriteFile(folder.File("many.dat"),
+                       std::string(data.begin(), data.begin() + last.DataOffset + 1));
+    testing::MakeEmptyGrid(2, 2);
+    testing::PlaceTile(1, 1, "many", last.DataOffset, last.DataSize);
+    try {
+        CreatePicture(request.outputPath, 28 * 21, 2, folder.Path());
+        FAIL() << "the cut tile was not noticed";
+    } catch (const DamagedTileError& error) {
+        EXPECT_EQ(std::string(error.what())
+                      .rfind(testing::WordsBefore("DamagedTile", {"11", "/pictures/many3", "many"}), 0),
+                  0u)
+            << error.what();
+    }
+    EXPECT_EQ(testing::ReadFileText(request.outputPath), "earlier mosaic");
+}
+
 TEST_F(RenderJobTest, MosaicThatDoesNotReadBackForThePreviewIsUnreadable) {
     AddColours("alpha", {0, 1, 2, 3, 4, 5});
     request.databaseNames = {"alpha"};
@@ -377,8 +477,8 @@ TEST_F(RenderJobTest, MosaicThatDoesNotReadBackForThePreviewIsUnreadable) {
 }
 
 // The ceiling on pictures read guards the input and the tiles; the mosaic the job wrote itself
-// (480 x 360 here, more than the ceiling) still reads back for the preview.
-TEST_F(RenderJobTest, ItsOwnMosaicReadsBackAboveTheCeilingOnPictures) {
+// (480 x 360 here, more than the ceiling) is still previewed.
+TEST_F(RenderJobTest, ItsOwnMosaicIsPreviewedAboveTheCeilingOnPictures) {
     AddColours("alpha", {0, 1, 2, 3, 4, 5});  // tiles of 346 x 259
     request.databaseNames = {"alpha"};
     request.tileWidth = 60;
@@ -395,15 +495,75 @@ TEST_F(RenderJobTest, ItsOwnMosaicReadsBackAboveTheCeilingOnPictures) {
     EXPECT_EQ(testing::ReadMosaic(request.outputPath).Width(), 480);
 }
 
-TEST_F(RenderJobTest, ErrorsLeaveEarlierFilesOrAFinishedMosaic) {
+// Writes beyond `bytes` fail with EFBIG, as on a full disk, while the object lives.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+  private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(RenderJobTest, SourcesTableThatCannotBeWrittenLeavesTheEarlierMosaicAndTable) {
     AddColours("alpha", {0, 1, 2, 3, 4, 5});
     request.databaseNames = {"alpha"};
     request.sourcesTable = true;
+    // Tiles of 4 x 3 pixels: a mosaic of 2358 bytes and a table of 64 picture paths, which is larger.
+    request.tileWidth = 4;
+    request.tileHeight = 3;
+    const std::string mosaic = folder.File("mosaic.bmp"), table = mosaic + ".source.csv";
+    const int64_t mosaicBytes = 54 + 24 * 96;
+    ASSERT_GT(64 * folder.File("pictures/alpha-0.bmp").size(), static_cast<std::size_t>(mosaicBytes));
+    const std::set<std::string> before = {"alpha.dat", "alpha.idx", "input.bmp", "mosaic.bmp", "pictures"};
+    struct Case {
+        const char* what;
+        bool diskFull;  // else the table's name is taken by a folder
+    };
+    for (const Case c : {Case{"disk full", true}, Case{"a folder in the way", false}}) {
+        testing::WriteFile(mosaic, "earlier mosaic");
+        if (c.diskFull) {
+            testing::WriteFile(table, "earlier table");
+            FileSizeLimit limit(mosaicBytes + 100);
+            EXPECT_THROW(RenderMosaic(request, nullptr), FileError) << c.what;
+        } else {
+            RemoveFile(table);
+            CreateFolders(table);
+            EXPECT_THROW(RenderMosaic(request, nullptr), FileError) << c.what;
+        }
+        EXPECT_EQ(testing::ReadFileText(mosaic), "earlier mosaic") << c.what;
+        if (c.diskFull) {
+            EXPECT_EQ(testing::ReadFileText(table), "earlier table") << c.what;
+        }
+        std::set<std::string> entries;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            entries.insert(entry.path().filename());
+        std::set<std::string> expected = before;
+        expected.insert("mosaic.bmp.source.csv");
+        EXPECT_EQ(entries, expected) << c.what;
+    }
+    // With room for both, both are replaced.
+    std::filesystem::remove(table);
+    EXPECT_EQ(RenderMosaic(request, nullptr), RenderOutcome::Previewed);
+    EXPECT_EQ(FileSize(mosaic), mosaicBytes);
+    EXPECT_GT(FileSize(table), mosaicBytes);
+}
 
-    // A sources table that cannot be written: the error comes after a complete mosaic.
-    CreateFolders(folder.File("mosaic.bmp.source.csv"));
-    EXPECT_THROW(RenderMosaic(request, nullptr), FileError);
-    EXPECT_EQ(testing::ReadMosaic(folder.File("mosaic.bmp")).Height(), 8 * 21);
+TEST_F(RenderJobTest, ErrorsLeaveEarlierFilesAsTheyWere) {
+    AddColours("alpha", {0, 1, 2, 3, 4, 5});
+    request.databaseNames = {"alpha"};
 
     // A data file cut short: the composition fails and the earlier mosaic stays as it was.
     const std::vector<uint8_t> data = ReadWholeFile(folder.File("alpha.dat"));

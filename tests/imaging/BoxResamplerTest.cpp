@@ -141,5 +141,68 @@ TEST(ResampleTo, ReportsFailureAndKeepsTheBitmap) {
     EXPECT_EQ(bitmap.Height(), 1);
 }
 
+// Gives a picture's rows through one buffer that the next call overwrites, and checks the
+// order the row-by-row resampler promises: ascending, a row at most twice in a row.
+class RowFeeder {
+  public:
+    explicit RowFeeder(const Bitmap& picture) : picture_(picture), buffer_(picture.Stride()) {}
+    SourceRows Rows() {
+        return [this](int y) -> const uint8_t* {
+            EXPECT_GE(y, last_) << "rows asked for out of order";
+            repeats_ = y == last_ ? repeats_ + 1 : 0;
+            EXPECT_LE(repeats_, 1) << "row " << y << " asked for three times";
+            last_ = y;
+            std::copy_n(picture_.Row(y), picture_.Stride(), buffer_.begin());
+            return buffer_.data();
+        };
+    }
+
+  private:
+    const Bitmap& picture_;
+    std::vector<uint8_t> buffer_;
+    int last_ = -1;
+    int repeats_ = 0;
+};
+
+TEST(BoxResampleRows, GivesThePixelsOfTheWholePictureResampler) {
+    std::mt19937 random(17);
+    struct Case {
+        int W, H, width, height;
+    };
+    const Case cases[] = {{40, 30, 7, 5},       {40, 30, 40, 30},  {40, 30, 80, 60}, {40, 30, 13, 45},
+                          {1, 1, 3, 2},         {300, 2, 299, 1},  {5, 900, 2, 300}, {97, 89, 96, 88},
+                          {600, 400, 237, 158}, {17, 1000, 17, 3}, {1000, 17, 3, 17}};
+    for (const Case& c : cases) {
+        const Bitmap source = RandomBitmap(c.W, c.H, random);
+        Bitmap expected;
+        BoxResample(source, expected, c.width, c.height);
+        RowFeeder feeder(source);
+        EXPECT_EQ(BoxResampleRows(c.W, c.H, feeder.Rows(), c.width, c.height), expected)
+            << c.W << "x" << c.H << " to " << c.width << "x" << c.height;
+    }
+    RowFeeder feeder(RandomBitmap(4, 4, random));
+    EXPECT_THROW(BoxResampleRows(4, 4, feeder.Rows(), 0, 3), SizeError);
+    EXPECT_THROW(BoxResampleRows(0, 4, feeder.Rows(), 3, 3), SizeError);
+}
+
+TEST(BoxResampleRows, FitsIntoABoxAsTheWholePictureDoes) {
+    std::mt19937 random(23);
+    struct Case {
+        int W, H, boxWidth, boxHeight;
+    };
+    const Case cases[] = {{224, 168, 100, 80},  {224, 168, 237, 317}, {224, 168, 1000, 1000},
+                          {224, 168, 224, 168}, {2000, 30, 237, 317}, {30, 2000, 237, 317},
+                          {224, 168, 0, 0},     {224, 168, 1, 1}};
+    for (const Case& c : cases) {
+        const Bitmap source = RandomBitmap(c.W, c.H, random);
+        Bitmap expected(1, 1), fitted(1, 1);
+        const bool fits = FitIntoBox(source, expected, c.boxWidth, c.boxHeight);
+        RowFeeder feeder(source);
+        EXPECT_EQ(FitRowsIntoBox(c.W, c.H, feeder.Rows(), fitted, c.boxWidth, c.boxHeight), fits)
+            << c.W << "x" << c.H << " into " << c.boxWidth << "x" << c.boxHeight;
+        EXPECT_EQ(fitted, expected) << c.W << "x" << c.H << " into " << c.boxWidth << "x" << c.boxHeight;
+    }
+}
+
 }  // namespace
 }  // namespace pixadra

@@ -56,6 +56,7 @@ const NeededWord kNeededWords[] = {
     {"Messages", "MosaicTooLarge", 2},          // mosaic width and height
     {"Messages", "DamagedDataBase", 1},         // the database name
     {"Messages", "DamagedDataBases", 1},        // the list of damaged databases
+    {"Messages", "DamagedTile", 4},             // tile number, file name, database, reason
     // The progress label.
     {"GaugeMessages", "SearchForPictures", 0},
     {"GaugeMessages", "SyncDataBase", 0},

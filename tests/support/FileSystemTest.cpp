@@ -1,6 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <set>
+#include <vector>
 
 #include "common/TestSupport.h"
 #include "support/Errors.h"
@@ -39,6 +47,130 @@ TEST(FileSystemTest, AtomicWriterLeavesTargetUntilCommit) {
     WriteWholeFileAtomically(target, "new", 3);
     EXPECT_EQ(ReadFileText(target), "new");
 }
+
+std::set<std::string> EntriesOf(const std::string& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename());
+    return names;
+}
+
+// Runs the writer both ways: unnamed temporary files, and the hidden temporaries of file
+// systems without them.
+class AtomicWriterTest : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        AtomicFileWriter::AllowUnnamedFiles(GetParam());
+        if (GetParam()) {
+            AtomicFileWriter probe(dir.File("probe"));
+            if (!probe.Unnamed()) GTEST_SKIP() << "the file system of " << dir.Path() << " has no O_TMPFILE";
+        }
+    }
+    void TearDown() override { AtomicFileWriter::AllowUnnamedFiles(true); }
+
+    TempFolder dir;
+};
+
+TEST_P(AtomicWriterTest, KilledWriterLeavesNothingBehind) {
+    const std::string target = dir.File("mosaic.bmp");
+    WriteFile(target, "old");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Half of a large mosaic, then the writer waits to be killed.
+        AtomicFileWriter writer(target);
+        const std::vector<uint8_t> block(1 << 20, 0x5A);
+        for (int i = 0; i < 64; ++i) writer.Write(block.data(), block.size());
+        const char done = 'w';
+        if (::write(ready[1], &done, 1) != 1) ::_exit(1);
+        for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char done = 0;
+    ASSERT_EQ(::read(ready[0], &done, 1), 1);
+    ::close(ready[0]);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    EXPECT_EQ(ReadFileText(target), "old");
+    if (GetParam()) {
+        EXPECT_EQ(EntriesOf(dir.Path()), std::set<std::string>{"mosaic.bmp"});
+    } else {
+        // The killed writer's hidden file goes with the next write into the folder.
+        EXPECT_EQ(EntriesOf(dir.Path()).size(), 2u);
+    }
+    WriteWholeFileAtomically(dir.File("mosaic.bmp.source.csv"), "a;b\r\n", 5);
+    EXPECT_EQ(EntriesOf(dir.Path()), (std::set<std::string>{"mosaic.bmp", "mosaic.bmp.source.csv"}));
+    EXPECT_EQ(ReadFileText(target), "old");
+}
+
+TEST_P(AtomicWriterTest, CompletedFilesReplaceTheirTargetsOnlyWhenPublished) {
+    WriteFile(dir.File("a"), "old a");
+    {
+        AtomicFileWriter a(dir.File("a")), b(dir.File("b"));
+        a.Write("new a", 5);
+        b.Write("new b", 5);
+        a.Complete();
+        b.Complete();
+        EXPECT_EQ(ReadFileText(dir.File("a")), "old a");
+        EXPECT_FALSE(FileExists(dir.File("b")));
+        EXPECT_THROW(a.Write("more", 4), FileError);
+        a.Publish();
+        // b is dropped: an error before its turn.
+    }
+    EXPECT_EQ(ReadFileText(dir.File("a")), "new a");
+    EXPECT_EQ(EntriesOf(dir.Path()), std::set<std::string>{"a"});
+
+    for (const char* name : {"a", "c"}) {  // an existing and a new target
+        AtomicFileWriter writer(dir.File(name));
+        writer.Write("committed", 9);
+        writer.Commit();
+        EXPECT_EQ(ReadFileText(dir.File(name)), "committed");
+    }
+    EXPECT_EQ(EntriesOf(dir.Path()), (std::set<std::string>{"a", "c"}));
+}
+
+TEST_P(AtomicWriterTest, CleanUpRemovesOnlyTheHiddenFilesOfWritersThatAreGone) {
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone);
+    struct Case {
+        std::string name;
+        bool removed;
+    };
+    const Case cases[] = {
+        {".m.bmp.tmp-" + dead + "-0123abcd", true},
+        {".m.bmp.source.csv.tmp-" + dead + "-ffffffff", true},
+        {".m.bmp.tmp-" + std::to_string(::getpid()) + "-0123abcd", false},   // this process
+        {".m.bmp.tmp-" + std::to_string(::getppid()) + "-0123abcd", false},  // alive
+        {".m.bmp.tmp-" + dead + "-0123abc", false},                          // not our name
+        {".m.bmp.tmp-" + dead + "-0123abcdx", false},
+        {"m.bmp.tmp-" + dead + "-0123abcd", false},
+        {".m.bmp.tmp--0123abcd", false},
+        {".m.bmp.tmp-0123abcd", false},                // an older version's: its writer is unknown
+        {".locked.tmp-" + dead + "-0123abcd", false},  // a writer elsewhere still holds it
+    };
+    for (const Case& c : cases) WriteFile(dir.File(c.name), "x");
+    const int holder = ::open(dir.File(".locked.tmp-" + dead + "-0123abcd").c_str(), O_RDONLY);
+    ASSERT_GE(holder, 0);
+    // A lock of another open file, as another process would hold it.
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    WriteWholeFileAtomically(dir.File("new.bmp"), "n", 1);
+    ::close(holder);
+    const std::set<std::string> left = EntriesOf(dir.Path());
+    for (const Case& c : cases) EXPECT_EQ(left.count(c.name) == 0, c.removed) << c.name;
+    EXPECT_EQ(left.count("new.bmp"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystemTest, AtomicWriterTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Unnamed" : "HiddenTemporary"; });
 
 TEST(FileSystemTest, ReadsRefuseRangesPastTheEnd) {
     TempFolder dir;
