@@ -159,6 +159,15 @@ LoadedTileList& LoadedTiles() {
     return tiles;
 }
 
+void PlaceTileInCell(TTile& cell, int32_t index, const TDataBaseTile& tile) {
+    cell.Found = true;
+    cell.TileIndex = index;
+    cell.Source = tile.Source;
+    cell.DataBaseName = tile.DataBaseName;
+    cell.DataOffset = tile.DataOffset;
+    cell.DataSize = tile.DataSize;
+}
+
 void LoadDataBase(bool clear, const std::string& databasePath, bool namesOnly, const Progress& progress) {
     const ReadOnlyFile file(databasePath + ".idx");
     const int64_t size = file.Size();

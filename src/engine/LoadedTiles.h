@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/ColorSignature.h"
+#include "engine/TileGrid.h"
 #include "support/Progress.h"
 
 namespace pixadra {
@@ -26,11 +27,14 @@ struct TDataBaseTile {
 using LoadedTileList = std::vector<std::unique_ptr<TDataBaseTile>>;
 LoadedTileList& LoadedTiles();
 
+// Makes the cell show the tile at `index` of the list: found, with the tile's source and place.
+void PlaceTileInCell(TTile& cell, int32_t index, const TDataBaseTile& tile);
+
 // Appends the tiles of "<databasePath>.idx" (after emptying the list when `clear`); a damaged
 // index (shorter than its header, or without the header magic) shows the warning
-// "DamagedDataBase" and loads nothing. A tile whose picture no
-// tile shape can be cut from is loaded with its UseCount at the maximum, so it is never chosen. Throws
-// FileError when the index cannot be opened (the list is then unchanged).
+// "DamagedDataBase" and loads nothing. A tile whose picture no tile shape can be cut from is
+// loaded with its UseCount at the maximum, so it is never chosen. Throws FileError when the
+// index cannot be opened (the list is then unchanged).
 void LoadDataBase(bool clear, const std::string& databasePath, bool namesOnly, const Progress& progress = {});
 // Rewrites the index from the non-empty entries: the new index is written beside the old one,
 // the old one becomes "<path>.idx~", then the new one takes its place.

@@ -258,12 +258,7 @@ void FastTileMatcher::Match(TTile& cell) {
     cell.Found = false;
     if (best.index < 0) return;
     TDataBaseTile& tile = *tiles_[static_cast<std::size_t>(best.index)];
-    cell.Found = true;
-    cell.TileIndex = best.index;
-    cell.Source = tile.Source;
-    cell.DataBaseName = tile.DataBaseName;
-    cell.DataOffset = tile.DataOffset;
-    cell.DataSize = tile.DataSize;
+    PlaceTileInCell(cell, best.index, tile);
     if (++tile.UseCount >= useLimit_)
         eligible_[best.index / kLanes] &= static_cast<uint16_t>(~(1u << (best.index % kLanes)));
 }

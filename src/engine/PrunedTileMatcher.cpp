@@ -49,12 +49,7 @@ void PrunedTileMatcher::Take(TTile& cell, const MeanColorTree::Best& best) {
     cell.Found = false;
     if (best.index < 0) return;
     TDataBaseTile& tile = *tiles_[static_cast<std::size_t>(best.index)];
-    cell.Found = true;
-    cell.TileIndex = best.index;
-    cell.Source = tile.Source;
-    cell.DataBaseName = tile.DataBaseName;
-    cell.DataOffset = tile.DataOffset;
-    cell.DataSize = tile.DataSize;
+    PlaceTileInCell(cell, best.index, tile);
     if (++tile.UseCount >= useLimit_) tree_.Remove(best.index);
 }
 

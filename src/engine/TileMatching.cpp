@@ -51,12 +51,7 @@ void FindBestTile(TTile& cell, int32_t useLimit, int shape) {
                 sum += ColorDistance(SignatureColor(signature, c, r), SignatureColor(cell.Signature, c, r));
         if (sum < best && tile->UseCount < useLimit) {
             best = sum;
-            cell.Found = true;
-            cell.TileIndex = static_cast<int32_t>(i);
-            cell.Source = tile->Source;
-            cell.DataBaseName = tile->DataBaseName;
-            cell.DataOffset = tile->DataOffset;
-            cell.DataSize = tile->DataSize;
+            PlaceTileInCell(cell, static_cast<int32_t>(i), *tile);
         }
     }
     if (cell.Found) ++tiles[static_cast<std::size_t>(cell.TileIndex)]->UseCount;
