@@ -17,6 +17,7 @@
 #include "support/FileSystem.h"
 #include "support/Language.h"
 #include "support/Rounding.h"
+#include "support/Version.h"
 #include "ui_TPixadra_Main.h"
 
 namespace pixadra {
@@ -29,9 +30,9 @@ void Inform(const char* key) { ShowLanguageDialog(GetLanguageWord("Messages", ke
 
 void TPixadra_Main::FormShow() {
     RunHandler([this] {
-        ui_->Label_Version->setText(QStringLiteral("V4.1.0"));
-        SetApplicationTitle("Pixadra 4.1.0");
-        setWindowTitle(QStringLiteral("Pixadra 4.1.0"));
+        ui_->Label_Version->setText(QStringLiteral("V" PIXADRA_VERSION));
+        SetApplicationTitle("Pixadra " PIXADRA_VERSION);
+        setWindowTitle(QStringLiteral("Pixadra " PIXADRA_VERSION));
         ActivateLayer("Layer_Blank");
         LoadFromRegistry();
         SetLanguage();
