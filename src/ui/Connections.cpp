@@ -7,8 +7,8 @@
 
 #include "TPixadra_Main.h"
 #include "WindowScopes.h"
+#include "WizardControls.h"
 #include "support/Version.h"
-#include "ui_TPixadra_Main.h"
 
 namespace pixadra {
 

@@ -6,6 +6,7 @@
 #include "SpinValue.h"
 #include "TPixadra_Main.h"
 #include "WindowScopes.h"
+#include "WizardControls.h"
 #include "engine/AddPictures.h"
 #include "engine/CancelFlag.h"
 #include "engine/DatabaseFiles.h"
@@ -18,7 +19,6 @@
 #include "support/Language.h"
 #include "support/Rounding.h"
 #include "support/Version.h"
-#include "ui_TPixadra_Main.h"
 
 namespace pixadra {
 namespace {

@@ -3,12 +3,12 @@
 #include "SpinValue.h"
 #include "TPixadra_Main.h"
 #include "WindowScopes.h"
+#include "WizardControls.h"
 #include "engine/CrossFade.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
-#include "ui_TPixadra_Main.h"
 
 namespace pixadra {
 namespace {

@@ -11,6 +11,7 @@
 #include "PreviewView.h"
 #include "TPixadra_Main.h"
 #include "WindowScopes.h"
+#include "WizardControls.h"
 #include "engine/DatabaseFiles.h"
 #include "engine/LoadedTiles.h"
 #include "engine/Maintenance.h"
@@ -21,7 +22,6 @@
 #include "support/FileSystem.h"
 #include "support/Language.h"
 #include "support/Text.h"
-#include "ui_TPixadra_Main.h"
 
 namespace pixadra {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "TPixadra_Main.h"
 #include "WindowScopes.h"
+#include "WizardControls.h"
 #include "engine/DatabaseFiles.h"
-#include "ui_TPixadra_Main.h"
 
 namespace pixadra {
 namespace {

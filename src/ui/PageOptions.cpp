@@ -6,12 +6,12 @@
 #include "PreviewView.h"
 #include "SpinValue.h"
 #include "TPixadra_Main.h"
+#include "WizardControls.h"
 #include "engine/TileGrid.h"
 #include "imaging/Resampling.h"
 #include "support/Language.h"
 #include "support/Rounding.h"
 #include "support/Text.h"
-#include "ui_TPixadra_Main.h"
 
 namespace pixadra {
 

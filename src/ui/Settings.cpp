@@ -3,13 +3,13 @@
 #include <QSettings>
 
 #include "TPixadra_Main.h"
+#include "WizardControls.h"
 #include "engine/Maintenance.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
 #include "support/SystemInfo.h"
 #include "support/Text.h"
 #include "support/Version.h"
-#include "ui_TPixadra_Main.h"
 
 namespace pixadra {
 namespace {

@@ -1,0 +1,12 @@
+#include "BlendPage.h"
+
+#include "Artwork.h"
+
+namespace pixadra {
+
+BlendPage::BlendPage(QWidget* parent) : QWidget(parent) {
+    setupUi(this);
+    Btn_Blend_Preview->setIcon(artwork::ButtonGlyph(artwork::Glyph::Preview));
+}
+
+}  // namespace pixadra

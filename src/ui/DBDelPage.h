@@ -1,0 +1,17 @@
+#pragma once
+// Editing a database: its tiles, the chosen tile's facts and what can be done with it.
+// A page of the wizard window: its controls come from DBDelPage.ui; the window's handlers use them.
+#include <QWidget>
+
+#include "ui_DBDelPage.h"
+
+namespace pixadra {
+
+class DBDelPage : public QWidget, public Ui::DBDelPage {
+    Q_OBJECT
+
+  public:
+    explicit DBDelPage(QWidget* parent = nullptr);
+};
+
+}  // namespace pixadra

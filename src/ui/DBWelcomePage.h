@@ -1,0 +1,17 @@
+#pragma once
+// The database page: add to an existing or a new database, or edit one.
+// A page of the wizard window: its controls come from DBWelcomePage.ui; the window's handlers use them.
+#include <QWidget>
+
+#include "ui_DBWelcomePage.h"
+
+namespace pixadra {
+
+class DBWelcomePage : public QWidget, public Ui::DBWelcomePage {
+    Q_OBJECT
+
+  public:
+    explicit DBWelcomePage(QWidget* parent = nullptr);
+};
+
+}  // namespace pixadra
