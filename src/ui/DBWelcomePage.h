@@ -12,6 +12,15 @@ class DBWelcomePage : public QWidget, public Ui::DBWelcomePage {
 
   public:
     explicit DBWelcomePage(QWidget* parent = nullptr);
+
+    // The choice controls follow what the user chose: adding pictures (to an existing or a
+    // new database) or editing a database; the two exclude each other.
+    void AddingClicked();
+    void EditingClicked();
+    void ExistingListClicked();
+    void NewNameClicked();
+    void ExistingClicked();
+    void NewClicked();
 };
 
 }  // namespace pixadra
