@@ -9,4 +9,8 @@ BlendPage::BlendPage(QWidget* parent) : QWidget(parent) {
     Btn_Blend_Preview->setIcon(artwork::ButtonGlyph(artwork::Glyph::Preview));
 }
 
+void BlendPage::ShowBlendFactor() {
+    Label_Blend->setText(QString::number(TrackBar_BlendFactor->value()) + " %");
+}
+
 }  // namespace pixadra

@@ -12,6 +12,9 @@ class BlendPage : public QWidget, public Ui::BlendPage {
 
   public:
     explicit BlendPage(QWidget* parent = nullptr);
+
+    // The cross-fade's share of the original picture beside its slider, in percent.
+    void ShowBlendFactor();
 };
 
 }  // namespace pixadra

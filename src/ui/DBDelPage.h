@@ -12,6 +12,10 @@ class DBDelPage : public QWidget, public Ui::DBDelPage {
 
   public:
     explicit DBDelPage(QWidget* parent = nullptr);
+
+    // The chosen tile's resolution, file name and source, each shortened to its label's width
+    // (the whole value in the tooltip); empty values clear them.
+    void ShowTileFacts(const QString& resolution, const QString& fileName, const QString& source);
 };
 
 }  // namespace pixadra

@@ -129,7 +129,7 @@ void TPixadra_Main::EnterEditPage() {
     LoadDataBaseToListBox();
     ui_->Label_Database->setText(ui_->Combo_Existing_Del->currentText());
     ui_->Label_Database->setToolTip(ui_->Combo_Existing_Del->currentText());
-    SetTileInfo(QString(), QString(), QString());
+    ui_->Layer_DBDel->ShowTileFacts(QString(), QString(), QString());
 }
 
 void TPixadra_Main::NextFromDBAdd() {

@@ -12,6 +12,9 @@ class OptionsPage : public QWidget, public Ui::OptionsPage {
 
   public:
     explicit OptionsPage(QWidget* parent = nullptr);
+
+    // The tile shape chosen with the three radios, as the shape code of the engine.
+    int Shape() const;
 };
 
 }  // namespace pixadra

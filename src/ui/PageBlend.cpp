@@ -38,9 +38,7 @@ void TPixadra_Main::Btn_Blend_PreviewClick() {
     });
 }
 
-void TPixadra_Main::TrackBar_BlendFactorChange() {
-    ui_->Label_Blend->setText(QString::number(ui_->TrackBar_BlendFactor->value()) + " %");
-}
+void TPixadra_Main::TrackBar_BlendFactorChange() { ui_->Layer_Blend->ShowBlendFactor(); }
 
 void TPixadra_Main::BlendSave() {
     {

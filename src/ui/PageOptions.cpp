@@ -15,11 +15,7 @@
 
 namespace pixadra {
 
-int TPixadra_Main::FormatType() const {
-    if (ui_->Radio_Options_FormatType_Landscape->isChecked()) return kShapeLandscape;
-    if (ui_->Radio_Options_FormatType_Portrait->isChecked()) return kShapePortrait;
-    return kShapeSquare;
-}
+int TPixadra_Main::FormatType() const { return ui_->Layer_Options->Shape(); }
 
 void TPixadra_Main::Spin_TileCountChange(QObject* sender) {
     // Each phase swallows its own errors: the page never reports anything.

@@ -148,7 +148,6 @@ private:
 
     // Edit page (PageDBDel.cpp).
     std::string EditedDataBasePath() const;
-    void SetTileInfo(const QString& resolution, const QString& fileName, const QString& source);
 
     // Cross-fade (PageBlend.cpp).
     bool CrossFadeIntoBitmap(Bitmap& result);
