@@ -7,11 +7,12 @@
 #include "cli/Command.h"
 #include "cli/ExitStatus.h"
 #include "support/Language.h"
+#include "support/Version.h"
 
 namespace pixadra::cli {
 namespace {
 
-constexpr const char* kVersion = "4.1.0";
+constexpr const char* kVersion = PIXADRA_VERSION;
 
 const std::vector<const Command*>& Commands() {
     static const std::vector<const Command*> commands = {&AddCommand(), &RenderCommand(), &BlendCommand(),

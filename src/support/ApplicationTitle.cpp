@@ -1,9 +1,11 @@
 #include "support/ApplicationTitle.h"
 
+#include "support/Version.h"
+
 namespace pixadra {
 namespace {
 std::string& Title() {
-    static std::string title = "Pixadra 4.1.0";
+    static std::string title = "Pixadra " PIXADRA_VERSION;
     return title;
 }
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// The application title shown after the kind word in every dialog title ("Pixadra 4.1.0").
+// The application title shown after the kind word in every dialog title ("Pixadra" and the version).
 #include <string>
 
 namespace pixadra {

@@ -7,7 +7,8 @@
 
 #include "TPixadra_Main.h"
 #include "WindowScopes.h"
-#include "ui_TPixadra_Main.h"
+#include "WizardControls.h"
+#include "support/Version.h"
 
 namespace pixadra {
 
@@ -25,7 +26,7 @@ void TPixadra_Main::ConnectControls() {
     connect(c.Btn_DBDel_DelDatabase, &QPushButton::clicked, this, [this] { Btn_DBDel_DelDatabaseClick(); });
     connect(c.Btn_Blend_Preview, &QPushButton::clicked, this, [this] { Btn_Blend_PreviewClick(); });
     connect(c.Image_Email, &QToolButton::clicked, this,
-            [this] { OpenLink(QUrl(QStringLiteral("mailto:?subject=Pixadra%204.1.0"))); });
+            [this] { OpenLink(QUrl(QStringLiteral("mailto:?subject=Pixadra%20" PIXADRA_VERSION))); });
     connect(c.Image_WWW, &QToolButton::clicked, this,
             [this] { OpenLink(QUrl(QStringLiteral("https://pixadra.org/"))); });
 

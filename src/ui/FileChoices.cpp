@@ -7,12 +7,12 @@
 #include "PreviewView.h"
 #include "TPixadra_Main.h"
 #include "WindowScopes.h"
+#include "WizardControls.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
 #include "support/Text.h"
-#include "ui_TPixadra_Main.h"
 
 namespace pixadra {
 

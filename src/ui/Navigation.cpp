@@ -6,6 +6,7 @@
 #include "SpinValue.h"
 #include "TPixadra_Main.h"
 #include "WindowScopes.h"
+#include "WizardControls.h"
 #include "engine/AddPictures.h"
 #include "engine/CancelFlag.h"
 #include "engine/DatabaseFiles.h"
@@ -17,7 +18,7 @@
 #include "support/FileSystem.h"
 #include "support/Language.h"
 #include "support/Rounding.h"
-#include "ui_TPixadra_Main.h"
+#include "support/Version.h"
 
 namespace pixadra {
 namespace {
@@ -29,9 +30,9 @@ void Inform(const char* key) { ShowLanguageDialog(GetLanguageWord("Messages", ke
 
 void TPixadra_Main::FormShow() {
     RunHandler([this] {
-        ui_->Label_Version->setText(QStringLiteral("V4.1.0"));
-        SetApplicationTitle("Pixadra 4.1.0");
-        setWindowTitle(QStringLiteral("Pixadra 4.1.0"));
+        ui_->Label_Version->setText(QStringLiteral("V" PIXADRA_VERSION));
+        SetApplicationTitle("Pixadra " PIXADRA_VERSION);
+        setWindowTitle(QStringLiteral("Pixadra " PIXADRA_VERSION));
         ActivateLayer("Layer_Blank");
         LoadFromRegistry();
         SetLanguage();
@@ -128,7 +129,7 @@ void TPixadra_Main::EnterEditPage() {
     LoadDataBaseToListBox();
     ui_->Label_Database->setText(ui_->Combo_Existing_Del->currentText());
     ui_->Label_Database->setToolTip(ui_->Combo_Existing_Del->currentText());
-    SetTileInfo(QString(), QString(), QString());
+    ui_->Layer_DBDel->ShowTileFacts(QString(), QString(), QString());
 }
 
 void TPixadra_Main::NextFromDBAdd() {

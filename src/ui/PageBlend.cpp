@@ -3,12 +3,12 @@
 #include "SpinValue.h"
 #include "TPixadra_Main.h"
 #include "WindowScopes.h"
+#include "WizardControls.h"
 #include "engine/CrossFade.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
-#include "ui_TPixadra_Main.h"
 
 namespace pixadra {
 namespace {
@@ -38,9 +38,7 @@ void TPixadra_Main::Btn_Blend_PreviewClick() {
     });
 }
 
-void TPixadra_Main::TrackBar_BlendFactorChange() {
-    ui_->Label_Blend->setText(QString::number(ui_->TrackBar_BlendFactor->value()) + " %");
-}
+void TPixadra_Main::TrackBar_BlendFactorChange() { ui_->Layer_Blend->ShowBlendFactor(); }
 
 void TPixadra_Main::BlendSave() {
     {

@@ -2,15 +2,14 @@
 // and deleting tiles, and deleting the whole database. Deleted tiles leave the index only
 // when "Weiter" rewrites it.
 #include <QCoreApplication>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 
 #include "FileChooser.h"
-#include "PathShortening.h"
 #include "PreviewView.h"
 #include "TPixadra_Main.h"
 #include "WindowScopes.h"
+#include "WizardControls.h"
 #include "engine/DatabaseFiles.h"
 #include "engine/LoadedTiles.h"
 #include "engine/Maintenance.h"
@@ -21,7 +20,6 @@
 #include "support/FileSystem.h"
 #include "support/Language.h"
 #include "support/Text.h"
-#include "ui_TPixadra_Main.h"
 
 namespace pixadra {
 namespace {
@@ -36,32 +34,10 @@ const TDataBaseTile* FocusedTile(const QListWidget* list) {
     return tiles[static_cast<std::size_t>(row)].get();
 }
 
-// A value as wide as its label allows: a path gives way folder by folder, then the name loses
-// its middle; a description loses its end. Either way "…" shows that something is missing.
-QString FitIntoLabel(const QLabel& label, const QString& value, bool path) {
-    const QFontMetrics metrics = label.fontMetrics();
-    const int width = label.width();
-    const QString shortened = path ? ShortenPath(value, metrics, width) : value;
-    return metrics.elidedText(shortened, path ? Qt::ElideMiddle : Qt::ElideRight, width);
-}
-
 }  // namespace
 
 std::string TPixadra_Main::EditedDataBasePath() const {
     return databaseFolder_ + ui_->Combo_Existing_Del->currentText().toStdString();
-}
-
-void TPixadra_Main::SetTileInfo(const QString& resolution, const QString& fileName, const QString& source) {
-    const std::pair<QLabel*, QLabel*> rows[] = {{ui_->Label_Resolution_Front, ui_->Label_Resolution},
-                                                {ui_->Label_FileName_Front, ui_->Label_FileName},
-                                                {ui_->Label_SourceName_Front, ui_->Label_SourceName}};
-    const QString values[] = {resolution, fileName, source};
-    for (int i = 0; i < 3; ++i) {
-        rows[i].second->setText(
-            FitIntoLabel(*rows[i].second, values[i], rows[i].second == ui_->Label_FileName));
-        rows[i].first->setToolTip(values[i]);
-        rows[i].second->setToolTip(values[i]);
-    }
 }
 
 void TPixadra_Main::LoadDataBaseToListBox() {
@@ -101,7 +77,7 @@ void TPixadra_Main::ListBox_DataBaseClick() {
         const std::string path = EditedDataBasePath();
         const auto jpeg = ReadTileJpeg(path, tile->DataOffset, tile->DataSize);
         const Bitmap picture = DecodeJpeg(jpeg.data(), jpeg.size(), "a tile of the database \"" + path + "\"");
-        SetTileInfo(QStringLiteral("%1x%2").arg(picture.Width()).arg(picture.Height()),
+        ui_->Layer_DBDel->ShowTileFacts(QStringLiteral("%1x%2").arg(picture.Width()).arg(picture.Height()),
                     QString::fromStdString(ToDisplayUtf8(tile->FileName)),
                     QString::fromStdString(ToDisplayUtf8(tile->Source)));
         Bitmap fitted;

@@ -4,8 +4,8 @@
 
 #include "TPixadra_Main.h"
 #include "WindowScopes.h"
+#include "WizardControls.h"
 #include "engine/DatabaseFiles.h"
-#include "ui_TPixadra_Main.h"
 
 namespace pixadra {
 namespace {
@@ -16,13 +16,6 @@ QStringList ValidDataBases(const std::string& folder) {
     QStringList names;
     for (const auto& name : valid) names << QString::fromStdString(name);
     return names;
-}
-
-// Focus and open a list; nothing happens for a disabled one.
-void FocusAndOpen(QComboBox* combo) {
-    if (!combo->isEnabled()) return;
-    combo->setFocus();
-    combo->showPopup();
 }
 
 }  // namespace
@@ -59,53 +52,12 @@ std::string TPixadra_Main::TargetDataBasePath() const {
     return databaseFolder_ + CleanDataBaseName(ui_->Edit_NewDB->text().toStdString());
 }
 
-void TPixadra_Main::CheckBox_DBWelcome_SearchDataBaseClick() {
-    auto& c = *ui_;
-    if (c.CheckBox_DBWelcome_SearchDataBase->isChecked()) {
-        c.CheckBox_DBWelcome_DelDataBase->setChecked(false);
-        for (QWidget* w : std::initializer_list<QWidget*>{c.Radio_DBWelcome_Existing, c.Combo_Existing_Add,
-                                                          c.Radio_DBWelcome_New, c.Edit_NewDB}) {
-            w->setEnabled(true);
-        }
-        c.Combo_Existing_Del->setEnabled(false);
-        if (c.Combo_Existing_Add->count() > 0) {
-            FocusAndOpen(c.Combo_Existing_Add);
-        } else {
-            // No database yet: the only choice is a new one, with a name proposed.
-            c.Radio_DBWelcome_Existing->setEnabled(false);
-            c.Combo_Existing_Add->setEnabled(false);
-            c.Radio_DBWelcome_New->setChecked(true);
-            c.Edit_NewDB->setText(Word("Const", "New"));
-            c.Edit_NewDB->setFocus();
-        }
-    } else {
-        for (QWidget* w : std::initializer_list<QWidget*>{c.Radio_DBWelcome_Existing, c.Combo_Existing_Add,
-                                                          c.Radio_DBWelcome_New, c.Edit_NewDB}) {
-            w->setEnabled(false);
-        }
-    }
-}
-
-void TPixadra_Main::CheckBox_DBWelcome_DelDataBaseClick() {
-    auto& c = *ui_;
-    if (c.CheckBox_DBWelcome_DelDataBase->isChecked()) {
-        c.CheckBox_DBWelcome_SearchDataBase->setChecked(false);
-        CheckBox_DBWelcome_SearchDataBaseClick();
-        c.Combo_Existing_Del->setEnabled(true);
-        FocusAndOpen(c.Combo_Existing_Del);
-    } else {
-        c.Combo_Existing_Del->setEnabled(false);
-    }
-}
-
-void TPixadra_Main::Combo_Existing_AddClick() { ui_->Radio_DBWelcome_Existing->setChecked(true); }
-
-void TPixadra_Main::Edit_NewDBClick() { ui_->Radio_DBWelcome_New->setChecked(true); }
-
-void TPixadra_Main::Radio_DBWelcome_ExistingClick() { FocusAndOpen(ui_->Combo_Existing_Add); }
-
-void TPixadra_Main::Radio_DBWelcome_NewClick() {
-    if (ui_->Edit_NewDB->isEnabled()) ui_->Edit_NewDB->setFocus();
-}
+// The choice controls' handlers: the page itself knows how its controls follow each other.
+void TPixadra_Main::CheckBox_DBWelcome_SearchDataBaseClick() { ui_->Layer_DBWelcome->AddingClicked(); }
+void TPixadra_Main::CheckBox_DBWelcome_DelDataBaseClick() { ui_->Layer_DBWelcome->EditingClicked(); }
+void TPixadra_Main::Combo_Existing_AddClick() { ui_->Layer_DBWelcome->ExistingListClicked(); }
+void TPixadra_Main::Edit_NewDBClick() { ui_->Layer_DBWelcome->NewNameClicked(); }
+void TPixadra_Main::Radio_DBWelcome_ExistingClick() { ui_->Layer_DBWelcome->ExistingClicked(); }
+void TPixadra_Main::Radio_DBWelcome_NewClick() { ui_->Layer_DBWelcome->NewClicked(); }
 
 }  // namespace pixadra

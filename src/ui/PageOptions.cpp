@@ -6,20 +6,16 @@
 #include "PreviewView.h"
 #include "SpinValue.h"
 #include "TPixadra_Main.h"
+#include "WizardControls.h"
 #include "engine/TileGrid.h"
 #include "imaging/Resampling.h"
 #include "support/Language.h"
 #include "support/Rounding.h"
 #include "support/Text.h"
-#include "ui_TPixadra_Main.h"
 
 namespace pixadra {
 
-int TPixadra_Main::FormatType() const {
-    if (ui_->Radio_Options_FormatType_Landscape->isChecked()) return kShapeLandscape;
-    if (ui_->Radio_Options_FormatType_Portrait->isChecked()) return kShapePortrait;
-    return kShapeSquare;
-}
+int TPixadra_Main::FormatType() const { return ui_->Layer_Options->Shape(); }
 
 void TPixadra_Main::Spin_TileCountChange(QObject* sender) {
     // Each phase swallows its own errors: the page never reports anything.

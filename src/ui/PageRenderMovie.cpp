@@ -11,13 +11,13 @@
 #include "SpinValue.h"
 #include "TPixadra_Main.h"
 #include "VideoWindow.h"
+#include "WizardControls.h"
 #include "engine/AddPictures.h"
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
 #include "support/Rounding.h"
 #include "support/Text.h"
-#include "ui_TPixadra_Main.h"
 
 namespace pixadra {
 namespace {

@@ -3,12 +3,13 @@
 #include <QSettings>
 
 #include "TPixadra_Main.h"
+#include "WizardControls.h"
 #include "engine/Maintenance.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
 #include "support/SystemInfo.h"
 #include "support/Text.h"
-#include "ui_TPixadra_Main.h"
+#include "support/Version.h"
 
 namespace pixadra {
 namespace {
@@ -68,7 +69,7 @@ std::vector<SettingEntry> TPixadra_Main::SettingsTable() {
     const auto folderOf = [](const std::string& name) { return QVariant(Q(FolderWithoutSlash(name))); };
 
     return {
-        {"Version", SettingType::String, [] { return QVariant(QStringLiteral("4.1.0")); }, nullptr,
+        {"Version", SettingType::String, [] { return QVariant(QStringLiteral(PIXADRA_VERSION)); }, nullptr,
          [](const QVariant&) {}},
         {"TileCount", SettingType::Integer, tileCountGet, nullptr, tileCountSet},
         {"TileResolution", SettingType::Integer, tileResGet, nullptr,

@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "TPixadra_Main.h"
-#include "ui_TPixadra_Main.h"
+#include "WizardControls.h"
 
 namespace pixadra {
 

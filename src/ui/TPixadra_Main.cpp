@@ -17,13 +17,13 @@
 #include "FileChooser.h"
 #include "PreviewView.h"
 #include "WindowScopes.h"
+#include "WizardControls.h"
 #include "engine/CancelFlag.h"
 #include "support/ApplicationTitle.h"
 #include "support/Language.h"
 #include "support/Locale.h"
 #include "support/SystemInfo.h"
 #include "support/Text.h"
-#include "ui_TPixadra_Main.h"
 
 namespace pixadra {
 namespace {
@@ -43,7 +43,7 @@ QString Word(const char* section, const char* key) {
 TPixadra_Main::TPixadra_Main(WizardServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      ui_(std::make_unique<Ui::TPixadra_Main>()),
+      ui_(std::make_unique<WizardControls>()),
       services_(std::move(services)) {
     setFont(WindowFont(11, false));
     ui_->setupUi(this);
@@ -85,20 +85,12 @@ TPixadra_Main::~TPixadra_Main() = default;
 void TPixadra_Main::ApplyFontsAndArtwork() {
     ui_->Label_ProgramName->setFont(WindowFont(21, true));
     ui_->Label_Header->setFont(WindowFont(16, true));
-    ui_->Label_Welcome_1->setFont(WindowFont(14, true));
-    ui_->Label_DBResolution->setFont(WindowFont(11, true));
 
+    // The pages draw their own pictures and glyphs; these belong to the frame.
     using namespace artwork;
     ui_->Image_Background->setPixmap(Decoration(ui_->Image_Background->size()));
     ui_->Image_Banner->setPixmap(Banner(ui_->Image_Banner->size()));
     ui_->Image_Banner->setScaledContents(true);
-    ui_->Image_Welcome->setPixmap(WelcomePicture(ui_->Image_Welcome->size()));
-    ui_->Image_Done->setPixmap(DonePicture(ui_->Image_Done->size()));
-    ui_->Image_Shape_Landscape->setPixmap(ShapePicture(Shape::Landscape, ui_->Image_Shape_Landscape->size()));
-    ui_->Image_Shape_Portrait->setPixmap(ShapePicture(Shape::Portrait, ui_->Image_Shape_Portrait->size()));
-    ui_->Image_Shape_Square->setPixmap(ShapePicture(Shape::Square, ui_->Image_Shape_Square->size()));
-    ui_->Image_ChooseSource_Folder->setPixmap(SourcePicture(false, ui_->Image_ChooseSource_Folder->size()));
-    ui_->Image_ChooseSource_Movie->setPixmap(SourcePicture(true, ui_->Image_ChooseSource_Movie->size()));
     ui_->Image_Email->setIcon(MailIcon(37));
     ui_->Image_Email->setIconSize(QSize(33, 33));
     ui_->Image_WWW->setIcon(WebIcon(37));
@@ -129,17 +121,6 @@ void TPixadra_Main::ApplyFontsAndArtwork() {
         {ui_->Btn_Next, Glyph::Next},
         {ui_->Btn_Prev, Glyph::Prev},
         {ui_->Btn_Cancel, Glyph::Cancel},
-        {ui_->Btn_File_Open, Glyph::Open},
-        {ui_->Btn_File_Save, Glyph::Save},
-        {ui_->Btn_ChooseSource_DBDir, Glyph::Folder},
-        {ui_->dBitBtn3, Glyph::Folder},
-        {ui_->Btn_Blend_Preview, Glyph::Preview},
-        {ui_->Btn_DBDel_Del, Glyph::Delete},
-        {ui_->Btn_DBDel_SavePicture, Glyph::Export},
-        {ui_->Btn_DBDel_DelDatabase, Glyph::DeleteDatabase},
-        {ui_->Btn_RenderMovie_Open, Glyph::Film},
-        {ui_->Btn_RenderMovie_Play, Glyph::Play},
-        {ui_->Btn_RenderMovie_Stop, Glyph::Stop},
     };
     for (const auto& [button, glyph] : glyphs) button->setIcon(ButtonGlyph(glyph));
 }

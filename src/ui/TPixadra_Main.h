@@ -1,5 +1,5 @@
 #pragma once
-// The wizard window: twelve pages on the right, the shared preview on the left, "Zurück" and
+// The wizard window: twelve pages on the right (each a widget of its own with its .ui), the shared preview on the left, "Zurück" and
 // "Weiter" below. Every handler runs on the user-interface thread; long work runs inside a
 // handler between SetBusy(true) and SetBusy(false) and processes window events as it goes.
 #include <QWidget>
@@ -17,14 +17,12 @@ class QAbstractSpinBox;
 class QSpinBox;
 class QTimer;
 class QUrl;
-namespace Ui {
-class TPixadra_Main;
-}
 
 namespace pixadra {
 
 class MovieFrameSource;
 class PreviewView;
+struct WizardControls;
 struct SettingEntry;
 
 // What the window asks of its surroundings; tests replace these.
@@ -80,7 +78,7 @@ public:
     const std::string& OpenDirMovie() const { return openDirMovie_; }
     bool ResourcesReleased() const { return released_; }
 
-    Ui::TPixadra_Main* Controls() const { return ui_.get(); }
+    WizardControls* Controls() const { return ui_.get(); }
 
 public slots:
     void Btn_NextClick();
@@ -150,7 +148,6 @@ private:
 
     // Edit page (PageDBDel.cpp).
     std::string EditedDataBasePath() const;
-    void SetTileInfo(const QString& resolution, const QString& fileName, const QString& source);
 
     // Cross-fade (PageBlend.cpp).
     bool CrossFadeIntoBitmap(Bitmap& result);
@@ -164,7 +161,7 @@ private:
     QString NoneCaption() const;
     void OpenLink(const QUrl& url);
 
-    std::unique_ptr<Ui::TPixadra_Main> ui_;
+    std::unique_ptr<WizardControls> ui_;
     WizardServices services_;
     std::unique_ptr<FileChooser> ownChooser_;
     GaugeOutputs gauge_;

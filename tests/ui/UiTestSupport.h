@@ -13,9 +13,9 @@
 
 #include "FileChooser.h"
 #include "TPixadra_Main.h"
+#include "WizardControls.h"
 #include "common/TestSupport.h"
 #include "imaging/Bitmap.h"
-#include "ui_TPixadra_Main.h"
 
 namespace pixadra::uitest {
 
@@ -61,7 +61,7 @@ public:
     int64_t availableMemory = int64_t{1} << 40;
     std::vector<QUrl> openedUrls;
     std::unique_ptr<TPixadra_Main> window;
-    Ui::TPixadra_Main& c;
+    WizardControls& c;
 };
 
 // A picture with a colour gradient and a few blocks, so that scaled copies differ.
