@@ -97,7 +97,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 double CpuSeconds() {
     timespec t{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 // One run: the bare single-threaded decode of the forty files, then adding them to a new

@@ -8,7 +8,7 @@ namespace pixadra {
 QString ShortenPath(const QString& path, const QFontMetrics& metrics, int width) {
     const auto fits = [&](const QString& text) { return metrics.horizontalAdvance(text) <= width; };
     if (fits(path)) return path;
-    const int slash = path.lastIndexOf(u'/');
+    const qsizetype slash = path.lastIndexOf(u'/');
     if (slash < 0) return path;
     const QString fileName = path.mid(slash + 1);
     const bool absolute = path.startsWith(u'/');

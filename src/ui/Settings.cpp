@@ -52,9 +52,9 @@ std::vector<SettingEntry> TPixadra_Main::SettingsTable() {
         return std::pair{[box] { return QVariant(box->isChecked() ? 1 : 0); },
                          [box](const QVariant& v) { box->setChecked(v.toBool()); }};
     };
-    const auto slider = [](QSlider* slider) {
-        return std::pair{[slider] { return QVariant(slider->value()); },
-                         [slider](const QVariant& v) { slider->setValue(v.toInt()); }};
+    const auto slider = [](QSlider* bar) {
+        return std::pair{[bar] { return QVariant(bar->value()); },
+                         [bar](const QVariant& v) { bar->setValue(v.toInt()); }};
     };
     const auto [tileCountGet, tileCountSet] = integer(c.Spin_TileCount);
     const auto [tileResGet, tileResSet] = integer(c.Spin_TileResolution);

@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "--factor"},
         ErrorCase{"UnknownCommand", {"paint"}, 2, "paint"}, ErrorCase{"NoCommand", {}, 2, "no command"}),
-    [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ErrorCase>& test) { return std::string(test.param.name); });
 
 // A picture refused for its size says so with the figures and the option that raises the limit;
 // raised, the same file is refused for what it is: a header over almost no data.

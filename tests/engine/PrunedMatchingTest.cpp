@@ -235,8 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
         PrunedCase{"values beyond a byte", 10, 10, 0, 0, [](int n) { return BeyondAByte(3000, n); }},
         PrunedCase{"100000 gradient tiles", 5, 4, 2, 0, [](int n) { return Gradients(100000, n); }},
         PrunedCase{"photographs and gradients", 30, 20, 2, 0, [](int n) { return Pictures(2, n); }, true}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+    [](const auto& test) {
+        std::string name = test.param.name;
         for (char& ch : name)
             if (ch == ' ') ch = '_';
         return name;

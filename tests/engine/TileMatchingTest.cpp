@@ -359,8 +359,8 @@ INSTANTIATE_TEST_SUITE_P(
             "six colours", {0x000000, 0x0000FF, 0x00FF00, 0xFF0000, 0x808080, 0x7F7F80}, 500, 11, 20, 16},
         FastCase{"near colours", {0x404040, 0x404041, 0x414040, 0x404140}, 1000, 0, 25, 20},
         FastCase{"spread colours", {}, 2003, 97, 20, 20}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+    [](const auto& test) {
+        std::string name = test.param.name;
         for (char& ch : name)
             if (ch == ' ') ch = '_';
         return name;

@@ -15,7 +15,9 @@ Bitmap Grey(int width, int height, uint8_t value) {
 }
 
 struct MixCase {
-    int a, b, percent, expected;
+    uint8_t a, b;
+    int percent;
+    uint8_t expected;
 };
 
 TEST(BlendBitmaps, MixesEachChannelRoundedHalfToEven) {
@@ -26,7 +28,7 @@ TEST(BlendBitmaps, MixesEachChannelRoundedHalfToEven) {
     for (const MixCase& c : cases) {
         Bitmap out;
         ASSERT_TRUE(BlendBitmaps(Grey(2, 1, c.a), Grey(2, 1, c.b), out, c.percent / 100.0L));
-        EXPECT_EQ(out, Grey(2, 1, c.expected)) << c.a << " " << c.b << " " << c.percent << "%";
+        EXPECT_EQ(out, Grey(2, 1, c.expected)) << +c.a << " " << +c.b << " " << c.percent << "%";
     }
 }
 

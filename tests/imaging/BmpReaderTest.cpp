@@ -160,7 +160,7 @@ TEST_P(BmpDecode, GivesTheStoredPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BmpDecode, ::testing::ValuesIn(kDecodeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 struct RefuseCase {
     const char* name;
@@ -193,7 +193,7 @@ TEST_P(BmpRefuse, ThrowsAPixadraError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BmpRefuse, ::testing::ValuesIn(kRefuseCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Sizes that the data cannot back are refused before the picture is allocated.
 TEST(BmpReader, RefusesClaimsBeyondTheDataWithoutAllocating) {

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RowCase{"EnlargingRepeats", {7, 200}, 5, {7, 7, 200, 200, 200}},
                       RowCase{"SameSizeCopies", {1, 2, 3}, 3, {1, 2, 3}},
                       RowCase{"ToOnePixelAveragesAll", {0, 0, 0, 255}, 1, {64}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(BoxResample, KeepsAUniformColourAtEverySize) {
     Bitmap source(997, 13);

@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         CropCase{"SmallLandscapeStays", 40, 30, 2, kB300, 0, false, 0, 0, 40, 30, 40, 30},
         CropCase{"SmallLandscapeForcedUp", 40, 30, 2, kB300, 0, true, 0, 0, 40, 30, 344, 258},
         CropCase{"TileForTheMosaic", 346, 259, 2, 28 * 21, 0, true, 1, 0, 344, 258, 28, 21}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CropToShape, RefusesPicturesBelowTheMinimumArea) {
     for (int shape = 0; shape < 3; ++shape) {

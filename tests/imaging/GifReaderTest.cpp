@@ -89,7 +89,7 @@ TEST_P(GifDecode, ShowsTheFirstFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GifDecode, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST(GifReader, RefusesWhatHoldsNoPicture) {
     const std::vector<uint8_t> good =

@@ -193,7 +193,7 @@ TEST_P(PictureCeilingTest, TheCeilingCanBeLoweredAndRaised) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PictureCeilingTest, ::testing::ValuesIn(kFormats),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // A damaged picture is not called too large; a size the data cannot hold is not either.
 TEST(PictureCeiling, OtherRefusalsAreNotTooLarge) {

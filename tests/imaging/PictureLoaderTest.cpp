@@ -118,9 +118,9 @@ TEST_P(LoadPictureContract, LoadsOrLeavesTheBitmap) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LoadPictureContract, ::testing::ValuesIn(kCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Cases, LoadPictureContract, ::testing::ValuesIn(kCases), [](const auto& test) {
     std::string name;
-    for (char ch : std::string(info.param.name))
+    for (char ch : std::string(test.param.name))
         name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return name;
 });

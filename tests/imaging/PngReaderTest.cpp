@@ -105,7 +105,7 @@ TEST_P(PngDecode, GivesTheStoredColoursOverWhite) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PngDecode, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& test) { return std::string(test.param.name); });
 
 // Adam7 passes of a picture larger than one 8 x 8 block land where they belong.
 TEST(PngReader, InterlacedEqualsPlainForAnOddSize) {

@@ -170,7 +170,7 @@ TEST_P(AtomicWriterTest, CleanUpRemovesOnlyTheHiddenFilesOfWritersThatAreGone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FileSystemTest, AtomicWriterTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Unnamed" : "HiddenTemporary"; });
+                         [](const auto& test) { return test.param ? "Unnamed" : "HiddenTemporary"; });
 
 TEST(FileSystemTest, ReadsRefuseRangesPastTheEnd) {
     TempFolder dir;
