@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Errors.h"
 #include "support/Language.h"
 
 #ifndef PIXADRA_TESTDATA_DIR
@@ -49,6 +50,11 @@ std::string TestDataPath(const std::string& relative) {
 }
 
 bool HasTestData() { return std::filesystem::is_directory(PIXADRA_TESTDATA_DIR); }
+
+void FailingSink::Write(const void*, std::size_t size) {
+    if (written_ + size > limit_) throw FileError("Cannot write \"mosaic.bmp\": No space left on device");
+    written_ += size;
+}
 
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "support/Dialogs.h"
+#include "support/FileSystem.h"
 #include "support/Progress.h"
 
 namespace pixadra::testing {
@@ -63,6 +64,17 @@ public:
 
 private:
     int position_ = 0;
+};
+
+// A sink that takes `limit` bytes in all, then fails like a full disk.
+class FailingSink : public ByteSink {
+  public:
+    explicit FailingSink(std::size_t limit) : limit_(limit) {}
+    void Write(const void* data, std::size_t size) override;
+
+  private:
+    std::size_t limit_;
+    std::size_t written_ = 0;
 };
 
 // Path of a file in ../shared/testdata, or empty when that folder is absent.

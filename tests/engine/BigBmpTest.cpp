@@ -142,27 +142,13 @@ TEST(TBigBmp, RefusesSizesBeyondItsFields) {
     EXPECT_NO_THROW(TBigBmp::CheckSize(23170, 23170));
 }
 
-// A sink that takes `limit` bytes, then fails like a full disk.
-class FailingSink : public ByteSink {
-  public:
-    explicit FailingSink(std::size_t limit) : limit_(limit) {}
-    void Write(const void*, std::size_t size) override {
-        if (written_ + size > limit_) throw FileError("Cannot write \"mosaic.bmp\": No space left on device");
-        written_ += size;
-    }
-
-  private:
-    std::size_t limit_;
-    std::size_t written_ = 0;
-};
-
 TEST(TBigBmp, FailedWritesReachTheCaller) {
     const TBigBmp bmp(10, 10);
     for (std::size_t limit : {0u, 14u, 54u, 60u, 54u + 9 * 32}) {
-        FailingSink sink(limit);
+        testing::FailingSink sink(limit);
         EXPECT_THROW(bmp.SaveToStream(sink), FileError) << limit;
     }
-    FailingSink enough(54 + 10 * 32);
+    testing::FailingSink enough(54 + 10 * 32);
     EXPECT_NO_THROW(bmp.SaveToStream(enough));
 }
 

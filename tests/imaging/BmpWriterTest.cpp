@@ -76,23 +76,10 @@ TEST(BmpWriter, RoundTripsThroughTheFile) {
     }
 }
 
-// A sink that accepts `budget` bytes, then fails like a full disk.
-class FailingSink : public ByteSink {
-  public:
-    explicit FailingSink(std::size_t budget) : budget_(budget) {}
-    void Write(const void*, std::size_t size) override {
-        if (size > budget_) throw FileError("disk full");
-        budget_ -= size;
-    }
-
-  private:
-    std::size_t budget_;
-};
-
 TEST(BmpWriter, AFailingSinkStopsTheWriter) {
     const Bitmap picture = testing::Gradient(10, 10);
     for (std::size_t budget : {0u, 53u, 54u, 100u, 54u + 32u * 9}) {
-        FailingSink sink(budget);
+        testing::FailingSink sink(budget);
         EXPECT_THROW(WriteBmp(picture, sink), FileError) << budget;
     }
 }
