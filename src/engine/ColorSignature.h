@@ -9,13 +9,17 @@ namespace pixadra {
 using ColorSignature = std::array<int32_t, 64>;
 
 // Index of value v (0 red, 1 green, 2 blue, 3 count) of sub-cell (column c, row r), all 0-based.
-constexpr int SignatureIndex(int c, int r, int v) { return c * 16 + r * 4 + v; }
+constexpr int SignatureIndex(int c, int r, int v) {
+    return c * 16 + r * 4 + v;
+}
 
 // Packed form in the index file: 48 bytes, sub-column by sub-column, then sub-row, red first.
 using PackedSignature = std::array<uint8_t, 48>;
-constexpr int PackedIndex(int c, int r, int k) { return 12 * c + 3 * r + k; }
+constexpr int PackedIndex(int c, int r, int k) {
+    return 12 * c + 3 * r + k;
+}
 
-PackedSignature PackSignature(const ColorSignature& signature);      // low 8 bits of values 1..3
-ColorSignature UnpackSignature(const PackedSignature& packed);      // counts 0
+PackedSignature PackSignature(const ColorSignature& signature);  // low 8 bits of values 1..3
+ColorSignature UnpackSignature(const PackedSignature& packed);   // counts 0
 
 }  // namespace pixadra

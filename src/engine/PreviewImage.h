@@ -5,9 +5,9 @@
 namespace pixadra {
 
 class PreviewImage {
-public:
+  public:
     virtual ~PreviewImage() = default;
-    virtual int Width() const = 0;   // the view's size: pictures are fitted into it
+    virtual int Width() const = 0;  // the view's size: pictures are fitted into it
     virtual int Height() const = 0;
     virtual void Show(const Bitmap& picture) = 0;  // an already fitted picture
     virtual void Clear() = 0;

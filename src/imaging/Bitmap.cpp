@@ -16,7 +16,9 @@ void Bitmap::CheckSize(int64_t width, int64_t height) {
     }
 }
 
-Bitmap::Bitmap(int width, int height) { SetSize(width, height); }
+Bitmap::Bitmap(int width, int height) {
+    SetSize(width, height);
+}
 
 void Bitmap::SetSize(int width, int height) {
     CheckSize(width, height);

@@ -11,7 +11,7 @@ namespace pixadra {
 constexpr int64_t kMaxBitmapBytes = int64_t{1} << 31;
 
 class Bitmap {
-public:
+  public:
     Bitmap() = default;
     // Throws SizeError for negative sizes or more than kMaxBitmapBytes; pixels start black.
     Bitmap(int width, int height);
@@ -37,7 +37,7 @@ public:
     // Checks a size before anything is allocated: throws SizeError naming the size.
     static void CheckSize(int64_t width, int64_t height);
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     std::vector<uint8_t> pixels_;

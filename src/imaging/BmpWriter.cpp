@@ -16,7 +16,9 @@ constexpr uint32_t kPixelsPerMetre = 3780;
 
 }  // namespace
 
-int64_t BmpRowBytes(int64_t width) { return (width * 3 + 3) / 4 * 4; }
+int64_t BmpRowBytes(int64_t width) {
+    return (width * 3 + 3) / 4 * 4;
+}
 
 std::array<uint8_t, 54> BmpHeaders24(int64_t width, int64_t height) {
     const int64_t imageSize = BmpRowBytes(width) * height;

@@ -10,7 +10,11 @@ std::string& Title() {
 }
 }  // namespace
 
-void SetApplicationTitle(const std::string& title) { Title() = title; }
-std::string ApplicationTitle() { return Title(); }
+void SetApplicationTitle(const std::string& title) {
+    Title() = title;
+}
+std::string ApplicationTitle() {
+    return Title();
+}
 
 }  // namespace pixadra

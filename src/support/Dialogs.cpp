@@ -11,18 +11,26 @@ DialogPresenter* g_presenter = nullptr;
 
 const char* KindTitleKey(int kind) {
     switch (kind) {
-        case kDlgWarning: return "dlg_warning";
-        case kDlgError: return "dlg_error";
-        case kDlgInformation: return "dlg_information";
-        case kDlgConfirmation: return "dlg_confirmation";
-        default: return nullptr;
+        case kDlgWarning:
+            return "dlg_warning";
+        case kDlgError:
+            return "dlg_error";
+        case kDlgInformation:
+            return "dlg_information";
+        case kDlgConfirmation:
+            return "dlg_confirmation";
+        default:
+            return nullptr;
     }
 }
 }  // namespace
 
-void SetDialogPresenter(DialogPresenter* presenter) { g_presenter = presenter; }
-DialogPresenter* CurrentDialogPresenter() { return g_presenter; }
-
+void SetDialogPresenter(DialogPresenter* presenter) {
+    g_presenter = presenter;
+}
+DialogPresenter* CurrentDialogPresenter() {
+    return g_presenter;
+}
 
 int ShowLanguageDialog(const std::string& text, int kind, int buttons) {
     // All four captions are looked up every time, as the words may be missing.
@@ -31,8 +39,17 @@ int ShowLanguageDialog(const std::string& text, int kind, int buttons) {
     const std::string no = GetLanguageWord("Const", "No");
     const std::string cancel = GetLanguageWord("Const", "Cancel");
     switch (buttons) {
-        case 4: case 8: case 1: case 2: case 12: case 3: case 9: case 11: break;
-        default: return kResultNone;
+        case 4:
+        case 8:
+        case 1:
+        case 2:
+        case 12:
+        case 3:
+        case 9:
+        case 11:
+            break;
+        default:
+            return kResultNone;
     }
     DialogRequest request;
     request.text = text;

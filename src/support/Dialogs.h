@@ -34,7 +34,7 @@ struct DialogRequest {
 };
 
 class DialogPresenter {
-public:
+  public:
     virtual ~DialogPresenter() = default;
     // Shows the dialog modally and returns the pressed button's result.
     virtual int Present(const DialogRequest& request) = 0;

@@ -7,25 +7,25 @@
 namespace pixadra {
 
 class PixadraError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A file could not be opened, read, written, renamed or locked.
 class FileError : public PixadraError {
-public:
+  public:
     using PixadraError::PixadraError;
 };
 
 // Bytes that do not form a valid picture or record.
 class DecodeError : public PixadraError {
-public:
+  public:
     using PixadraError::PixadraError;
 };
 
 // A size that the program refuses before allocating (overflow, 32-bit file fields, ...).
 class SizeError : public PixadraError {
-public:
+  public:
     using PixadraError::PixadraError;
 };
 

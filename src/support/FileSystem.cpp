@@ -21,7 +21,9 @@
 namespace pixadra {
 namespace {
 
-std::string SystemReason() { return std::strerror(errno); }
+std::string SystemReason() {
+    return std::strerror(errno);
+}
 
 // Writes all bytes, retrying short writes; throws on failure.
 void WriteAll(int fd, const void* data, std::size_t size, const std::string& path) {
@@ -30,7 +32,8 @@ void WriteAll(int fd, const void* data, std::size_t size, const std::string& pat
         ssize_t n = ::write(fd, p, size);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            throw FileError("Cannot write to \"" + path + "\": " + (n < 0 ? SystemReason() : "no space written"));
+            throw FileError("Cannot write to \"" + path +
+                            "\": " + (n < 0 ? SystemReason() : "no space written"));
         }
         p += n;
         size -= static_cast<std::size_t>(n);
@@ -45,8 +48,9 @@ void ReadAllAt(int fd, int64_t offset, void* data, std::size_t size, const std::
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw FileError("Cannot read \"" + path + "\": " + SystemReason());
         if (n == 0) {
-            throw FileError("\"" + path + "\" is too short: " + std::to_string(size) + " bytes wanted at offset " +
-                            std::to_string(offset) + ", only " + std::to_string(done) + " there");
+            throw FileError("\"" + path + "\" is too short: " + std::to_string(size) +
+                            " bytes wanted at offset " + std::to_string(offset) + ", only " +
+                            std::to_string(done) + " there");
         }
         done += static_cast<std::size_t>(n);
     }
@@ -63,17 +67,17 @@ std::string RandomSuffix() {
 }  // namespace
 
 bool FileExists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool FolderExists(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int64_t FileSize(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return -1;
     return static_cast<int64_t>(st.st_size);
 }
@@ -81,7 +85,7 @@ int64_t FileSize(const std::string& path) {
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw FileError("Cannot open \"" + path + "\": " + SystemReason());
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0) {
         ::close(fd);
         throw FileError("Cannot read \"" + path + "\": " + SystemReason());
@@ -104,12 +108,13 @@ std::vector<uint8_t> ReadFileRange(const std::string& path, int64_t offset, int6
     }
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) throw FileError("Cannot open \"" + path + "\": " + SystemReason());
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || offset + size > st.st_size) {
         int64_t length = st.st_size;
         ::close(fd);
-        throw FileError("\"" + path + "\" is too short: " + std::to_string(size) + " bytes wanted at offset " +
-                        std::to_string(offset) + " of a " + std::to_string(length) + "-byte file");
+        throw FileError("\"" + path + "\" is too short: " + std::to_string(size) +
+                        " bytes wanted at offset " + std::to_string(offset) + " of a " +
+                        std::to_string(length) + "-byte file");
     }
     std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
     try {
@@ -351,7 +356,8 @@ LockedFile::LockedFile(const std::string& path, bool create) : path_(path) {
         const std::string reason = SystemReason();
         ::close(fd_);
         fd_ = -1;
-        throw FileError(busy ? "\"" + path + "\" is being written by another process; try again when it has finished"
+        throw FileError(busy ? "\"" + path +
+                                   "\" is being written by another process; try again when it has finished"
                              : "Cannot lock \"" + path + "\": " + reason);
     }
 }
@@ -361,7 +367,7 @@ LockedFile::~LockedFile() {
 }
 
 int64_t LockedFile::Size() const {
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd_, &st) != 0) throw FileError("Cannot read \"" + path_ + "\": " + SystemReason());
     return static_cast<int64_t>(st.st_size);
 }
@@ -371,7 +377,9 @@ void LockedFile::Append(const void* data, std::size_t size) {
     WriteAll(fd_, data, size, path_);
 }
 
-void LockedFile::ReadAt(int64_t offset, void* data, std::size_t size) const { ReadAllAt(fd_, offset, data, size, path_); }
+void LockedFile::ReadAt(int64_t offset, void* data, std::size_t size) const {
+    ReadAllAt(fd_, offset, data, size, path_);
+}
 
 void LockedFile::Truncate(int64_t size) {
     if (::ftruncate(fd_, size) != 0) throw FileError("Cannot truncate \"" + path_ + "\": " + SystemReason());

@@ -32,13 +32,13 @@ FolderEntries ListFolder(const std::string& folder);
 
 // Where bytes go. Write throws FileError when fewer bytes than requested were written.
 class ByteSink {
-public:
+  public:
     virtual ~ByteSink() = default;
     virtual void Write(const void* data, std::size_t size) = 0;
 };
 
 class MemorySink : public ByteSink {
-public:
+  public:
     void Write(const void* data, std::size_t size) override;
     std::vector<uint8_t> bytes;
 };
@@ -50,7 +50,7 @@ public:
 // removes such files of processes that are gone. Without Commit() (an error on the way) the
 // temporary file disappears and the target stays as it was.
 class AtomicFileWriter : public ByteSink {
-public:
+  public:
     // Throws FileError naming the target when no temporary file can be created beside it.
     explicit AtomicFileWriter(const std::string& target);
     ~AtomicFileWriter() override;
@@ -70,7 +70,7 @@ public:
     // Tests turn unnamed files off to exercise the hidden temporaries of other file systems.
     static void AllowUnnamedFiles(bool allow);
 
-private:
+  private:
     void Flush();
     int LinkAs(const std::string& path);  // 0, or the errno of linkat
     void CloseFile();
@@ -90,7 +90,7 @@ void WriteWholeFileAtomically(const std::string& path, const void* data, std::si
 // A file opened for reading and appending (created when missing) under an exclusive advisory
 // lock, so a second writer gets a clear error instead of interleaving its bytes.
 class LockedFile {
-public:
+  public:
     // Throws FileError when the file cannot be opened or another process holds the lock.
     explicit LockedFile(const std::string& path, bool create = true);
     ~LockedFile();
@@ -98,13 +98,13 @@ public:
     LockedFile& operator=(const LockedFile&) = delete;
 
     int64_t Size() const;
-    void Append(const void* data, std::size_t size);  // at the end; throws on a short write
+    void Append(const void* data, std::size_t size);                  // at the end; throws on a short write
     void ReadAt(int64_t offset, void* data, std::size_t size) const;  // throws when short
     void Truncate(int64_t size);  // takes back a failed append; throws FileError
     void Sync();
     const std::string& Path() const { return path_; }
 
-private:
+  private:
     std::string path_;
     int fd_ = -1;
 };

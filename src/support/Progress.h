@@ -9,14 +9,14 @@
 namespace pixadra {
 
 class ProgressBar {
-public:
+  public:
     virtual ~ProgressBar() = default;
     virtual int Position() const = 0;
     virtual void SetPosition(int percent) = 0;
 };
 
 class ProgressLabel {
-public:
+  public:
     virtual ~ProgressLabel() = default;
     virtual void SetText(const std::string& text) = 0;
 };

@@ -7,8 +7,12 @@
 
 namespace pixadra {
 
-inline int64_t Trunc(long double v) { return static_cast<int64_t>(std::trunc(v)); }
+inline int64_t Trunc(long double v) {
+    return static_cast<int64_t>(std::trunc(v));
+}
 // Round half to even: 2.5 -> 2, 3.5 -> 4 (nearbyint in the default rounding mode).
-inline int64_t RoundHalfEven(long double v) { return static_cast<int64_t>(std::nearbyintl(v)); }
+inline int64_t RoundHalfEven(long double v) {
+    return static_cast<int64_t>(std::nearbyintl(v));
+}
 
 }  // namespace pixadra

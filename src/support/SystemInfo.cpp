@@ -41,8 +41,9 @@ double LocalDateTimeAsDays() {
     std::tm local{};
     localtime_r(&t, &local);
     // Local wall-clock seconds since 1970, then shifted to the 1899-12-30 epoch (25569 days).
-    const double localSeconds = static_cast<double>(t + local.tm_gmtoff) +
-                                static_cast<double>(duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000) / 1e6;
+    const double localSeconds =
+        static_cast<double>(t + local.tm_gmtoff) +
+        static_cast<double>(duration_cast<microseconds>(now.time_since_epoch()).count() % 1000000) / 1e6;
     return 25569.0 + localSeconds / 86400.0;
 }
 

@@ -1,13 +1,13 @@
 #include "Artwork.h"
 
 #include <QLinearGradient>
-#include <algorithm>
-#include <functional>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 
 namespace pixadra::artwork {
 namespace {
@@ -23,14 +23,14 @@ const QColor kInk(0x2b, 0x33, 0x3b);
 
 // A small deterministic generator so the tiles look hand-placed but never change.
 class Jitter {
-public:
+  public:
     explicit Jitter(uint32_t seed) : state_(seed) {}
     double Next() {
         state_ = state_ * 1664525u + 1013904223u;
         return static_cast<double>(state_ >> 8) / static_cast<double>(1u << 24);
     }
 
-private:
+  private:
     uint32_t state_;
 };
 
@@ -52,7 +52,8 @@ QColor SceneColor(double u, double v) {
     }
     const double w = (v - horizon) / (1.0 - horizon);
     QColor water = Mix(kTeal, kNavy, w);
-    if (std::abs(u - 0.62) < 0.12 * (1.0 - w) && std::fmod(v * 40, 2.0) < 1.0) water = Mix(water, kAmber, 0.6);
+    if (std::abs(u - 0.62) < 0.12 * (1.0 - w) && std::fmod(v * 40, 2.0) < 1.0)
+        water = Mix(water, kAmber, 0.6);
     return water;
 }
 
@@ -66,7 +67,8 @@ void PaintMosaic(QPainter& p, const QRectF& area, double tile, uint32_t seed, do
             const double v = (y - area.top()) / area.height();
             QColor c = SceneColor(u, v);
             c = c.lighter(90 + static_cast<int>(jitter.Next() * 25));
-            if (u > fadeFrom) c.setAlphaF(static_cast<float>(std::max(0.0, 1.0 - (u - fadeFrom) / (1.0 - fadeFrom))));
+            if (u > fadeFrom)
+                c.setAlphaF(static_cast<float>(std::max(0.0, 1.0 - (u - fadeFrom) / (1.0 - fadeFrom))));
             p.setBrush(c);
             p.drawRoundedRect(QRectF(x + 0.5, y + 0.5, tile - 1.0, tile - 1.0), 1.5, 1.5);
         }
@@ -189,7 +191,7 @@ QPixmap ShapePicture(Shape shape, QSize size) {
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const double h = size.height() - 8;
-    QSizeF tile = shape == Shape::Landscape ? QSizeF(h * 4 / 3, h)
+    QSizeF tile = shape == Shape::Landscape  ? QSizeF(h * 4 / 3, h)
                   : shape == Shape::Portrait ? QSizeF(h * 3 / 4, h)
                                              : QSizeF(h, h);
     const QRectF r((size.width() - tile.width()) / 2, 4, tile.width(), tile.height());
@@ -325,8 +327,9 @@ QIcon ButtonGlyph(Glyph glyph) {
             p.drawLine(QPointF(8, 2), QPointF(8, 10));
             p.drawPolyline(std::array{QPointF(4.5, 7), QPointF(8, 10.5), QPointF(11.5, 7)}.data(), 3);
             p.setPen(QPen(kTeal, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.drawPolyline(std::array{QPointF(2.5, 11), QPointF(2.5, 14), QPointF(13.5, 14), QPointF(13.5, 11)}.data(),
-                           4);
+            p.drawPolyline(
+                std::array{QPointF(2.5, 11), QPointF(2.5, 14), QPointF(13.5, 14), QPointF(13.5, 11)}.data(),
+                4);
             break;
         case Glyph::Preview:
             p.drawEllipse(QRectF(1.5, 4.5, 13, 7));

@@ -7,7 +7,21 @@
 
 namespace pixadra::artwork {
 
-enum class Glyph { Next, Prev, Cancel, Open, Save, Folder, Preview, Delete, Export, DeleteDatabase, Film, Play, Stop };
+enum class Glyph {
+    Next,
+    Prev,
+    Cancel,
+    Open,
+    Save,
+    Folder,
+    Preview,
+    Delete,
+    Export,
+    DeleteDatabase,
+    Film,
+    Play,
+    Stop
+};
 enum class Shape { Landscape, Portrait, Square };
 
 QPixmap Decoration(QSize size);

@@ -37,7 +37,9 @@ bool SetCaption(QWidget& window, const std::string& prefix, const std::string& n
 
 }  // namespace
 
-void TPixadra_Main::SetLanguage() { SetLanguageFrom(LanguageFilePath()); }
+void TPixadra_Main::SetLanguage() {
+    SetLanguageFrom(LanguageFilePath());
+}
 
 void TPixadra_Main::SetLanguageFrom(const std::string& languageFile) {
     const auto ini = IniFile::Load(languageFile);
@@ -49,7 +51,8 @@ void TPixadra_Main::SetLanguageFrom(const std::string& languageFile) {
             for (const char* known : kPrefixes) {
                 if (prefix != known) continue;
                 // Captions keep "#13#10" as written; only looked-up words turn it into a break.
-                const std::string value = TrimBlanksAndControls(ini->Value("Components", key).value_or("#Error#"));
+                const std::string value =
+                    TrimBlanksAndControls(ini->Value("Components", key).value_or("#Error#"));
                 SetCaption(*this, prefix, key, QString::fromStdString(value));
             }
         } catch (const std::exception&) {

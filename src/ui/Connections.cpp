@@ -56,7 +56,8 @@ void TPixadra_Main::ConnectControls() {
     connect(c.CheckBox_DBWelcome_DelDataBase, &QCheckBox::clicked, this,
             [this] { CheckBox_DBWelcome_DelDataBaseClick(); });
     connect(c.Combo_Existing_Add, &QComboBox::activated, this, [this] { Combo_Existing_AddClick(); });
-    connect(c.Radio_DBWelcome_Existing, &QRadioButton::clicked, this, [this] { Radio_DBWelcome_ExistingClick(); });
+    connect(c.Radio_DBWelcome_Existing, &QRadioButton::clicked, this,
+            [this] { Radio_DBWelcome_ExistingClick(); });
     connect(c.Radio_DBWelcome_New, &QRadioButton::clicked, this, [this] { Radio_DBWelcome_NewClick(); });
 
     // The edit page.
@@ -67,9 +68,9 @@ void TPixadra_Main::ConnectControls() {
 }
 
 void TPixadra_Main::InstallEnterKeys() {
-    for (QWidget* w : std::initializer_list<QWidget*>{ui_->Radio_ChooseSource_Folder, ui_->Radio_ChooseSource_Movie,
-                                                      ui_->Edit_NewDB, ui_->Combo_Existing_Add,
-                                                      ui_->Combo_Existing_Del}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui_->Radio_ChooseSource_Folder, ui_->Radio_ChooseSource_Movie,
+                                         ui_->Edit_NewDB, ui_->Combo_Existing_Add, ui_->Combo_Existing_Del}) {
         w->installEventFilter(this);
     }
 }

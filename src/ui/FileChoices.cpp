@@ -16,7 +16,9 @@
 
 namespace pixadra {
 
-QString TPixadra_Main::NoneCaption() const { return "(" + Word("Const", "None") + ")"; }
+QString TPixadra_Main::NoneCaption() const {
+    return "(" + Word("Const", "None") + ")";
+}
 
 void TPixadra_Main::ShowShortenedPath(QLabel* label, const std::string& path) {
     label->setText(ShortenPath(QString::fromStdString(path), label->fontMetrics(), label->width()));

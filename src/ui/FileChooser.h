@@ -10,7 +10,7 @@ class QWidget;
 namespace pixadra {
 
 class FileChooser {
-public:
+  public:
     virtual ~FileChooser() = default;
     virtual std::optional<std::string> OpenPicture(const std::string& initialDir) = 0;
     virtual std::optional<std::string> SaveMosaic(const std::string& initialDir) = 0;
@@ -31,7 +31,7 @@ const std::vector<FileFilter>& BitmapFilters();
 
 // Qt's own file dialogs (the same look on every desktop).
 class QtFileChooser : public FileChooser {
-public:
+  public:
     explicit QtFileChooser(QWidget* parent) : parent_(parent) {}
     std::optional<std::string> OpenPicture(const std::string& initialDir) override;
     std::optional<std::string> SaveMosaic(const std::string& initialDir) override;
@@ -39,7 +39,7 @@ public:
     std::optional<std::string> OpenMovie(const std::string& initialDir) override;
     std::optional<std::string> SaveTileBitmap() override;
 
-private:
+  private:
     QWidget* parent_;
 };
 

@@ -11,7 +11,9 @@ void GaugeOutputs::Bind(QProgressBar* bar, QLabel* label) {
     label_ = label;
 }
 
-int GaugeOutputs::Position() const { return bar_ ? bar_->value() : 0; }
+int GaugeOutputs::Position() const {
+    return bar_ ? bar_->value() : 0;
+}
 
 void GaugeOutputs::SetPosition(int percent) {
     if (bar_) bar_->setValue(percent);

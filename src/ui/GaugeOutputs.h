@@ -9,7 +9,7 @@ class QProgressBar;
 namespace pixadra {
 
 class GaugeOutputs : public ProgressBar, public ProgressLabel {
-public:
+  public:
     void Bind(QProgressBar* bar, QLabel* label);
     int Position() const override;
     void SetPosition(int percent) override;
@@ -17,7 +17,7 @@ public:
     // Both outputs and the event pass (what every long procedure of the wizard gets).
     Progress Outputs();
 
-private:
+  private:
     QProgressBar* bar_ = nullptr;
     QLabel* label_ = nullptr;
 };

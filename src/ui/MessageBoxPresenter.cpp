@@ -18,11 +18,16 @@ namespace {
 
 QMessageBox::Icon IconOf(int kind) {
     switch (kind) {
-        case kDlgWarning: return QMessageBox::Warning;
-        case kDlgError: return QMessageBox::Critical;
-        case kDlgInformation: return QMessageBox::Information;
-        case kDlgConfirmation: return QMessageBox::Question;
-        default: return QMessageBox::NoIcon;
+        case kDlgWarning:
+            return QMessageBox::Warning;
+        case kDlgError:
+            return QMessageBox::Critical;
+        case kDlgInformation:
+            return QMessageBox::Information;
+        case kDlgConfirmation:
+            return QMessageBox::Question;
+        default:
+            return QMessageBox::NoIcon;
     }
 }
 
@@ -52,7 +57,7 @@ void KeepButtonsInOrder(QMessageBox& box) {
 // which QMessageBox's own guesses about "escape buttons" would not; its buttons stand in the
 // request's order (Yes, No, OK, Cancel) on every desktop.
 class RequestBox : public QMessageBox {
-public:
+  public:
     RequestBox(const DialogRequest& request, QWidget* parent) : QMessageBox(parent), request_(request) {
         KeepButtonsInOrder(*this);
         setIcon(IconOf(request.kind));
@@ -76,7 +81,7 @@ public:
         return result_;
     }
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override {
         if (event->key() == Qt::Key_Escape) {
             Finish(request_.escapeResult);
@@ -95,7 +100,7 @@ protected:
         event->accept();
     }
 
-private:
+  private:
     void Finish(int result) {
         if (result == 0) return;
         result_ = result;
@@ -117,8 +122,8 @@ int MessageBoxPresenter::Present(const DialogRequest& request) {
 }
 
 void MessageBoxPresenter::PresentPlain(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(ApplicationTitle()), QString::fromStdString(text),
-                    QMessageBox::Ok, parent_);
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(ApplicationTitle()),
+                    QString::fromStdString(text), QMessageBox::Ok, parent_);
     box.exec();
 }
 

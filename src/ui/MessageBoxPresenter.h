@@ -9,13 +9,13 @@ class QWidget;
 namespace pixadra {
 
 class MessageBoxPresenter : public DialogPresenter {
-public:
+  public:
     explicit MessageBoxPresenter(QWidget* parent = nullptr) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
     int Present(const DialogRequest& request) override;
     void PresentPlain(const std::string& text) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 

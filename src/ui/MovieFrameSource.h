@@ -19,7 +19,7 @@ class Bitmap;
 class MovieFrameSource : public QObject {
     Q_OBJECT
 
-public:
+  public:
     // Picks the Qt Multimedia backend that plays reliably here (FFmpeg) unless the environment
     // names one already. Call before the application object is created.
     static void ChooseBackend();
@@ -47,11 +47,11 @@ public:
     uint64_t newestFrameNumber() const { return newest_.isValid() ? frameNumber_ : 0; }
     bool hasAudio() const { return audio_ != nullptr; }
 
-signals:
+  signals:
     // The newest frame has changed (to none on open()).
     void frameChanged();
 
-private:
+  private:
     void release();
     void takeFrame(uint64_t generation, const QVideoFrame& frame);
 

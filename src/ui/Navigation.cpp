@@ -24,7 +24,9 @@ namespace pixadra {
 namespace {
 
 // Every message of the navigation: information with OK; the page stays.
-void Inform(const char* key) { ShowLanguageDialog(GetLanguageWord("Messages", key), kDlgInformation, kButtonsOk); }
+void Inform(const char* key) {
+    ShowLanguageDialog(GetLanguageWord("Messages", key), kDlgInformation, kButtonsOk);
+}
 
 }  // namespace
 
@@ -109,7 +111,8 @@ void TPixadra_Main::NextFromDBWelcome() {
             if (ui_->Combo_Existing_Add->currentText().isEmpty()) return Inform("NoDataBaseChoosen");
         } else {
             ui_->CheckBox_DBAdd_Sync->setEnabled(false);
-            if (CleanDataBaseName(ui_->Edit_NewDB->text().toStdString()).empty()) return Inform("NoDataBaseName");
+            if (CleanDataBaseName(ui_->Edit_NewDB->text().toStdString()).empty())
+                return Inform("NoDataBaseName");
         }
         ActivateLayer("Layer_ChooseSource");
     }
@@ -118,7 +121,8 @@ void TPixadra_Main::NextFromDBWelcome() {
         EnterEditPage();
         ActivateLayer("Layer_DBDel");
     }
-    if (!ui_->CheckBox_DBWelcome_SearchDataBase->isChecked() && !ui_->CheckBox_DBWelcome_DelDataBase->isChecked()) {
+    if (!ui_->CheckBox_DBWelcome_SearchDataBase->isChecked() &&
+        !ui_->CheckBox_DBWelcome_DelDataBase->isChecked()) {
         ActivateLayer("Layer_File");
     }
 }

@@ -13,7 +13,9 @@
 namespace pixadra {
 namespace {
 
-void CanNotBlend() { ShowLanguageDialog(GetLanguageWord("Messages", "CanNotBlend"), kDlgError, kButtonsOk); }
+void CanNotBlend() {
+    ShowLanguageDialog(GetLanguageWord("Messages", "CanNotBlend"), kDlgError, kButtonsOk);
+}
 
 }  // namespace
 
@@ -38,7 +40,9 @@ void TPixadra_Main::Btn_Blend_PreviewClick() {
     });
 }
 
-void TPixadra_Main::TrackBar_BlendFactorChange() { ui_->Layer_Blend->ShowBlendFactor(); }
+void TPixadra_Main::TrackBar_BlendFactorChange() {
+    ui_->Layer_Blend->ShowBlendFactor();
+}
 
 void TPixadra_Main::BlendSave() {
     {

@@ -24,7 +24,9 @@
 namespace pixadra {
 namespace {
 
-QString DeletedLine() { return "*" + Word("Const", "Deleted") + "*"; }
+QString DeletedLine() {
+    return "*" + Word("Const", "Deleted") + "*";
+}
 
 // The tile of the focused line, or null when there is none or it is deleted.
 const TDataBaseTile* FocusedTile(const QListWidget* list) {
@@ -76,10 +78,11 @@ void TPixadra_Main::ListBox_DataBaseClick() {
         }
         const std::string path = EditedDataBasePath();
         const auto jpeg = ReadTileJpeg(path, tile->DataOffset, tile->DataSize);
-        const Bitmap picture = DecodeJpeg(jpeg.data(), jpeg.size(), "a tile of the database \"" + path + "\"");
+        const Bitmap picture =
+            DecodeJpeg(jpeg.data(), jpeg.size(), "a tile of the database \"" + path + "\"");
         ui_->Layer_DBDel->ShowTileFacts(QStringLiteral("%1x%2").arg(picture.Width()).arg(picture.Height()),
-                    QString::fromStdString(ToDisplayUtf8(tile->FileName)),
-                    QString::fromStdString(ToDisplayUtf8(tile->Source)));
+                                        QString::fromStdString(ToDisplayUtf8(tile->FileName)),
+                                        QString::fromStdString(ToDisplayUtf8(tile->Source)));
         Bitmap fitted;
         if (FitIntoBox(picture, fitted, ui_->Image_Preview->Width(), ui_->Image_Preview->Height())) {
             ui_->Image_Preview->Show(fitted);
@@ -109,14 +112,16 @@ void TPixadra_Main::Btn_DBDel_SavePictureClick() {
         if (!tile) return;
         const std::string path = EditedDataBasePath();
         const auto jpeg = ReadTileJpeg(path, tile->DataOffset, tile->DataSize);
-        const Bitmap picture = DecodeJpeg(jpeg.data(), jpeg.size(), "a tile of the database \"" + path + "\"");
+        const Bitmap picture =
+            DecodeJpeg(jpeg.data(), jpeg.size(), "a tile of the database \"" + path + "\"");
         auto chosen = services_.files->SaveTileBitmap();
         if (!chosen) return;
         std::string name = *chosen;
         if (UpperExtension(name) != ".BMP") name += ".bmp";
         if (FileExists(name)) {
-            const int answer = ShowLanguageDialog(FormatLanguageWord("Messages", "ConfirmFileOverwrite", {name}),
-                                                  kDlgConfirmation, kButtonsYesNo);
+            const int answer =
+                ShowLanguageDialog(FormatLanguageWord("Messages", "ConfirmFileOverwrite", {name}),
+                                   kDlgConfirmation, kButtonsYesNo);
             if (answer != kResultYes) return;
         }
         SaveBitmapAsBmp(picture, name);

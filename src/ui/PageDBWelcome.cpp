@@ -53,11 +53,23 @@ std::string TPixadra_Main::TargetDataBasePath() const {
 }
 
 // The choice controls' handlers: the page itself knows how its controls follow each other.
-void TPixadra_Main::CheckBox_DBWelcome_SearchDataBaseClick() { ui_->Layer_DBWelcome->AddingClicked(); }
-void TPixadra_Main::CheckBox_DBWelcome_DelDataBaseClick() { ui_->Layer_DBWelcome->EditingClicked(); }
-void TPixadra_Main::Combo_Existing_AddClick() { ui_->Layer_DBWelcome->ExistingListClicked(); }
-void TPixadra_Main::Edit_NewDBClick() { ui_->Layer_DBWelcome->NewNameClicked(); }
-void TPixadra_Main::Radio_DBWelcome_ExistingClick() { ui_->Layer_DBWelcome->ExistingClicked(); }
-void TPixadra_Main::Radio_DBWelcome_NewClick() { ui_->Layer_DBWelcome->NewClicked(); }
+void TPixadra_Main::CheckBox_DBWelcome_SearchDataBaseClick() {
+    ui_->Layer_DBWelcome->AddingClicked();
+}
+void TPixadra_Main::CheckBox_DBWelcome_DelDataBaseClick() {
+    ui_->Layer_DBWelcome->EditingClicked();
+}
+void TPixadra_Main::Combo_Existing_AddClick() {
+    ui_->Layer_DBWelcome->ExistingListClicked();
+}
+void TPixadra_Main::Edit_NewDBClick() {
+    ui_->Layer_DBWelcome->NewNameClicked();
+}
+void TPixadra_Main::Radio_DBWelcome_ExistingClick() {
+    ui_->Layer_DBWelcome->ExistingClicked();
+}
+void TPixadra_Main::Radio_DBWelcome_NewClick() {
+    ui_->Layer_DBWelcome->NewClicked();
+}
 
 }  // namespace pixadra

@@ -15,7 +15,9 @@
 
 namespace pixadra {
 
-int TPixadra_Main::FormatType() const { return ui_->Layer_Options->Shape(); }
+int TPixadra_Main::FormatType() const {
+    return ui_->Layer_Options->Shape();
+}
 
 void TPixadra_Main::Spin_TileCountChange(QObject* sender) {
     // Each phase swallows its own errors: the page never reports anything.
@@ -67,7 +69,8 @@ void TPixadra_Main::AdjustTileProportions() {
 void TPixadra_Main::RefreshSizeAndGrid(bool drawGrid) {
     const int64_t tileWidth = SpinValue(ui_->Spin_TileResolution);
     const int64_t tileHeight = SpinValue(ui_->Spin_TileResolution_2);
-    const GridSize grid = CalcTileGrid(inputWidth_, inputHeight_, SpinValue(ui_->Spin_TileCount), FormatType());
+    const GridSize grid =
+        CalcTileGrid(inputWidth_, inputHeight_, SpinValue(ui_->Spin_TileCount), FormatType());
     ui_->Label_PictureSize->setText(QString::fromStdString(FormatLanguageWord(
         "Other", "SizeLabel",
         {std::to_string(tileWidth * grid.Columns), std::to_string(tileHeight * grid.Rows)})));
@@ -97,8 +100,8 @@ void TPixadra_Main::TrackBar_DBResolutionChange() {
     const long double megapixels = static_cast<long double>(s * s) / 1000000.0L;
     const std::string separator = QLocale().decimalPoint().toStdString();
     const std::string side = std::to_string(s);
-    ui_->Label_DBResolution->setText(QString::fromStdString(
-        FormatLanguageWord("Other", "ResolutionLabel", {FormatDecimal(megapixels, 4, separator), side, side})));
+    ui_->Label_DBResolution->setText(QString::fromStdString(FormatLanguageWord(
+        "Other", "ResolutionLabel", {FormatDecimal(megapixels, 4, separator), side, side})));
 }
 
 }  // namespace pixadra

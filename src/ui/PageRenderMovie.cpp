@@ -24,13 +24,13 @@ namespace {
 
 // Clears the grab-busy flag however a tick ends.
 class GrabBusyScope {
-public:
+  public:
     explicit GrabBusyScope(bool& flag) : flag_(flag) { flag_ = true; }
     ~GrabBusyScope() { flag_ = false; }
     GrabBusyScope(const GrabBusyScope&) = delete;
     GrabBusyScope& operator=(const GrabBusyScope&) = delete;
 
-private:
+  private:
     bool& flag_;
 };
 

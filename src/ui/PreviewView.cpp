@@ -12,7 +12,9 @@ QImage ToQImage(const Bitmap& bitmap) {
     return view.copy();
 }
 
-PreviewView::PreviewView(QWidget* parent) : QLabel(parent) { setAlignment(Qt::AlignCenter); }
+PreviewView::PreviewView(QWidget* parent) : QLabel(parent) {
+    setAlignment(Qt::AlignCenter);
+}
 
 void PreviewView::Show(const Bitmap& picture) {
     picture_ = picture;

@@ -10,7 +10,7 @@ namespace pixadra {
 class PreviewView : public QLabel, public PreviewImage {
     Q_OBJECT
 
-public:
+  public:
     explicit PreviewView(QWidget* parent = nullptr);
 
     int Width() const override { return width(); }
@@ -21,7 +21,7 @@ public:
     // The picture shown now (empty when cleared).
     const Bitmap& Picture() const { return picture_; }
 
-private:
+  private:
     Bitmap picture_;
 };
 

@@ -27,7 +27,8 @@ void ApplyPatterns(QFileDialog& dialog, const std::vector<FileFilter>& filters, 
 }
 
 std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
-                                         const std::vector<FileFilter>* filters, const std::string& initialDir) {
+                                         const std::vector<FileFilter>* filters,
+                                         const std::string& initialDir) {
     QFileDialog dialog(parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -48,7 +49,8 @@ std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMod
 
 const std::vector<FileFilter>& PictureFilters() {
     static const std::vector<FileFilter> filters = {
-        {"Alle (*.jpg;*.jpeg;*.bmp;*.gif;*.png;*.hpi)", {"*.jpg", "*.jpeg", "*.bmp", "*.gif", "*.png", "*.hpi"}},
+        {"Alle (*.jpg;*.jpeg;*.bmp;*.gif;*.png;*.hpi)",
+         {"*.jpg", "*.jpeg", "*.bmp", "*.gif", "*.png", "*.hpi"}},
         {"JPEG-Grafikdatei (*.jpg)", {"*.jpg"}},
         {"JPEG-Grafikdatei (*.jpeg)", {"*.jpeg"}},
         {"Bitmaps (*.bmp)", {"*.bmp"}},
@@ -73,9 +75,9 @@ std::optional<std::string> QtFileChooser::SaveMosaic(const std::string& initialD
 }
 
 std::optional<std::string> QtFileChooser::ChooseFolder(const std::string& prompt) {
-    const QString folder = QFileDialog::getExistingDirectory(
-        parent_, QString::fromStdString(prompt), QString(),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    const QString folder =
+        QFileDialog::getExistingDirectory(parent_, QString::fromStdString(prompt), QString(),
+                                          QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
     if (folder.isEmpty()) return std::nullopt;
     return folder.toStdString();
 }

@@ -14,9 +14,13 @@
 namespace pixadra {
 namespace {
 
-QSettings OpenSettings() { return QSettings(QSettings::IniFormat, QSettings::UserScope, "Pixadra", "Pixadra"); }
+QSettings OpenSettings() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, "Pixadra", "Pixadra");
+}
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // Why a load stopped early: the values before it stay applied.
 struct StopLoading {};
@@ -78,8 +82,8 @@ std::vector<SettingEntry> TPixadra_Main::SettingsTable() {
              Spin_TileCountChange(this);  // brings width and height to the current shape
          }},
         {"TileMaxCount", SettingType::Integer, maxCountGet, nullptr, maxCountSet},
-        {"DatabaseSearchDir", SettingType::String, [&c] { return QVariant(c.Edit_DBSearchDir->text()); }, nullptr,
-         [&c](const QVariant& v) { c.Edit_DBSearchDir->setText(v.toString()); }, false, true},
+        {"DatabaseSearchDir", SettingType::String, [&c] { return QVariant(c.Edit_DBSearchDir->text()); },
+         nullptr, [&c](const QVariant& v) { c.Edit_DBSearchDir->setText(v.toString()); }, false, true},
         {"RekursiveSearch", SettingType::Boolean, recursiveGet, nullptr, recursiveSet},
         {"DatabaseSync", SettingType::Boolean, syncGet, nullptr, syncSet},
         {"DatabasePreview", SettingType::Boolean, previewGet, nullptr, previewSet},
@@ -152,7 +156,8 @@ void TPixadra_Main::SettleDataBaseFolder(const std::string& storedFolder) {
         if (ProgramFolderHasDataBases()) {
             folder = ExecutableFolder();
         } else {
-            const std::string documents = services_.documentsFolder ? services_.documentsFolder() : std::string();
+            const std::string documents =
+                services_.documentsFolder ? services_.documentsFolder() : std::string();
             // Without a documents folder, or when "Pixadra" cannot be made in it, the databases
             // stay in the program's folder rather than in whatever the working folder is.
             if (documents.empty()) throw StopLoading{};

@@ -13,11 +13,11 @@ enum class SettingType { String, Integer, Boolean };
 struct SettingEntry {
     const char* name;
     SettingType type;
-    std::function<QVariant()> value;               // what a save writes
-    std::function<bool()> writeIf;                 // null: always written
-    std::function<void(const QVariant&)> apply;    // what a load does with the value read
-    bool readOnlyWhenPresent = false;              // a missing value is skipped, not a failure
-    bool missingReadsEmpty = false;                // a missing string reads as empty
+    std::function<QVariant()> value;             // what a save writes
+    std::function<bool()> writeIf;               // null: always written
+    std::function<void(const QVariant&)> apply;  // what a load does with the value read
+    bool readOnlyWhenPresent = false;            // a missing value is skipped, not a failure
+    bool missingReadsEmpty = false;              // a missing string reads as empty
 };
 
 // A stored value as its type: integers and Booleans must be whole numbers (any non-zero

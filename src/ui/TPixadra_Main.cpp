@@ -29,9 +29,9 @@ namespace pixadra {
 namespace {
 
 constexpr std::array kLayerNames = {
-    "Layer_Blank",    "Layer_Welcome",        "Layer_DBWelcome", "Layer_DBAdd",
-    "Layer_DBDel",    "Layer_File",           "Layer_Options",   "Layer_Done",
-    "Layer_Blend",    "Layer_ChooseDataBase", "Layer_ChooseSource", "Layer_RenderMovie",
+    "Layer_Blank", "Layer_Welcome",        "Layer_DBWelcome",    "Layer_DBAdd",
+    "Layer_DBDel", "Layer_File",           "Layer_Options",      "Layer_Done",
+    "Layer_Blend", "Layer_ChooseDataBase", "Layer_ChooseSource", "Layer_RenderMovie",
 };
 
 }  // namespace
@@ -98,10 +98,11 @@ void TPixadra_Main::ApplyFontsAndArtwork() {
     // The link icons sit on the banner: hovering lights them softly instead of painting the
     // raised button's opaque panel over the picture.
     for (QWidget* link : {ui_->Image_Email, ui_->Image_WWW}) {
-        link->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
-                                           "QToolButton:hover { background: rgba(255, 255, 255, 60);"
-                                           " border-radius: 18px; }"
-                                           "QToolButton:pressed { background: rgba(255, 255, 255, 100); }"));
+        link->setStyleSheet(
+            QStringLiteral("QToolButton { border: none; background: transparent; }"
+                           "QToolButton:hover { background: rgba(255, 255, 255, 60);"
+                           " border-radius: 18px; }"
+                           "QToolButton:pressed { background: rgba(255, 255, 255, 100); }"));
     }
     // An idle gauge is a groove, not a white box that could pass for an empty text field.
     ui_->Gauge_Main->setStyleSheet(
@@ -171,7 +172,9 @@ void TPixadra_Main::SetBusy(bool busy) {
     QCoreApplication::processEvents();
 }
 
-void TPixadra_Main::Btn_CancelClick() { CancelFlag() = true; }
+void TPixadra_Main::Btn_CancelClick() {
+    CancelFlag() = true;
+}
 
 void TPixadra_Main::RunHandler(const std::function<void()>& body) {
     HandlerScope scope(*this);

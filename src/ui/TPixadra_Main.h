@@ -1,7 +1,7 @@
 #pragma once
-// The wizard window: twelve pages on the right (each a widget of its own with its .ui), the shared preview on the left, "Zurück" and
-// "Weiter" below. Every handler runs on the user-interface thread; long work runs inside a
-// handler between SetBusy(true) and SetBusy(false) and processes window events as it goes.
+// The wizard window: twelve pages on the right (each a widget of its own with its .ui), the shared preview on
+// the left, "Zurück" and "Weiter" below. Every handler runs on the user-interface thread; long work runs
+// inside a handler between SetBusy(true) and SetBusy(false) and processes window events as it goes.
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -27,17 +27,17 @@ struct SettingEntry;
 
 // What the window asks of its surroundings; tests replace these.
 struct WizardServices {
-    FileChooser* files = nullptr;                     // null: file dialogs of the window's own
-    std::function<std::string()> documentsFolder;     // null: the user's documents folder
-    std::function<int64_t()> availableMemory;         // null: AvailableMemory()
-    std::function<void(const QUrl&)> openUrl;         // null: the desktop's browser or mail program
-    std::function<void(const QString&)> showError;    // null: a critical message box
+    FileChooser* files = nullptr;                   // null: file dialogs of the window's own
+    std::function<std::string()> documentsFolder;   // null: the user's documents folder
+    std::function<int64_t()> availableMemory;       // null: AvailableMemory()
+    std::function<void(const QUrl&)> openUrl;       // null: the desktop's browser or mail program
+    std::function<void(const QString&)> showError;  // null: a critical message box
 };
 
 class TPixadra_Main : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit TPixadra_Main(WizardServices services = {}, QWidget* parent = nullptr);
     ~TPixadra_Main() override;
 
@@ -80,7 +80,7 @@ public:
 
     WizardControls* Controls() const { return ui_.get(); }
 
-public slots:
+  public slots:
     void Btn_NextClick();
     void Btn_PrevClick();
     void Btn_CancelClick();
@@ -99,12 +99,12 @@ public slots:
     void Btn_RenderMovie_StopClick();
     void Timer_SnapShotTimer();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     friend class HandlerScope;
     friend class BusyScope;
 
@@ -191,7 +191,7 @@ private:
     MovieFrameSource* movie_ = nullptr;  // child of the window
     QTimer* Timer_SnapShot = nullptr;
     uint64_t lastStoredFrame_ = 0;  // the movie's number of the frame stored last
-    bool grabBusy_ = false;  // a tick is working; keeps a second one from starting meanwhile
+    bool grabBusy_ = false;         // a tick is working; keeps a second one from starting meanwhile
 };
 
 }  // namespace pixadra

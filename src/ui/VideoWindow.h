@@ -11,7 +11,7 @@ class MovieFrameSource;
 class VideoWindow : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     static constexpr int kWidth = 260;
     static constexpr int kHeight = 195;
 
@@ -23,10 +23,10 @@ public:
     // Where a frame of the given size is drawn: as large as fits, aspect kept, centred.
     static QRect FittedRect(QSize frame, QSize box);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QPointer<MovieFrameSource> source_;
 };
 

@@ -1,11 +1,11 @@
 #include "common/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "support/Errors.h"
 #include "support/Language.h"
@@ -30,8 +30,12 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ec);
 }
 
-ScriptedDialogs::ScriptedDialogs() : previous_(CurrentDialogPresenter()) { SetDialogPresenter(this); }
-ScriptedDialogs::~ScriptedDialogs() { SetDialogPresenter(previous_); }
+ScriptedDialogs::ScriptedDialogs() : previous_(CurrentDialogPresenter()) {
+    SetDialogPresenter(this);
+}
+ScriptedDialogs::~ScriptedDialogs() {
+    SetDialogPresenter(previous_);
+}
 
 int ScriptedDialogs::Present(const DialogRequest& request) {
     requests.push_back(request);
@@ -41,7 +45,9 @@ int ScriptedDialogs::Present(const DialogRequest& request) {
     return answer;
 }
 
-void ScriptedDialogs::PresentPlain(const std::string& text) { plainMessages.push_back(text); }
+void ScriptedDialogs::PresentPlain(const std::string& text) {
+    plainMessages.push_back(text);
+}
 
 std::string TestDataPath(const std::string& relative) {
     const std::string root = PIXADRA_TESTDATA_DIR;
@@ -49,7 +55,9 @@ std::string TestDataPath(const std::string& relative) {
     return root + "/" + relative;
 }
 
-bool HasTestData() { return std::filesystem::is_directory(PIXADRA_TESTDATA_DIR); }
+bool HasTestData() {
+    return std::filesystem::is_directory(PIXADRA_TESTDATA_DIR);
+}
 
 void FailingSink::Write(const void*, std::size_t size) {
     if (written_ + size > limit_) throw FileError("Cannot write \"mosaic.bmp\": No space left on device");
@@ -73,7 +81,7 @@ std::string ReadFileText(const std::string& path) {
 namespace {
 // Every test binary has Default.lang beside it; load it once so words and dialogs work.
 class LanguageEnvironment : public ::testing::Environment {
-public:
+  public:
     void SetUp() override { pixadra::LoadLanguageFile(); }
 };
 const auto* const g_languageEnvironment = ::testing::AddGlobalTestEnvironment(new LanguageEnvironment);

@@ -14,7 +14,7 @@ namespace pixadra::testing {
 
 // A fresh folder under the system's temporary folder, removed with its content at the end.
 class TempFolder {
-public:
+  public:
     TempFolder();
     ~TempFolder();
     TempFolder(const TempFolder&) = delete;
@@ -23,14 +23,14 @@ public:
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + name; }
 
-private:
+  private:
     std::string path_;
 };
 
 // Answers dialogs from a script and records every request; installs itself as the presenter
 // for its lifetime.
 class ScriptedDialogs : public DialogPresenter {
-public:
+  public:
     ScriptedDialogs();
     ~ScriptedDialogs() override;
     void Answer(int result) { answers_.push_back(result); }
@@ -40,14 +40,14 @@ public:
     std::vector<DialogRequest> requests;
     std::vector<std::string> plainMessages;
 
-private:
+  private:
     std::deque<int> answers_;
     DialogPresenter* previous_ = nullptr;
 };
 
 // Records the bar positions and label texts in order.
 class ProgressRecorder : public ProgressBar, public ProgressLabel {
-public:
+  public:
     int Position() const override { return position_; }
     void SetPosition(int percent) override {
         position_ = percent;
@@ -62,7 +62,7 @@ public:
     std::vector<std::string> labels;
     int eventPasses = 0;
 
-private:
+  private:
     int position_ = 0;
 };
 

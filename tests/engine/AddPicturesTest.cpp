@@ -312,7 +312,8 @@ TEST_F(AddPicturesTest, CancelStopsBeforeTheNextPicture) {
 
 TEST_F(AddPicturesTest, AFailedRunSaysHowManyTilesItStoredAndKeepsThem) {
     for (int i = 0; i < 4; ++i)
-        WriteJpeg(pictures.File(std::to_string(i) + ".jpg"), Gradient(400, 300, static_cast<uint8_t>(60 * i)));
+        WriteJpeg(pictures.File(std::to_string(i) + ".jpg"),
+                  Gradient(400, 300, static_cast<uint8_t>(60 * i)));
     const ExpectedTile first = Expect(pictures.File("0.jpg"), pictures.File("0.jpg"), 0);
     const ExpectedTile second = Expect(pictures.File("1.jpg"), pictures.File("1.jpg"), first.jpeg.size());
     const std::string db = databases.File("Full");

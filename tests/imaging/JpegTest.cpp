@@ -180,8 +180,8 @@ TEST(JpegDecoder, RefusesCutAndDamagedData) {
     std::vector<Bytes> broken;
     for (const Bytes* file : {&good, &progressive}) {
         for (double keep : {0.1, 0.5, 0.95}) {
-            broken.emplace_back(file->begin(),
-                                file->begin() + static_cast<std::ptrdiff_t>(static_cast<double>(file->size()) * keep));
+            broken.emplace_back(file->begin(), file->begin() + static_cast<std::ptrdiff_t>(
+                                                                   static_cast<double>(file->size()) * keep));
         }
     }
     broken.push_back({});
@@ -214,7 +214,8 @@ TEST(JpegDecoder, RefusesScanDataThatEndsBeforeThePictureIsComplete) {
     const Bytes files[] = {EncodeJpeg(picture), testing::EncodeJpegCoded(picture, true, false)};
     for (const Bytes& file : files) {
         for (double keep : {0.3, 0.6, 0.9}) {
-            Bytes cut(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(static_cast<double>(file.size()) * keep));
+            Bytes cut(file.begin(),
+                      file.begin() + static_cast<std::ptrdiff_t>(static_cast<double>(file.size()) * keep));
             cut.insert(cut.end(), {0xFF, 0xD9});
             EXPECT_THROW(DecodeJpeg(cut.data(), cut.size(), "closed"), DecodeError)
                 << (HasMarker(file, 0xC2) ? "progressive" : "baseline") << ", " << keep;

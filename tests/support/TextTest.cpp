@@ -7,7 +7,8 @@ namespace {
 
 TEST(TextTest, FoldCaseCoversAsciiAndLatin1Letters) {
     EXPECT_EQ(FoldCase("photo.JpEg"), "PHOTO.JPEG");
-    EXPECT_EQ(FoldCase("\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA9"), "\xC3\x84\xC3\x96\xC3\x9C\xC3\x89");  // äöüé -> ÄÖÜÉ
+    EXPECT_EQ(FoldCase("\xC3\xA4\xC3\xB6\xC3\xBC\xC3\xA9"),
+              "\xC3\x84\xC3\x96\xC3\x9C\xC3\x89");                // äöüé -> ÄÖÜÉ
     EXPECT_EQ(FoldCase("\xC3\xB7\xC3\x9F"), "\xC3\xB7\xC3\x9F");  // ÷ and ß have no upper case here
     EXPECT_TRUE(EqualsIgnoreCase("Bäume.JPG", "BÄUME.jpg"));
     EXPECT_FALSE(EqualsIgnoreCase("a", "ab"));
@@ -24,9 +25,13 @@ TEST(TextTest, CutUtf8NeverSplitsACharacter) {
 
 TEST(TextTest, Utf8ValidityAndDisplay) {
     EXPECT_TRUE(IsValidUtf8("Grüße"));
-    EXPECT_FALSE(IsValidUtf8("Gr\xFC\xDF" "e"));
+    EXPECT_FALSE(
+        IsValidUtf8("Gr\xFC\xDF"
+                    "e"));
     EXPECT_FALSE(IsValidUtf8("\xC3"));
-    EXPECT_EQ(ToDisplayUtf8("Gr\xFC\xDF" "e \x80"), "Grüße €");
+    EXPECT_EQ(ToDisplayUtf8("Gr\xFC\xDF"
+                            "e \x80"),
+              "Grüße €");
 }
 
 TEST(TextTest, PathParts) {
@@ -56,8 +61,13 @@ TEST(TextTest, FormatDecimalDropsTrailingZeros) {
         int decimals;
         const char* text;
     } cases[] = {
-        {300.0L * 300 / 1e6L, 4, "0,09"}, {50.0L * 50 / 1e6L, 4, "0,0025"}, {55.0L * 55 / 1e6L, 4, "0,003"},
-        {333.0L * 333 / 1e6L, 4, "0,1109"}, {1.0L, 4, "1"}, {12.346L, 2, "12,35"}, {0.0L, 2, "0"},
+        {300.0L * 300 / 1e6L, 4, "0,09"},
+        {50.0L * 50 / 1e6L, 4, "0,0025"},
+        {55.0L * 55 / 1e6L, 4, "0,003"},
+        {333.0L * 333 / 1e6L, 4, "0,1109"},
+        {1.0L, 4, "1"},
+        {12.346L, 2, "12,35"},
+        {0.0L, 2, "0"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatDecimal(c.value, c.decimals, ","), c.text);
     EXPECT_EQ(FormatDecimal(2.5L, 2, "."), "2.5");

@@ -17,7 +17,7 @@ namespace pixadra::uitest {
 class ChoicesTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void aChosenPictureLeavesItsSizeAndAPreview_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
@@ -63,8 +63,7 @@ private slots:
 
         h.c.Btn_File_Open->click();  // the broken one
         QCOMPARE(h.dialogs.requests.size(), std::size_t{1});
-        QCOMPARE(h.dialogs.requests[0].text,
-                 FormatLanguageWord("Messages", "ErrorOpenPicture", {broken}));
+        QCOMPARE(h.dialogs.requests[0].text, FormatLanguageWord("Messages", "ErrorOpenPicture", {broken}));
         QCOMPARE(h.dialogs.requests[0].kind, int(kDlgInformation));
         QCOMPARE(h.dialogs.requests[0].buttons.size(), std::size_t{1});
         QCOMPARE(h.dialogs.requests[0].buttons[0].result, int(kResultOk));
@@ -90,7 +89,8 @@ private slots:
         QVERIFY(h.c.Label_File_Out->text().endsWith("mosaic"));
         h.c.Btn_File_Save->click();
         QVERIFY(h.window->OutputPath().empty());
-        QCOMPARE(h.c.Label_File_Out->text(), "(" + QString::fromStdString(GetLanguageWord("Const", "None")) + ")");
+        QCOMPARE(h.c.Label_File_Out->text(),
+                 "(" + QString::fromStdString(GetLanguageWord("Const", "None")) + ")");
     }
 
     void theSearchFolderFieldTakesTheChoiceOrEmpties() {
@@ -152,7 +152,8 @@ private slots:
     void pathsGiveWayFromTheFrontUntilTheyFit() {
         QFETCH(QString, fitting);
         const QFontMetrics metrics(QFont("Arial", 9));
-        QCOMPARE(ShortenPath("/alpha/beta/gamma/x.jpg", metrics, metrics.horizontalAdvance(fitting)), fitting);
+        QCOMPARE(ShortenPath("/alpha/beta/gamma/x.jpg", metrics, metrics.horizontalAdvance(fitting)),
+                 fitting);
     }
 
     void theFileNameItselfIsNeverCut() {
@@ -189,7 +190,8 @@ private slots:
         QCOMPARE(h.openedUrls[0].scheme(), QString("https"));
         QCOMPARE(h.openedUrls[1].scheme(), QString("mailto"));
         QVERIFY(h.openedUrls[1].path().isEmpty());  // the user fills in the recipient
-        QCOMPARE(QUrlQuery(h.openedUrls[1]).queryItemValue("subject", QUrl::FullyDecoded), QString("Pixadra 4.1.0"));
+        QCOMPARE(QUrlQuery(h.openedUrls[1]).queryItemValue("subject", QUrl::FullyDecoded),
+                 QString("Pixadra 4.1.0"));
     }
 };
 

@@ -42,11 +42,21 @@ int ShowAndAct(int kind, int buttons, Act act, Seen* seen = nullptr) {
             for (QPushButton* b : order) seen->buttons << b->text();
         }
         switch (act) {
-            case Act::ClickFirst: order.at(0)->click(); break;
-            case Act::ClickSecond: order.at(1)->click(); break;
-            case Act::Enter: QTest::keyClick(box, Qt::Key_Return); break;
-            case Act::Escape: QTest::keyClick(box, Qt::Key_Escape); break;
-            case Act::CloseBox: box->close(); break;
+            case Act::ClickFirst:
+                order.at(0)->click();
+                break;
+            case Act::ClickSecond:
+                order.at(1)->click();
+                break;
+            case Act::Enter:
+                QTest::keyClick(box, Qt::Key_Return);
+                break;
+            case Act::Escape:
+                QTest::keyClick(box, Qt::Key_Escape);
+                break;
+            case Act::CloseBox:
+                box->close();
+                break;
         }
         // A key that presses nothing leaves the box open; close it so the test goes on.
         QTimer::singleShot(50, box, [box] { box->close(); });
@@ -122,7 +132,7 @@ Typed ShowAndType(int buttons, const QList<Qt::Key>& keys) {
 class DialogTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void resultsOfButtonsKeysAndCloseBox_data() {
         QTest::addColumn<int>("buttons");
         QTest::addColumn<int>("act");
@@ -152,7 +162,8 @@ private slots:
     void titleIconAndButtonsComeFromTheLanguageFile() {
         Seen seen;
         ShowAndAct(3, 11, Act::CloseBox, &seen);
-        QCOMPARE(seen.title, QString::fromStdString(GetLanguageWord("Const", "dlg_confirmation")) + " - Pixadra 4.1.0");
+        QCOMPARE(seen.title,
+                 QString::fromStdString(GetLanguageWord("Const", "dlg_confirmation")) + " - Pixadra 4.1.0");
         QCOMPARE(seen.icon, QMessageBox::Question);
         QCOMPARE(seen.buttons, (QStringList{"Ja", "Nein", "Abbrechen"}));
         Seen error;
@@ -246,8 +257,8 @@ private slots:
         Sandbox sandbox;
         Harness h(sandbox);
         const auto ini = IniFile::Load(LanguageFilePath());
-        QCOMPARE(h.c.Label_DBAdd_Sync_Desc->text(),
-                 QString::fromStdString(TrimBlanksAndControls(*ini->Value("Components", "Label_DBAdd_Sync_Desc"))));
+        QCOMPARE(h.c.Label_DBAdd_Sync_Desc->text(), QString::fromStdString(TrimBlanksAndControls(
+                                                        *ini->Value("Components", "Label_DBAdd_Sync_Desc"))));
         QCOMPARE(h.window->windowTitle(), QString("Pixadra 4.1.0"));
         QCOMPARE(h.c.Label_Version->text(), QString("V4.1.0"));
     }

@@ -29,7 +29,7 @@ constexpr int kFrameTimeoutMs = 20000;  // generous: two cores shared with other
 class MovieFrameSourceTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void nothingToGrabUntilAMoviePlays() {
         MovieFrameSource source;
         Bitmap frame(2, 2);

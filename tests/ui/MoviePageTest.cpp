@@ -70,7 +70,7 @@ bool EnterMoviePage(Harness& h, const QString& newDataBase) {
 
 // Records each dialog with the state of the page at the moment it appears.
 class DialogWatcher : public DialogPresenter {
-public:
+  public:
     explicit DialogWatcher(Harness& h) : h_(h), previous_(CurrentDialogPresenter()) {
         SetDialogPresenter(this);
     }
@@ -88,7 +88,7 @@ public:
     std::vector<QList<bool>> buttonsAtDialog;
     std::vector<std::string> plain;
 
-private:
+  private:
     Harness& h_;
     DialogPresenter* previous_;
 };
@@ -98,7 +98,7 @@ private:
 class MoviePageTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void framesArriveEveryIntervalUntilStop() {
         Sandbox sandbox;
         Harness h(sandbox);

@@ -12,7 +12,9 @@
 namespace pixadra::uitest {
 namespace {
 
-QLineEdit* EditOf(QSpinBox* spin) { return spin->findChild<QLineEdit*>(); }
+QLineEdit* EditOf(QSpinBox* spin) {
+    return spin->findChild<QLineEdit*>();
+}
 
 // A started window with a chosen picture of the given size.
 void ChoosePicture(Harness& h, int width, int height) {
@@ -23,7 +25,7 @@ void ChoosePicture(Harness& h, int width, int height) {
 }
 
 QRadioButton* ShapeRadio(Harness& h, int shape) {
-    return shape == 2 ? h.c.Radio_Options_FormatType_Landscape
+    return shape == 2   ? h.c.Radio_Options_FormatType_Landscape
            : shape == 1 ? h.c.Radio_Options_FormatType_Portrait
                         : h.c.Radio_Options_FormatType_Square;
 }
@@ -33,7 +35,7 @@ QRadioButton* ShapeRadio(Harness& h, int shape) {
 class OptionsTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void shapesKeepTheTileInProportion() {
         Sandbox sandbox;
         Harness h(sandbox);

@@ -52,7 +52,8 @@ void WriteTilePicture(const std::string& path, const QColor& base, int index) {
     g.setColorAt(1, base.darker(120));
     p.fillRect(image.rect(), g);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor::fromHsv((base.hsvHue() + 30 + index * 11) % 360, 60, std::min(255, base.value() + 60), 120));
+    p.setBrush(
+        QColor::fromHsv((base.hsvHue() + 30 + index * 11) % 360, 60, std::min(255, base.value() + 60), 120));
     p.drawEllipse(QPointF(40 + (index * 29) % 100, 30 + (index * 17) % 70), 24, 24);
     p.end();
     image.save(QString::fromStdString(path), "BMP");
@@ -235,8 +236,8 @@ int main(int argc, char* argv[]) {
     DialogPresenter* scripted = CurrentDialogPresenter();
     SetDialogPresenter(&boxes);
     shootDialog("Message-box");
-    ShowLanguageDialog(FormatLanguageWord("Messages", "ConfirmDatabaseDel", {"Urlaub 2024"}), kDlgConfirmation,
-                       kButtonsYesNo);
+    ShowLanguageDialog(FormatLanguageWord("Messages", "ConfirmDatabaseDel", {"Urlaub 2024"}),
+                       kDlgConfirmation, kButtonsYesNo);
     SetDialogPresenter(scripted);
     if (!h.errors.isEmpty()) {
         std::fprintf(stderr, "the tour met errors: %s\n", qPrintable(h.errors.join("; ")));

@@ -53,7 +53,7 @@ class OldDataBaseInProgramFolder {
 class SettingsTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void firstStartStoresTheInitialValues() {
         Sandbox sandbox;
         Harness h(sandbox);
@@ -61,11 +61,11 @@ private slots:
             const char* name;
             const char* value;
         } expected[] = {
-            {"Version", "4.1.0"},       {"TileCount", "1000"},         {"TileResolution", "28"},
-            {"TileMaxCount", "5"},      {"DatabaseSearchDir", ""},     {"RekursiveSearch", "0"},
-            {"DatabaseSync", "0"},      {"DatabasePreview", "0"},      {"BlendFactor", "0"},
+            {"Version", "4.1.0"},        {"TileCount", "1000"},         {"TileResolution", "28"},
+            {"TileMaxCount", "5"},       {"DatabaseSearchDir", ""},     {"RekursiveSearch", "0"},
+            {"DatabaseSync", "0"},       {"DatabasePreview", "0"},      {"BlendFactor", "0"},
             {"CreateSourcesTable", "0"}, {"DatabaseResolution", "300"}, {"RenderMovie_Time", "5"},
-            {"OpenDir", "<missing>"},   {"SaveDir", "<missing>"},      {"OpenDir_Movie", "<missing>"},
+            {"OpenDir", "<missing>"},    {"SaveDir", "<missing>"},      {"OpenDir_Movie", "<missing>"},
         };
         for (const auto& e : expected) QCOMPARE(Stored(sandbox, e.name), QString(e.value));
         const std::string databases = sandbox.documents + "/Pixadra/";
@@ -153,12 +153,12 @@ private slots:
         QTest::addColumn<bool>("databaseFolderSettled");
         const QString all = kCompleteSettings;
         QTest::newRow("complete") << all << 3000 << 7 << 600 << 9 << true;
-        QTest::newRow("no RenderMovie_Time") << QString(all).remove("RenderMovie_Time=9\n") << 3000 << 7 << 600 << 5
-                                             << false;
+        QTest::newRow("no RenderMovie_Time")
+            << QString(all).remove("RenderMovie_Time=9\n") << 3000 << 7 << 600 << 5 << false;
         QTest::newRow("TileMaxCount not a number")
             << QString(all).replace("TileMaxCount=7", "TileMaxCount=seven") << 3000 << 5 << 300 << 5 << false;
-        QTest::newRow("TileCount missing") << QString(all).remove("TileCount=3000\n") << 1000 << 5 << 300 << 5
-                                           << false;
+        QTest::newRow("TileCount missing")
+            << QString(all).remove("TileCount=3000\n") << 1000 << 5 << 300 << 5 << false;
         QTest::newRow("missing search folder reads as empty")
             << QString(all).remove("DatabaseSearchDir=/pictures\n") << 3000 << 7 << 600 << 9 << true;
     }
@@ -192,7 +192,9 @@ private slots:
 
     void aBooleanStoredAsTwoReadsTrueAndIsWrittenBackAsOne() {
         Sandbox sandbox;
-        WriteSettings(sandbox, QString(kCompleteSettings).replace("RekursiveSearch=1", "RekursiveSearch=2").toStdString());
+        WriteSettings(
+            sandbox,
+            QString(kCompleteSettings).replace("RekursiveSearch=1", "RekursiveSearch=2").toStdString());
         Harness h(sandbox);
         QVERIFY(h.c.CheckBox_DBAdd_Rekursive->isChecked());
         QCOMPARE(Stored(sandbox, "RekursiveSearch"), QString("1"));

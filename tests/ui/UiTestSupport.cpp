@@ -38,7 +38,9 @@ std::optional<std::string> ScriptedChooser::OpenMovie(const std::string& initial
     initialDirs.push_back(initialDir);
     return Take(movies);
 }
-std::optional<std::string> ScriptedChooser::SaveTileBitmap() { return Take(tileBitmaps); }
+std::optional<std::string> ScriptedChooser::SaveTileBitmap() {
+    return Take(tileBitmaps);
+}
 
 Sandbox::Sandbox() : settings(root.File("config")), documents(root.File("Documents")) {
     CreateFolders(settings);
@@ -50,14 +52,16 @@ void Sandbox::Activate() const {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(settings));
 }
 
-std::string Sandbox::SettingsFile() const { return settings + "/Pixadra/Pixadra.ini"; }
+std::string Sandbox::SettingsFile() const {
+    return settings + "/Pixadra/Pixadra.ini";
+}
 
 Harness::Harness(Sandbox& box, bool start)
     : sandbox(box),
-      window(std::make_unique<TPixadra_Main>(WizardServices{
-          &chooser, [this] { return sandbox.documents; }, [this] { return availableMemory; },
-          [this](const QUrl& url) { openedUrls.push_back(url); },
-          [this](const QString& message) { errors << message; }})),
+      window(std::make_unique<TPixadra_Main>(
+          WizardServices{&chooser, [this] { return sandbox.documents; }, [this] { return availableMemory; },
+                         [this](const QUrl& url) { openedUrls.push_back(url); },
+                         [this](const QString& message) { errors << message; }})),
       c(*window->Controls()) {
     sandbox.Activate();
     CancelFlag() = false;  // an earlier window's close set it

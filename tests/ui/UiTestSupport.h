@@ -21,7 +21,7 @@ namespace pixadra::uitest {
 
 // Answers file and folder choices in order; an empty queue answers "cancelled".
 class ScriptedChooser : public FileChooser {
-public:
+  public:
     std::optional<std::string> OpenPicture(const std::string& initialDir) override;
     std::optional<std::string> SaveMosaic(const std::string& initialDir) override;
     std::optional<std::string> ChooseFolder(const std::string& prompt) override;
@@ -35,7 +35,7 @@ public:
 
 // Settings, documents and a database folder of their own, removed at the end.
 class Sandbox {
-public:
+  public:
     Sandbox();
     // Points QSettings at this sandbox (every window made after this reads and writes here).
     void Activate() const;
@@ -48,7 +48,7 @@ public:
 
 // A window made the way main() makes it, with everything it asks answered by the test.
 class Harness {
-public:
+  public:
     explicit Harness(Sandbox& sandbox, bool start = true);
     ~Harness();
     // Shows the window and lets its first showing run (settings, captions, first "Weiter").

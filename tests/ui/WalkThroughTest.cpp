@@ -373,7 +373,8 @@ class WalkThroughTest : public QObject {
         Sandbox sandbox;
         Harness h(sandbox);
         h.c.Btn_Next->click();
-        const std::string folder = sandbox.root.File("a folder with a rather long name/and another one below it");
+        const std::string folder =
+            sandbox.root.File("a folder with a rather long name/and another one below it");
         CreateFolders(folder);
         const std::string name = "Sommerurlaub am Meer mit der ganzen Familie und den Nachbarn, Tag 14.bmp";
         const std::string description = "Abendstimmung am Hafen, kurz bevor die Fischerboote zurückkehrten";

@@ -22,7 +22,7 @@ namespace {
 // Closes the window from inside the first dialog a handler shows, and notes whether the
 // window had let go of its resources at that moment.
 class ClosingPresenter : public DialogPresenter {
-public:
+  public:
     explicit ClosingPresenter(TPixadra_Main& window) : window_(window), previous_(CurrentDialogPresenter()) {
         SetDialogPresenter(this);
     }
@@ -35,7 +35,7 @@ public:
     void PresentPlain(const std::string&) override {}
     bool releasedWhileRunning = true;
 
-private:
+  private:
     TPixadra_Main& window_;
     DialogPresenter* previous_;
 };
@@ -45,7 +45,7 @@ private:
 class WindowTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void everyCaptionedControlExistsWithItsKind() {
         Sandbox sandbox;
         Harness h(sandbox, false);
@@ -59,7 +59,9 @@ private slots:
             const QString kind = QString::fromStdString(key).section('_', 0, 0);
             bool fits = false;
             if (kind == "Label") fits = qobject_cast<QLabel*>(control);
-            if (kind == "Btn") fits = qobject_cast<QPushButton*>(control) && !static_cast<QPushButton*>(control)->icon().isNull();
+            if (kind == "Btn")
+                fits = qobject_cast<QPushButton*>(control) &&
+                       !static_cast<QPushButton*>(control)->icon().isNull();
             if (kind == "CheckBox") fits = qobject_cast<QCheckBox*>(control);
             if (kind == "Radio") fits = qobject_cast<QRadioButton*>(control);
             QVERIFY2(fits, key.c_str());
@@ -73,16 +75,16 @@ private slots:
             const char* name;
             const char* className;
         } controls[] = {
-            {"Spin_TileCount", "QSpinBox"},          {"Spin_TileResolution", "QSpinBox"},
-            {"Spin_TileResolution_2", "QSpinBox"},   {"Spin_MaxCount", "QSpinBox"},
-            {"Spin_RenderMovie_1", "QSpinBox"},      {"Edit_NewDB", "QLineEdit"},
-            {"Edit_DBSearchDir", "QLineEdit"},       {"Edit_ChooseSource_DBDir", "QLineEdit"},
-            {"Combo_Existing_Add", "QComboBox"},     {"Combo_Existing_Del", "QComboBox"},
-            {"ListBox_DB", "QListWidget"},           {"ListBox_DataBase", "QListWidget"},
-            {"TrackBar_BlendFactor", "QSlider"},     {"TrackBar_DBResolution", "QSlider"},
-            {"Gauge_Main", "QProgressBar"},          {"Image_Preview", "QLabel"},
-            {"GroupBox_DBDel_Info", "QGroupBox"},    {"GroupBox_RenderMovie", "QGroupBox"},
-            {"dBitBtn3", "QPushButton"},             {"VideoWindow", "QWidget"},
+            {"Spin_TileCount", "QSpinBox"},        {"Spin_TileResolution", "QSpinBox"},
+            {"Spin_TileResolution_2", "QSpinBox"}, {"Spin_MaxCount", "QSpinBox"},
+            {"Spin_RenderMovie_1", "QSpinBox"},    {"Edit_NewDB", "QLineEdit"},
+            {"Edit_DBSearchDir", "QLineEdit"},     {"Edit_ChooseSource_DBDir", "QLineEdit"},
+            {"Combo_Existing_Add", "QComboBox"},   {"Combo_Existing_Del", "QComboBox"},
+            {"ListBox_DB", "QListWidget"},         {"ListBox_DataBase", "QListWidget"},
+            {"TrackBar_BlendFactor", "QSlider"},   {"TrackBar_DBResolution", "QSlider"},
+            {"Gauge_Main", "QProgressBar"},        {"Image_Preview", "QLabel"},
+            {"GroupBox_DBDel_Info", "QGroupBox"},  {"GroupBox_RenderMovie", "QGroupBox"},
+            {"dBitBtn3", "QPushButton"},           {"VideoWindow", "QWidget"},
         };
         for (const auto& c : controls) {
             QObject* control = h.window->findChild<QObject*>(c.name);
@@ -112,7 +114,7 @@ private slots:
             const char* name;
             QRect geometry;
         } places[] = {
-            {"Image_Background", {0, 0, 317, 557}},   {"Image_Preview", {13, 14, 237, 317}},
+            {"Image_Background", {0, 0, 317, 557}},    {"Image_Preview", {13, 14, 237, 317}},
             {"Label_PictureSize", {12, 332, 238, 16}}, {"Image_Banner", {308, 0, 429, 50}},
             {"Image_Email", {632, 2, 37, 37}},         {"Image_WWW", {676, 2, 37, 37}},
             {"Gauge_Main", {8, 572, 473, 25}},         {"Btn_Prev", {488, 572, 100, 25}},
@@ -150,7 +152,8 @@ private slots:
         }
         QCOMPARE(visible, 1);
         QVERIFY(h.c.Layer_Options->isVisibleTo(h.window.get()));
-        QCOMPARE(h.c.Label_Header->text(), QString::fromStdString(GetLanguageWord("Headers", "Layer_Options")));
+        QCOMPARE(h.c.Label_Header->text(),
+                 QString::fromStdString(GetLanguageWord("Headers", "Layer_Options")));
     }
 
     void setBusyGivesBackThePageItTookEvenAfterAnotherPage() {
@@ -158,17 +161,18 @@ private slots:
         Harness h(sandbox);
         h.window->ActivateLayer("Layer_Options");
         h.window->SetBusy(true);
-        for (QWidget* w : {static_cast<QWidget*>(h.c.Btn_Next), static_cast<QWidget*>(h.c.Btn_Prev),
-                           static_cast<QWidget*>(h.c.TrackBar_BlendFactor),
-                           static_cast<QWidget*>(h.c.Btn_Blend_Preview), static_cast<QWidget*>(h.c.Layer_Options)}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(h.c.Btn_Next), static_cast<QWidget*>(h.c.Btn_Prev),
+              static_cast<QWidget*>(h.c.TrackBar_BlendFactor), static_cast<QWidget*>(h.c.Btn_Blend_Preview),
+              static_cast<QWidget*>(h.c.Layer_Options)}) {
             QVERIFY(!w->isEnabled());
         }
         h.window->ActivateLayer("Layer_Blend");
         h.window->SetBusy(false);
-        for (QWidget* w : {static_cast<QWidget*>(h.c.Btn_Next), static_cast<QWidget*>(h.c.Btn_Prev),
-                           static_cast<QWidget*>(h.c.TrackBar_BlendFactor),
-                           static_cast<QWidget*>(h.c.Btn_Blend_Preview), static_cast<QWidget*>(h.c.Layer_Options),
-                           static_cast<QWidget*>(h.c.Layer_Blend)}) {
+        for (QWidget* w :
+             {static_cast<QWidget*>(h.c.Btn_Next), static_cast<QWidget*>(h.c.Btn_Prev),
+              static_cast<QWidget*>(h.c.TrackBar_BlendFactor), static_cast<QWidget*>(h.c.Btn_Blend_Preview),
+              static_cast<QWidget*>(h.c.Layer_Options), static_cast<QWidget*>(h.c.Layer_Blend)}) {
             QVERIFY(w->isEnabled());
         }
         h.window->ActivateLayer("Layer_Options");
