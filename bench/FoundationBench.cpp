@@ -78,7 +78,7 @@ BENCHMARK(BM_ReduceToArea300x300)->Unit(benchmark::kMillisecond);
 void BM_AnalysePicture10000Tiles(benchmark::State& state) {
     const Bitmap& photo = Photo();
     for (auto _ : state) {
-        AnalysePicture(photo, 10000, kShapeLandscape);
+        AnalysePicture(photo, 10000, TileShape::Landscape);
         benchmark::DoNotOptimize(TheCellGrid().data());
     }
 }
@@ -91,7 +91,7 @@ void BM_CropToShapeTile28x21(benchmark::State& state) {
         state.PauseTiming();
         Bitmap bitmap = tile;
         state.ResumeTiming();
-        CropToShape(bitmap, kShapeLandscape, 28 * 21, 0, true);
+        CropToShape(bitmap, TileShape::Landscape, 28 * 21, 0, true);
         benchmark::DoNotOptimize(bitmap.Data());
     }
 }

@@ -74,7 +74,7 @@ void PrepareMatching(int tileCount) {
     LoadedTiles().clear();
     for (int i = 0; i < tileCount; ++i) {
         auto tile = std::make_unique<TDataBaseTile>();
-        tile->Signatures[kShapeLandscape] = data.tiles[static_cast<std::size_t>(i)];
+        tile->Signatures[ShapeIndex(TileShape::Landscape)] = data.tiles[static_cast<std::size_t>(i)];
         LoadedTiles().push_back(std::move(tile));
     }
 }
@@ -99,7 +99,7 @@ void MatchingBenchmark(benchmark::State& state, Method method, int threads = 0) 
         PrepareMatching(tileCount);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        FindTiles(kUseLimit, kShapeLandscape, {}, options);
+        FindTiles(kUseLimit, TileShape::Landscape, {}, options);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     seconds /= static_cast<double>(state.iterations());

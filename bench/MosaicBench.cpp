@@ -115,7 +115,7 @@ void CompositionBenchmark(benchmark::State& state, bool everyCell) {
     CompositionOptions options;
     options.decodeEveryCell = everyCell;
     for (auto _ : state)
-        CreatePicture(data.folder + "mosaic.bmp", 28 * 21, kShapeLandscape, data.folder, {}, options);
+        CreatePicture(data.folder + "mosaic.bmp", 28 * 21, TileShape::Landscape, data.folder, {}, options);
     state.counters["cells"] = kCellColumns * kCellRows;
 }
 
@@ -161,7 +161,7 @@ void RenderBenchmark(benchmark::State& state, bool withPreview) {
         request.tileWidth = 28;
         request.tileHeight = 21;
         request.useLimit = kUseLimit;
-        request.shape = kShapeLandscape;
+        request.shape = TileShape::Landscape;
         request.sourcesTable = true;
         request.hasSeed = true;
         request.seed = 11;

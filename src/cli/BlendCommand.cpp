@@ -23,7 +23,7 @@ int RunBlend(const ParsedArguments& args) {
     if (!args.Has("tiles"))
         throw UsageError("--tiles is required (the tile count the mosaic was rendered with)");
     const int64_t tiles = args.Integer("tiles", 1000, 10, 100000000);
-    const int shape = ParseShape(args.Value("shape", "landscape"));
+    const TileShape shape = ParseShape(args.Value("shape", "landscape"));
     if (!args.Has("factor")) throw UsageError("--factor is required");
     const int factor = static_cast<int>(args.Integer("factor", 0, 0, 100));
     ApplyMaxPixels(args);

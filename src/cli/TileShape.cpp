@@ -3,25 +3,24 @@
 #include <algorithm>
 
 #include "cli/ArgumentParser.h"
-#include "imaging/Resampling.h"
 #include "support/Rounding.h"
 
 namespace pixadra::cli {
 
-int ParseShape(const std::string& name) {
-    if (name == "square") return kShapeSquare;
-    if (name == "portrait") return kShapePortrait;
-    if (name == "landscape") return kShapeLandscape;
+TileShape ParseShape(const std::string& name) {
+    if (name == "square") return TileShape::Square;
+    if (name == "portrait") return TileShape::Portrait;
+    if (name == "landscape") return TileShape::Landscape;
     throw UsageError("--shape is landscape, portrait or square, not \"" + name + "\"");
 }
 
-TileSize TileSizeForShape(int64_t width, int shape) {
+TileSize TileSizeForShape(int64_t width, TileShape shape) {
     int64_t w = width;
     int64_t h = width;
-    if (shape == kShapePortrait) {
+    if (shape == TileShape::Portrait) {
         w = std::max<int64_t>(Trunc(static_cast<long double>(width) / 3) * 3, 3);
         h = Trunc(static_cast<long double>(w) / 3 * 4);
-    } else if (shape == kShapeLandscape) {
+    } else if (shape == TileShape::Landscape) {
         w = std::max<int64_t>(Trunc(static_cast<long double>(width) / 4) * 4, 4);
         h = Trunc(static_cast<long double>(w) / 4 * 3);
     } else {

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "imaging/TileShape.h"
+
 namespace pixadra::cli {
 
 constexpr int64_t kMaxTileSide = 100000000;
 
-// "square" 0, "portrait" 1, "landscape" 2; throws UsageError for any other name.
-int ParseShape(const std::string& name);
+// "square", "portrait" or "landscape"; throws UsageError for any other name.
+TileShape ParseShape(const std::string& name);
 
 struct TileSize {
     int32_t width = 0;
@@ -18,6 +20,6 @@ struct TileSize {
 
 // The width brought down to the shape's step (never below its minimum) and the height derived
 // from it: square w x w (min 2), portrait multiples of 3 by w/3*4, landscape multiples of 4 by w/4*3.
-TileSize TileSizeForShape(int64_t width, int shape);
+TileSize TileSizeForShape(int64_t width, TileShape shape);
 
 }  // namespace pixadra::cli

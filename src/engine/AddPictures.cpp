@@ -52,10 +52,10 @@ bool ReduceAndSign(Bitmap& bitmap, int64_t targetArea, int64_t minArea, IndexRec
     if (bitmap.Width() > kMaxJpegSide || bitmap.Height() > kMaxJpegSide) return false;
     PackedSignature* const byShape[3] = {&record.SquareSignature, &record.PortraitSignature,
                                          &record.LandscapeSignature};
-    for (int shape = 0; shape < 3; ++shape) {
+    for (TileShape shape : kTileShapes) {
         Bitmap crop = bitmap;
         CropToShape(crop, shape, targetArea, minArea, false);
-        *byShape[shape] = PackedTileSignature(crop);
+        *byShape[ShapeIndex(shape)] = PackedTileSignature(crop);
     }
     return true;
 }

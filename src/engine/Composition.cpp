@@ -30,7 +30,7 @@ struct CellAt {
 };
 
 // The tile of one cell, read from its database, decoded, cut to the shape and scaled.
-Bitmap ScaledTile(const std::string& databaseFolder, const TTile& cell, int shape, int64_t targetArea,
+Bitmap ScaledTile(const std::string& databaseFolder, const TTile& cell, TileShape shape, int64_t targetArea,
                   TilePixels size) {
     const std::string database = databaseFolder + cell.DataBaseName;
     Bitmap tile;
@@ -77,7 +77,7 @@ int Percent(int64_t done, int64_t cells) {
     return static_cast<int>(Trunc(static_cast<long double>(done) / (static_cast<long double>(cells) / 100)));
 }
 
-void ComposeEveryCell(const CellGrid& grid, TBigBmp& mosaic, int shape, int64_t targetArea,
+void ComposeEveryCell(const CellGrid& grid, TBigBmp& mosaic, TileShape shape, int64_t targetArea,
                       const std::string& databaseFolder, TilePixels size, const Progress& progress) {
     const int columns = GridColumns(grid), rows = GridRows(grid);
     for (int c = 0; c < columns; ++c) {
@@ -104,7 +104,7 @@ void ComposeEveryCell(const CellGrid& grid, TBigBmp& mosaic, int shape, int64_t 
 // reported, as in the cell-by-cell composition.
 class TilePainter {
   public:
-    TilePainter(const CellGrid& grid, TBigBmp& mosaic, int shape, int64_t targetArea,
+    TilePainter(const CellGrid& grid, TBigBmp& mosaic, TileShape shape, int64_t targetArea,
                 const std::string& folder, TilePixels size)
         : grid_(grid), mosaic_(mosaic), shape_(shape), targetArea_(targetArea), folder_(folder), size_(size) {
         const int columns = GridColumns(grid), rows = GridRows(grid);
@@ -173,7 +173,7 @@ class TilePainter {
 
     const CellGrid& grid_;
     TBigBmp& mosaic_;
-    int shape_;
+    TileShape shape_;
     int64_t targetArea_;
     const std::string& folder_;
     TilePixels size_;
@@ -187,30 +187,28 @@ class TilePainter {
 
 }  // namespace
 
-TilePixels MosaicTileSize(int64_t targetArea, int shape) {
+TilePixels MosaicTileSize(int64_t targetArea, TileShape shape) {
     const long double area = static_cast<long double>(targetArea);
     switch (shape) {
-        case 0: {
+        case TileShape::Square: {
             const int64_t t = Trunc(std::sqrt(area));
             return {static_cast<int32_t>(t), static_cast<int32_t>(t)};
         }
-        case 1: {
+        case TileShape::Portrait: {
             const int64_t t = Trunc(std::sqrt(area * 4 / 3));
             const int64_t th = 4 * Trunc(static_cast<long double>(t) / 4);
             return {static_cast<int32_t>(Trunc(th * 0.75L)), static_cast<int32_t>(th)};
         }
-        case 2: {
+        case TileShape::Landscape: {
             const int64_t t = Trunc(std::sqrt(area * 4 / 3));
             const int64_t tw = 4 * Trunc(static_cast<long double>(t) / 4);
             return {static_cast<int32_t>(tw), static_cast<int32_t>(Trunc(tw * 0.75L))};
         }
-        default:
-            throw PixadraError("Tile shape " + std::to_string(shape) +
-                               " is not 0 (square), 1 (portrait) or 2 (landscape)");
     }
+    ThrowUnknownShape(shape);
 }
 
-std::unique_ptr<TBigBmp> ComposeMosaic(int64_t targetArea, int shape, const std::string& databaseFolder,
+std::unique_ptr<TBigBmp> ComposeMosaic(int64_t targetArea, TileShape shape, const std::string& databaseFolder,
                                        const std::function<void(const TBigBmp&)>& save,
                                        const Progress& progress, const CompositionOptions& options) {
     const CellGrid& grid = TheCellGrid();
@@ -220,7 +218,7 @@ std::unique_ptr<TBigBmp> ComposeMosaic(int64_t targetArea, int shape, const std:
     const TilePixels size = MosaicTileSize(targetArea, shape);
     if (columns > 0 && rows > 0 && (size.width <= 0 || size.height <= 0)) {
         throw SizeError("A tile area of " + std::to_string(targetArea) +
-                        " pixels gives no whole tile of shape " + std::to_string(shape));
+                        " pixels gives no whole tile of shape " + std::to_string(ShapeCode(shape)));
     }
     const int64_t width = int64_t{columns} * size.width, height = int64_t{rows} * size.height;
     TBigBmp::CheckSize(width, height);
@@ -242,7 +240,7 @@ std::unique_ptr<TBigBmp> ComposeMosaic(int64_t targetArea, int shape, const std:
     return mosaic;
 }
 
-void CreatePicture(const std::string& outputFile, int64_t targetArea, int shape,
+void CreatePicture(const std::string& outputFile, int64_t targetArea, TileShape shape,
                    const std::string& databaseFolder, const Progress& progress,
                    const CompositionOptions& options) {
     ComposeMosaic(

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "imaging/TileShape.h"
 #include "support/Progress.h"
 
 namespace pixadra {
@@ -16,8 +17,8 @@ struct TilePixels {
 };
 
 // Tile size in the mosaic for a target area (tile width x height of the options) and a shape;
-// the same size CropToShape aims at. Throws PixadraError for a shape other than 0, 1 or 2.
-TilePixels MosaicTileSize(int64_t targetArea, int shape);
+// the same size CropToShape aims at.
+TilePixels MosaicTileSize(int64_t targetArea, TileShape shape);
 
 struct CompositionOptions {
     int threads = 0;  // 0: as many as the machine has cores
@@ -32,7 +33,7 @@ class TBigBmp;
 // Composes TheCellGrid() into a mosaic of Columns x tile width by Rows x tile height pixels
 // (cells without tile stay white) and returns it; `save` writes it while the progress still
 // shows the composition. Fails as CreatePicture does, before `save` is called.
-std::unique_ptr<TBigBmp> ComposeMosaic(int64_t targetArea, int shape, const std::string& databaseFolder,
+std::unique_ptr<TBigBmp> ComposeMosaic(int64_t targetArea, TileShape shape, const std::string& databaseFolder,
                                        const std::function<void(const TBigBmp&)>& save,
                                        const Progress& progress = {}, const CompositionOptions& options = {});
 
@@ -42,7 +43,7 @@ std::unique_ptr<TBigBmp> ComposeMosaic(int64_t targetArea, int shape, const std:
 // possible; FileError for a missing data file, and DamagedTileError (naming the tile by its
 // number and picture as the edit page lists it) for a tile that cannot be read, decoded or
 // scaled; either ends the composition with the output file as it was.
-void CreatePicture(const std::string& outputFile, int64_t targetArea, int shape,
+void CreatePicture(const std::string& outputFile, int64_t targetArea, TileShape shape,
                    const std::string& databaseFolder, const Progress& progress = {},
                    const CompositionOptions& options = {});
 

@@ -11,7 +11,7 @@
 
 namespace pixadra {
 
-bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t tileCount, int shape,
+bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t tileCount, TileShape shape,
                         PictureLoadFailure* failure) {
     try {
         Bitmap picture;
@@ -32,7 +32,7 @@ bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t ti
 }
 
 bool CrossFadeTheBitmaps(const std::string& mosaicPath, const std::string& inputPath, int64_t tileCount,
-                         int shape, int blendPercent, Bitmap& result, PictureLoadFailure* failure) {
+                         TileShape shape, int blendPercent, Bitmap& result, PictureLoadFailure* failure) {
     try {
         result = Bitmap();  // its old content is not needed, its memory may be
         Bitmap mosaic;

@@ -6,6 +6,7 @@
 
 #include "imaging/Bitmap.h"
 #include "imaging/PictureLoader.h"
+#include "imaging/TileShape.h"
 
 namespace pixadra {
 
@@ -13,7 +14,7 @@ namespace pixadra {
 // grid for tileCount tiles and the shape cover. False (target untouched) when the picture
 // does not load, the grid has no cell, or anything else fails; never throws.
 // A picture that does not load says why in `failure`, when given.
-bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t tileCount, int shape,
+bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t tileCount, TileShape shape,
                         PictureLoadFailure* failure = nullptr);
 
 // The mosaic file mixed with the cropped input picture, blendPercent / 100 of the latter
@@ -21,6 +22,7 @@ bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t ti
 // load, the grid has no cell, memory runs out or anything else fails; `result` is then not
 // to be used; a picture that does not load says why in `failure`, when given. Never throws.
 bool CrossFadeTheBitmaps(const std::string& mosaicPath, const std::string& inputPath, int64_t tileCount,
-                         int shape, int blendPercent, Bitmap& result, PictureLoadFailure* failure = nullptr);
+                         TileShape shape, int blendPercent, Bitmap& result,
+                         PictureLoadFailure* failure = nullptr);
 
 }  // namespace pixadra

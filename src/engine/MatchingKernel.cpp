@@ -194,7 +194,7 @@ bool MatchingKernelSupported(MatchingKernel kernel) {
     return false;
 }
 
-FastTileMatcher::FastTileMatcher(LoadedTileList& tiles, int shape, int32_t useLimit, int threads,
+FastTileMatcher::FastTileMatcher(LoadedTileList& tiles, TileShape shape, int32_t useLimit, int threads,
                                  MatchingKernel kernel)
     : tiles_(tiles), useLimit_(useLimit) {
     kernel_ = kernel == MatchingKernel::Automatic || !MatchingKernelSupported(kernel) ? BestKernel() : kernel;
@@ -207,7 +207,7 @@ FastTileMatcher::FastTileMatcher(LoadedTileList& tiles, int shape, int32_t useLi
         if (tile == nullptr) continue;
         uint8_t* block = colors_.data() + (i / kLanes) * kBlockBytes;
         const int lane = static_cast<int>(i % kLanes);
-        const ColorSignature& signature = tile->Signatures[static_cast<std::size_t>(shape)];
+        const ColorSignature& signature = tile->Signatures[ShapeIndex(shape)];
         for (int k = 0; k < 16; ++k)
             for (int ch = 0; ch < 3; ++ch)
                 block[(k * 3 + ch) * kLanes + lane] = static_cast<uint8_t>(signature[k * 4 + ch] & 0xFF);

@@ -24,7 +24,7 @@ class FastTileMatcher {
     // Packs the signatures for `shape` of `tiles` (empty entries are never chosen). The list
     // must not change while the matcher lives, apart from the use counts that Match raises.
     // `threads` 0 picks a count from the machine and the number of tiles.
-    FastTileMatcher(LoadedTileList& tiles, int shape, int32_t useLimit, int threads = 0,
+    FastTileMatcher(LoadedTileList& tiles, TileShape shape, int32_t useLimit, int threads = 0,
                     MatchingKernel kernel = MatchingKernel::Automatic);
     ~FastTileMatcher();
     FastTileMatcher(const FastTileMatcher&) = delete;

@@ -79,7 +79,7 @@ ColorSignature MeansOf(BandSums& sums, int column, const QuarterBounds& xq, cons
 
 }  // namespace
 
-void AnalysePicture(const Bitmap& picture, int64_t tileCount, int shape, const Progress& progress) {
+void AnalysePicture(const Bitmap& picture, int64_t tileCount, TileShape shape, const Progress& progress) {
     const GridSize size = CalcTileGrid(picture.Width(), picture.Height(), tileCount, shape);
     if (size.Columns <= 0 || size.Rows <= 0) {
         throw SizeError("The picture of " + std::to_string(picture.Width()) + " x " +

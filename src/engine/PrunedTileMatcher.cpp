@@ -20,20 +20,21 @@ SubCellColors ColorsOf(const ColorSignature& signature) {
     return colors;
 }
 
-std::vector<MeanColorTree::Tile> TilesUnderLimit(const LoadedTileList& tiles, int shape, int32_t useLimit) {
+std::vector<MeanColorTree::Tile> TilesUnderLimit(const LoadedTileList& tiles, TileShape shape,
+                                                 int32_t useLimit) {
     std::vector<MeanColorTree::Tile> out;
     out.reserve(tiles.size());
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const TDataBaseTile* tile = tiles[i].get();
         if (tile == nullptr || tile->UseCount >= useLimit) continue;
-        out.push_back({ColorsOf(tile->Signatures[static_cast<std::size_t>(shape)]), static_cast<int32_t>(i)});
+        out.push_back({ColorsOf(tile->Signatures[ShapeIndex(shape)]), static_cast<int32_t>(i)});
     }
     return out;
 }
 
 }  // namespace
 
-PrunedTileMatcher::PrunedTileMatcher(LoadedTileList& tiles, int shape, int32_t useLimit, int threads)
+PrunedTileMatcher::PrunedTileMatcher(LoadedTileList& tiles, TileShape shape, int32_t useLimit, int threads)
     : tiles_(tiles), useLimit_(useLimit), tree_(TilesUnderLimit(tiles, shape, useLimit)) {
     const int parts = threads > 0 ? threads : WorkerTeam::DefaultParts();
     if (parts > 1) team_ = std::make_unique<WorkerTeam>(parts);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/PreviewImage.h"
+#include "imaging/TileShape.h"
 #include "support/Progress.h"
 #include "support/SystemInfo.h"
 
@@ -24,7 +25,7 @@ struct RenderRequest {
     int32_t tileWidth = 28;
     int32_t tileHeight = 21;
     int32_t useLimit = 5;
-    int shape = 2;
+    TileShape shape = TileShape::Landscape;
     bool sourcesTable = false;
     // Fixed seed for matching; without one, matching is seeded from the clock.
     bool hasSeed = false;

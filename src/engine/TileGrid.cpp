@@ -20,7 +20,7 @@ int GridRows(const CellGrid& grid) {
     return grid.empty() ? 0 : static_cast<int>(grid.front().size());
 }
 
-GridSize CalcTileGrid(int64_t width, int64_t height, int64_t tileCount, int shape) {
+GridSize CalcTileGrid(int64_t width, int64_t height, int64_t tileCount, TileShape shape) {
     constexpr int64_t kMaxSide = std::numeric_limits<int32_t>::max();
     // Without a tile or a pixel there is no cell to size (and nothing to divide by).
     if (width <= 0 || height <= 0 || tileCount <= 0 || width > kMaxSide || height > kMaxSide) return {};
@@ -29,26 +29,24 @@ GridSize CalcTileGrid(int64_t width, int64_t height, int64_t tileCount, int shap
     const long double n = static_cast<long double>(tileCount);
     int64_t tw = 0, th = 0;
     switch (shape) {
-        case 0: {
+        case TileShape::Square: {
             const int64_t t = Trunc(std::sqrt(static_cast<long double>(area) / n));
             tw = t;
             th = t;
             break;
         }
-        case 1: {
+        case TileShape::Portrait: {
             const int64_t t = Trunc(std::sqrt(static_cast<long double>(3 * area) / (4 * n)));
             tw = 3 * (t / 3);
             th = 4 * (tw / 3);
             break;
         }
-        case 2: {
+        case TileShape::Landscape: {
             const int64_t t = Trunc(std::sqrt(static_cast<long double>(4 * area) / (3 * n)));
             tw = 4 * (t / 4);
             th = 3 * (tw / 4);
             break;
         }
-        default:
-            break;
     }
     if (tw == 0 || th == 0) return {};
     return {static_cast<int32_t>(width / tw), static_cast<int32_t>(height / th)};

@@ -7,6 +7,7 @@
 
 #include "engine/ColorSignature.h"
 #include "imaging/Bitmap.h"
+#include "imaging/TileShape.h"
 #include "support/Progress.h"
 
 namespace pixadra {
@@ -37,10 +38,10 @@ struct GridSize {
 
 // Columns and rows of nominal cells for a picture of width x height, tileCount tiles and a
 // shape; 0 x 0 when the nominal cell size is 0.
-GridSize CalcTileGrid(int64_t width, int64_t height, int64_t tileCount, int shape);
+GridSize CalcTileGrid(int64_t width, int64_t height, int64_t tileCount, TileShape shape);
 
 // Replaces TheCellGrid() by the grid of `picture` and fills every cell's signature.
 // Throws SizeError when the grid would have no cell.
-void AnalysePicture(const Bitmap& picture, int64_t tileCount, int shape, const Progress& progress = {});
+void AnalysePicture(const Bitmap& picture, int64_t tileCount, TileShape shape, const Progress& progress = {});
 
 }  // namespace pixadra

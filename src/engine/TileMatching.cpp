@@ -13,10 +13,10 @@
 namespace pixadra {
 namespace {
 
-void CheckShape(int shape) {
-    if (shape < 0 || shape > 2)
-        throw PixadraError("Tile shape " + std::to_string(shape) +
-                           " is not 0 (square), 1 (portrait) or 2 (landscape)");
+// A value that is none of the three shapes (a cast from a bad number) stops here, before any
+// signature is looked up by it.
+void CheckShape(TileShape shape) {
+    if (ShapeIndex(shape) >= kTileShapes.size()) ThrowUnknownShape(shape);
 }
 
 }  // namespace
@@ -35,7 +35,7 @@ uint32_t SignatureColor(const ColorSignature& signature, int c, int r) {
     return red | (green << 8) | (blue << 16);
 }
 
-void FindBestTile(TTile& cell, int32_t useLimit, int shape) {
+void FindBestTile(TTile& cell, int32_t useLimit, TileShape shape) {
     CheckShape(shape);
     LoadedTileList& tiles = LoadedTiles();
     // A fresh choice: a cell matched before must not count a use of its old tile again.
@@ -44,7 +44,7 @@ void FindBestTile(TTile& cell, int32_t useLimit, int shape) {
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const TDataBaseTile* tile = tiles[i].get();
         if (tile == nullptr) continue;
-        const ColorSignature& signature = tile->Signatures[static_cast<std::size_t>(shape)];
+        const ColorSignature& signature = tile->Signatures[ShapeIndex(shape)];
         double sum = 0.0;
         for (int c = 0; c < 4; ++c)
             for (int r = 0; r < 4; ++r)
@@ -57,13 +57,13 @@ void FindBestTile(TTile& cell, int32_t useLimit, int shape) {
     if (cell.Found) ++tiles[static_cast<std::size_t>(cell.TileIndex)]->UseCount;
 }
 
-void FindTiles(int32_t useLimit, int shape, const Progress& progress, std::optional<uint64_t> seed) {
+void FindTiles(int32_t useLimit, TileShape shape, const Progress& progress, std::optional<uint64_t> seed) {
     MatchingOptions options;
     options.seed = seed;
     FindTiles(useLimit, shape, progress, options);
 }
 
-void FindTiles(int32_t useLimit, int shape, const Progress& progress, const MatchingOptions& options) {
+void FindTiles(int32_t useLimit, TileShape shape, const Progress& progress, const MatchingOptions& options) {
     CheckShape(shape);
     CellGrid& grid = TheCellGrid();
     LoadedTileList& tiles = LoadedTiles();

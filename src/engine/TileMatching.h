@@ -21,8 +21,8 @@ uint32_t SignatureColor(const ColorSignature& signature, int c, int r);
 // The plain loop over LoadedTiles(): the tile with the smallest sum of the 16 sub-cell
 // distances among those whose UseCount is below useLimit (ties: the lowest index), copied into
 // the cell, whose Found says whether one was left; the chosen tile's UseCount is raised.
-// Empty entries are skipped. Throws PixadraError for a shape other than 0, 1 or 2.
-void FindBestTile(TTile& cell, int32_t useLimit, int shape);
+// Empty entries are skipped.
+void FindBestTile(TTile& cell, int32_t useLimit, TileShape shape);
 
 // The searches besides the plain loop; all choose the same tiles.
 enum class MatchingSearch {
@@ -46,9 +46,9 @@ struct MatchingOptions {
 
 // Matches every cell of TheCellGrid() against LoadedTiles() in the order of MatchingOrder.
 // The label (given alone or with the bar) shows "FindTiles" with the highest tile index; the
-// bar runs 1..100 over the cells. Throws PixadraError for a shape other than 0, 1 or 2.
-void FindTiles(int32_t useLimit, int shape, const Progress& progress = {},
+// bar runs 1..100 over the cells.
+void FindTiles(int32_t useLimit, TileShape shape, const Progress& progress = {},
                std::optional<uint64_t> seed = std::nullopt);
-void FindTiles(int32_t useLimit, int shape, const Progress& progress, const MatchingOptions& options);
+void FindTiles(int32_t useLimit, TileShape shape, const Progress& progress, const MatchingOptions& options);
 
 }  // namespace pixadra

@@ -53,10 +53,6 @@ Rect SquareCrop(int64_t W, int64_t H) {
     return {left, 0, left + H, H};
 }
 
-[[noreturn]] void UnknownShape(int shape) {
-    throw PixadraError("Unknown tile shape " + std::to_string(shape));
-}
-
 }  // namespace
 
 Bitmap CropBitmap(const Bitmap& source, int left, int top, int width, int height) {
@@ -90,51 +86,50 @@ bool ReduceToArea(Bitmap& bitmap, int64_t targetArea, int64_t minArea) {
     return true;
 }
 
-void ShapeTargetSize(int shape, int64_t targetArea, int& width, int& height) {
+void ShapeTargetSize(TileShape shape, int64_t targetArea, int& width, int& height) {
     const long double B = targetArea > 0 ? static_cast<long double>(targetArea) : 0.0L;
     int64_t t = 0;
     switch (shape) {
-        case kShapeSquare:
+        case TileShape::Square:
             t = Trunc(std::sqrt(B));
             width = static_cast<int>(t);
             height = static_cast<int>(t);
             return;
-        case kShapePortrait: {
+        case TileShape::Portrait: {
             t = Trunc(std::sqrt(B / 4 * 3));
             const int64_t tw = (t / 3) * 3;
             width = static_cast<int>(tw);
             height = static_cast<int>(Trunc(static_cast<long double>(tw) / 3 * 4));
             return;
         }
-        case kShapeLandscape: {
+        case TileShape::Landscape: {
             t = Trunc(std::sqrt(B / 3 * 4));
             const int64_t tw = (t / 4) * 4;
             width = static_cast<int>(tw);
             height = static_cast<int>(Trunc(static_cast<long double>(tw) / 4 * 3));
             return;
         }
-        default:
-            UnknownShape(shape);
     }
+    ThrowUnknownShape(shape);
 }
 
-bool CropToShape(Bitmap& bitmap, int shape, int64_t targetArea, int64_t minArea, bool forceSize) {
+bool CropToShape(Bitmap& bitmap, TileShape shape, int64_t targetArea, int64_t minArea, bool forceSize) {
     const int64_t W = bitmap.Width();
     const int64_t H = bitmap.Height();
     if (W * H < minArea) return false;
     Rect crop{};
     switch (shape) {
-        case kShapeSquare:
+        case TileShape::Square:
             crop = SquareCrop(W, H);
             break;
-        case kShapePortrait:
+        case TileShape::Portrait:
             crop = PortraitCrop(W, H);
             break;
-        case kShapeLandscape:
+        case TileShape::Landscape:
             crop = LandscapeCrop(W, H);
             break;
         default:
-            UnknownShape(shape);
+            ThrowUnknownShape(shape);
     }
     int tw = 0, th = 0;
     ShapeTargetSize(shape, targetArea, tw, th);

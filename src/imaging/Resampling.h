@@ -4,11 +4,9 @@
 #include <functional>
 
 #include "imaging/Bitmap.h"
+#include "imaging/TileShape.h"
 
 namespace pixadra {
-
-// Shape codes of the tiles.
-enum ShapeCode { kShapeSquare = 0, kShapePortrait = 1, kShapeLandscape = 2 };
 
 // Box filter of radius 0.5 to exactly width x height (both >= 1); whole rows, integer arithmetic.
 // Shrinking averages the source pixels under each target pixel, weighted by their overlap;
@@ -29,13 +27,13 @@ Bitmap BoxResampleRows(int sourceWidth, int sourceHeight, const SourceRows& rows
 bool ReduceToArea(Bitmap& bitmap, int64_t targetArea, int64_t minArea);
 // Cuts the largest centred area of the shape, then brings it to the shape's tile size for
 // targetArea (enlarging only with forceSize). False (untouched) below minArea. Throws
-// PixadraError for a shape code outside 0..2 and resampling errors (e.g. a target size of 0).
-bool CropToShape(Bitmap& bitmap, int shape, int64_t targetArea, int64_t minArea, bool forceSize);
+// resampling errors (e.g. a target size of 0).
+bool CropToShape(Bitmap& bitmap, TileShape shape, int64_t targetArea, int64_t minArea, bool forceSize);
 // True when the centred crop of some tile shape of a width x height picture would hold no
 // pixel (a picture of 12000 x 2 has no landscape or portrait crop).
 bool ShapeCropIsEmpty(int64_t width, int64_t height);
-// Tile size that CropToShape aims at for a target area; PixadraError for an unknown shape.
-void ShapeTargetSize(int shape, int64_t targetArea, int& width, int& height);
+// Tile size that CropToShape aims at for a target area.
+void ShapeTargetSize(TileShape shape, int64_t targetArea, int& width, int& height);
 // Resamples to exactly width x height; false on any error.
 bool ResampleTo(Bitmap& bitmap, int width, int height);
 // Fits source into a box (keeping aspect, never enlarging) into target; false leaves target untouched.

@@ -186,14 +186,14 @@ QPixmap DonePicture(QSize size) {
     return pixmap;
 }
 
-QPixmap ShapePicture(Shape shape, QSize size) {
+QPixmap ShapePicture(TileShape shape, QSize size) {
     QPixmap pixmap = Blank(size);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     const double h = size.height() - 8;
-    QSizeF tile = shape == Shape::Landscape  ? QSizeF(h * 4 / 3, h)
-                  : shape == Shape::Portrait ? QSizeF(h * 3 / 4, h)
-                                             : QSizeF(h, h);
+    QSizeF tile = shape == TileShape::Landscape  ? QSizeF(h * 4 / 3, h)
+                  : shape == TileShape::Portrait ? QSizeF(h * 3 / 4, h)
+                                                 : QSizeF(h, h);
     const QRectF r((size.width() - tile.width()) / 2, 4, tile.width(), tile.height());
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 45));

@@ -5,6 +5,8 @@
 #include <QPixmap>
 #include <QSize>
 
+#include "imaging/TileShape.h"
+
 namespace pixadra::artwork {
 
 enum class Glyph {
@@ -22,13 +24,12 @@ enum class Glyph {
     Play,
     Stop
 };
-enum class Shape { Landscape, Portrait, Square };
 
 QPixmap Decoration(QSize size);
 QPixmap Banner(QSize size);
 QPixmap WelcomePicture(QSize size);
 QPixmap DonePicture(QSize size);
-QPixmap ShapePicture(Shape shape, QSize size);
+QPixmap ShapePicture(TileShape shape, QSize size);
 QPixmap SourcePicture(bool movie, QSize size);
 QIcon MailIcon(int side);
 QIcon WebIcon(int side);

@@ -3,6 +3,7 @@
 // A page of the wizard window: its controls come from OptionsPage.ui; the window's handlers use them.
 #include <QWidget>
 
+#include "imaging/TileShape.h"
 #include "ui_OptionsPage.h"
 
 namespace pixadra {
@@ -14,7 +15,7 @@ class OptionsPage : public QWidget, public Ui::OptionsPage {
     explicit OptionsPage(QWidget* parent = nullptr);
 
     // The tile shape chosen with the three radios, as the shape code of the engine.
-    int Shape() const;
+    TileShape Shape() const;
 };
 
 }  // namespace pixadra

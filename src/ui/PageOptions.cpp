@@ -15,7 +15,7 @@
 
 namespace pixadra {
 
-int TPixadra_Main::FormatType() const {
+TileShape TPixadra_Main::FormatType() const {
     return ui_->Layer_Options->Shape();
 }
 
@@ -39,13 +39,13 @@ void TPixadra_Main::AdjustTileProportions() {
     // Setting a value fires the fields' change events, which run this again from inside;
     // with the values in proportion by then, that inner run changes nothing.
     switch (FormatType()) {
-        case kShapeSquare:
+        case TileShape::Square:
             width->setSingleStep(2);
             width->setMinimum(2);
             height->setMinimum(2);
             SetSpinValue(height, w);
             break;
-        case kShapePortrait: {
+        case TileShape::Portrait: {
             width->setSingleStep(3);
             width->setMinimum(3);
             height->setMinimum(4);
@@ -54,7 +54,7 @@ void TPixadra_Main::AdjustTileProportions() {
             SetSpinValue(height, Trunc(w2 / 3 * 4));
             break;
         }
-        default: {
+        case TileShape::Landscape: {
             width->setSingleStep(4);
             width->setMinimum(4);
             height->setMinimum(3);

@@ -12,6 +12,7 @@
 #include "FileChooser.h"
 #include "GaugeOutputs.h"
 #include "imaging/Bitmap.h"
+#include "imaging/TileShape.h"
 
 class QAbstractSpinBox;
 class QSpinBox;
@@ -58,7 +59,7 @@ class TPixadra_Main : public QWidget {
     void LoadFromRegistry();
 
     // Options page.
-    int FormatType() const;
+    TileShape FormatType() const;
     void Spin_TileCountChange(QObject* sender);
     void TrackBar_DBResolutionChange();
 

@@ -44,7 +44,7 @@ TEST(CliBlendTest, FactorZeroKeepsTheMosaicAndHundredGivesTheResampledPicture) {
 
     // The input picture cut to the cells' area and resampled to the mosaic's size.
     Bitmap expected = Load(SharedRenderSetup().input);
-    const GridSize grid = CalcTileGrid(expected.Width(), expected.Height(), 10, kShapePortrait);
+    const GridSize grid = CalcTileGrid(expected.Width(), expected.Height(), 10, TileShape::Portrait);
     Bitmap cropped(expected.Width() / grid.Columns * grid.Columns, expected.Height() / grid.Rows * grid.Rows);
     for (int y = 0; y < cropped.Height(); ++y) {
         std::copy(expected.Row(y), expected.Row(y) + cropped.Stride(), cropped.Row(y));

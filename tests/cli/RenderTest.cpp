@@ -41,7 +41,7 @@ TEST_P(CliRenderTileSize, WidthFollowsTheShapeStepAndHeightIsDerived) {
     if (c.width) extra.insert(extra.end(), {"--tile-width", c.width});
     const CliResult result = RunCli(RenderArgs(out.File("m.bmp"), extra));
     ASSERT_EQ(result.status, 0) << Describe(result);
-    const GridSize grid = CalcTileGrid(160, 120, 10, c.shapeCode);
+    const GridSize grid = CalcTileGrid(160, 120, 10, TileShapeFromCode(c.shapeCode));
     ASSERT_GT(grid.Columns, 0);
     EXPECT_EQ(BmpSize(out.File("m.bmp")),
               (PictureSize{c.tileWidth * grid.Columns, c.tileHeight * grid.Rows}));
@@ -106,7 +106,7 @@ TEST(CliRenderTest, SourcesTableHasOneTileSourcePerCellFromEveryDatabase) {
                                      "--max-uses", "1", "--sources-table", "--quiet"});
     ASSERT_EQ(result.status, 0) << Describe(result);
 
-    const GridSize grid = CalcTileGrid(160, 120, 20, 2);
+    const GridSize grid = CalcTileGrid(160, 120, 20, TileShape::Landscape);
     ASSERT_GT(grid.Columns * grid.Rows, 24);
     const std::string csv = ReadFileText(work.File("m.bmp.source.csv"));
     const std::set<std::string> sources(setup.tileSources.begin(), setup.tileSources.end());

@@ -86,3 +86,9 @@ class LanguageEnvironment : public ::testing::Environment {
 };
 const auto* const g_languageEnvironment = ::testing::AddGlobalTestEnvironment(new LanguageEnvironment);
 }  // namespace
+
+namespace pixadra {
+std::ostream& operator<<(std::ostream& out, TileShape shape) {
+    return out << ShapeCode(shape);
+}
+}  // namespace pixadra

@@ -2,10 +2,12 @@
 // Helpers shared by the test suites: temporary folders, scripted dialog answers and a
 // recorder of progress updates.
 #include <deque>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "imaging/TileShape.h"
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
 #include "support/Progress.h"
@@ -85,3 +87,8 @@ void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFileText(const std::string& path);
 
 }  // namespace pixadra::testing
+
+namespace pixadra {
+// Test messages name a shape as its code does ("shape 2").
+std::ostream& operator<<(std::ostream& out, TileShape shape);
+}  // namespace pixadra

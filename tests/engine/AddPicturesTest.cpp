@@ -75,16 +75,17 @@ ExpectedTile Expect(const std::string& path, const std::string& source, uint64_t
     EXPECT_TRUE(LoadPicture(path, bitmap)) << path;
     EXPECT_TRUE(ReduceToArea(bitmap, kTarget, kMinimum));
     std::string signatures[3];
-    for (int shape = 0; shape < 3; ++shape) {
+    for (TileShape shape : kTileShapes) {
         Bitmap crop = bitmap;
         CropToShape(crop, shape, kTarget, kMinimum, false);
-        signatures[shape] = Text(PackedTileSignature(crop));
+        signatures[ShapeIndex(shape)] = Text(PackedTileSignature(crop));
     }
     ExpectedTile tile;
     tile.jpeg = Text(EncodeJpeg(bitmap, 90));
     // Stored in the order square, landscape, portrait.
-    tile.record = HandRecord(offset, tile.jpeg.size(), signatures[kShapeSquare], signatures[kShapeLandscape],
-                             signatures[kShapePortrait], source, path);
+    tile.record = HandRecord(offset, tile.jpeg.size(), signatures[ShapeIndex(TileShape::Square)],
+                             signatures[ShapeIndex(TileShape::Landscape)],
+                             signatures[ShapeIndex(TileShape::Portrait)], source, path);
     tile.width = bitmap.Width();
     tile.height = bitmap.Height();
     return tile;

@@ -20,23 +20,25 @@ using testing::Rgb;
 TEST(MosaicTileSizeTest, SizesOfTheOptionsComeBackExactly) {
     struct Case {
         int64_t area;
-        int shape;
+        TileShape shape;
         int32_t width, height;
     };
     const Case cases[] = {
-        {900, 0, 30, 30},  {1200, 1, 30, 40}, {1200, 2, 40, 30}, {588, 2, 28, 21},
-        {2500, 0, 50, 50}, {0, 0, 0, 0},      {5, 2, 0, 0},      {1000, 1, 27, 36},
+        {900, TileShape::Square, 30, 30},     {1200, TileShape::Portrait, 30, 40},
+        {1200, TileShape::Landscape, 40, 30}, {588, TileShape::Landscape, 28, 21},
+        {2500, TileShape::Square, 50, 50},    {0, TileShape::Square, 0, 0},
+        {5, TileShape::Landscape, 0, 0},      {1000, TileShape::Portrait, 27, 36},
     };
     for (const Case& c : cases) {
         const TilePixels size = MosaicTileSize(c.area, c.shape);
         EXPECT_EQ(size.width, c.width) << c.area << " shape " << c.shape;
         EXPECT_EQ(size.height, c.height) << c.area << " shape " << c.shape;
     }
-    EXPECT_THROW(MosaicTileSize(900, 3), PixadraError);
+    EXPECT_THROW(MosaicTileSize(900, static_cast<TileShape>(3)), PixadraError);
 }
 
 TEST(MosaicTileSizeTest, AgreesWithTheSizeTilesAreScaledTo) {
-    for (int shape = 0; shape < 3; ++shape) {
+    for (TileShape shape : kTileShapes) {
         for (int64_t area = 1; area <= 250000; area += (area < 5000 ? 1 : 37)) {
             int width = 0, height = 0;
             ShapeTargetSize(shape, area, width, height);
@@ -60,11 +62,12 @@ TEST_F(CompositionTest, GridWithoutTilesGivesAWhiteMosaicOfFullSize) {
     struct Case {
         int columns, rows;
         int64_t area;
-        int shape;
+        TileShape shape;
         int width, height;
     };
-    const Case cases[] = {
-        {38, 28, 900, 0, 1140, 840}, {44, 25, 1200, 1, 1320, 1000}, {3, 2, 1200, 2, 120, 60}};
+    const Case cases[] = {{38, 28, 900, TileShape::Square, 1140, 840},
+                          {44, 25, 1200, TileShape::Portrait, 1320, 1000},
+                          {3, 2, 1200, TileShape::Landscape, 120, 60}};
     for (const Case& c : cases) {
         testing::MakeEmptyGrid(c.columns, c.rows);
         const std::string out = folder.File("white.bmp");
@@ -113,10 +116,11 @@ class ComposedMosaicTest : public CompositionTest {
 
 TEST_F(ComposedMosaicTest, EveryBlockHoldsItsTileCutAndScaled) {
     struct Case {
-        int shape;
+        TileShape shape;
         int64_t area;
     };
-    const Case cases[] = {{2, 28 * 21}, {1, 30 * 40}, {0, 25 * 25}};
+    const Case cases[] = {
+        {TileShape::Landscape, 28 * 21}, {TileShape::Portrait, 30 * 40}, {TileShape::Square, 25 * 25}};
     for (const Case& c : cases) {
         FillGrid(5, 3);
         const TilePixels size = MosaicTileSize(c.area, c.shape);
@@ -151,12 +155,12 @@ TEST_F(ComposedMosaicTest, ParallelCompositionIsByteForByteTheCellByCellOne) {
     FillGrid(9, 7);
     CompositionOptions reference;
     reference.decodeEveryCell = true;
-    CreatePicture(folder.File("reference.bmp"), 28 * 21, 2, folder.Path(), {}, reference);
+    CreatePicture(folder.File("reference.bmp"), 28 * 21, TileShape::Landscape, folder.Path(), {}, reference);
     const std::vector<uint8_t> expected = ReadWholeFile(folder.File("reference.bmp"));
     for (int threads : {1, 2, 4}) {
         CompositionOptions options;
         options.threads = threads;
-        CreatePicture(folder.File("fast.bmp"), 28 * 21, 2, folder.Path(), {}, options);
+        CreatePicture(folder.File("fast.bmp"), 28 * 21, TileShape::Landscape, folder.Path(), {}, options);
         EXPECT_EQ(ReadWholeFile(folder.File("fast.bmp")), expected) << threads << " threads";
     }
 }
@@ -178,7 +182,8 @@ TEST_F(ComposedMosaicTest, ProgressFollowsTheCellsWithTilesColumnByColumn) {
         CompositionOptions options;
         options.decodeEveryCell = everyCell;
         options.threads = 2;
-        CreatePicture(folder.File("progress.bmp"), 588, 2, folder.Path(), recorder.Outputs(), options);
+        CreatePicture(folder.File("progress.bmp"), 588, TileShape::Landscape, folder.Path(),
+                      recorder.Outputs(), options);
         EXPECT_EQ(recorder.positions, expected) << everyCell;
         EXPECT_EQ(recorder.labels,
                   (std::vector<std::string>{GetLanguageWord("GaugeMessages", "CreatePicture"), ""}));
@@ -214,7 +219,7 @@ TEST_F(ComposedMosaicTest, TileErrorEndsCompositionAndLeavesTheEarlierFileAsItWa
             options.decodeEveryCell = everyCell;
             options.threads = 3;
             try {
-                CreatePicture(out, 588, 2, folder.Path(), {}, options);
+                CreatePicture(out, 588, TileShape::Landscape, folder.Path(), {}, options);
                 ADD_FAILURE() << c.what << ": no error";
             } catch (const PixadraError& error) {
                 EXPECT_NE(std::string(error.what()).find(c.expectedInMessage), std::string::npos)
@@ -228,9 +233,10 @@ TEST_F(ComposedMosaicTest, TileErrorEndsCompositionAndLeavesTheEarlierFileAsItWa
 
 TEST_F(CompositionTest, RefusesImpossibleSizesBeforeAllocating) {
     testing::MakeEmptyGrid(40000, 2);
-    EXPECT_THROW(CreatePicture(folder.File("huge.bmp"), 2000 * 1500, 2, folder.Path()), SizeError);
+    EXPECT_THROW(CreatePicture(folder.File("huge.bmp"), 2000 * 1500, TileShape::Landscape, folder.Path()),
+                 SizeError);
     testing::MakeEmptyGrid(2, 2);
-    EXPECT_THROW(CreatePicture(folder.File("none.bmp"), 5, 2, folder.Path()), SizeError);
+    EXPECT_THROW(CreatePicture(folder.File("none.bmp"), 5, TileShape::Landscape, folder.Path()), SizeError);
     EXPECT_FALSE(FileExists(folder.File("huge.bmp")));
     EXPECT_FALSE(FileExists(folder.File("none.bmp")));
 }

@@ -44,11 +44,11 @@ struct GridCropCase {
 TEST_F(CrossFadeTest, CropOriginalToGridKeepsTheCellsArea) {
     const GridCropCase cases[] = {{70, 10, 7, 1000, 700}, {117, 12, 9, 996, 693}};
     for (const GridCropCase& c : cases) {
-        const GridSize grid = CalcTileGrid(1000, 700, c.tiles, 0);
+        const GridSize grid = CalcTileGrid(1000, 700, c.tiles, TileShape::Square);
         ASSERT_EQ(grid.Columns, c.columns);
         ASSERT_EQ(grid.Rows, c.rows);
         Bitmap target;
-        ASSERT_TRUE(CropOriginalToGrid(target, inputPath_, c.tiles, 0));
+        ASSERT_TRUE(CropOriginalToGrid(target, inputPath_, c.tiles, TileShape::Square));
         EXPECT_EQ(target, CropBitmap(original_, 0, 0, c.width, c.height));
     }
 }
@@ -56,9 +56,9 @@ TEST_F(CrossFadeTest, CropOriginalToGridKeepsTheCellsArea) {
 TEST_F(CrossFadeTest, CropOriginalToGridFailsWithoutTouchingTheTarget) {
     Bitmap target(2, 2);
     const Bitmap before = target;
-    EXPECT_FALSE(CropOriginalToGrid(target, folder_.File("gone.bmp"), 70, 0));
-    EXPECT_FALSE(CropOriginalToGrid(target, inputPath_, 10000000, 0));  // no cell fits
-    EXPECT_FALSE(CropOriginalToGrid(target, inputPath_, 70, 5));        // no such shape
+    EXPECT_FALSE(CropOriginalToGrid(target, folder_.File("gone.bmp"), 70, TileShape::Square));
+    EXPECT_FALSE(CropOriginalToGrid(target, inputPath_, 10000000, TileShape::Square));    // no cell fits
+    EXPECT_FALSE(CropOriginalToGrid(target, inputPath_, 70, static_cast<TileShape>(5)));  // no such shape
     EXPECT_EQ(target, before);
 }
 
@@ -67,7 +67,8 @@ TEST_F(CrossFadeTest, MixesTheResampledPictureIntoTheMosaic) {
     BoxResample(expectedPicture, expectedPicture, 240, 180);
     for (int percent : {0, 37, 50, 100}) {
         Bitmap result(5, 5);
-        ASSERT_TRUE(CrossFadeTheBitmaps(mosaicPath_, inputPath_, 117, 0, percent, result)) << percent;
+        ASSERT_TRUE(CrossFadeTheBitmaps(mosaicPath_, inputPath_, 117, TileShape::Square, percent, result))
+            << percent;
         Bitmap expected;
         ASSERT_TRUE(BlendBitmaps(mosaic_, expectedPicture, expected, percent / 100.0L));
         EXPECT_EQ(result, expected) << percent << "%";
@@ -89,10 +90,11 @@ TEST(CrossFadeCeiling, AppliesToThePictureNotToTheMosaic) {
     SaveBitmapAsBmp(RandomBitmap(240, 180, 4), mosaic);
     Bitmap result;
     SetPictureCeiling(120 * 90);
-    const bool blended = CrossFadeTheBitmaps(mosaic, input, 12, 2, 50, result);
+    const bool blended = CrossFadeTheBitmaps(mosaic, input, 12, TileShape::Landscape, 50, result);
     SetPictureCeiling(120 * 90 - 1);
     PictureLoadFailure failure;
-    const bool pictureAbove = CrossFadeTheBitmaps(mosaic, input, 12, 2, 50, result, &failure);
+    const bool pictureAbove =
+        CrossFadeTheBitmaps(mosaic, input, 12, TileShape::Landscape, 50, result, &failure);
     SetPictureCeiling(kDefaultPictureCeiling);
     EXPECT_TRUE(blended);
     EXPECT_FALSE(pictureAbove);
@@ -102,11 +104,13 @@ TEST(CrossFadeCeiling, AppliesToThePictureNotToTheMosaic) {
 
 TEST_F(CrossFadeTest, FailsWhenAPictureIsMissingOrTheGridIsEmpty) {
     Bitmap result;
-    EXPECT_FALSE(CrossFadeTheBitmaps(folder_.File("moved.bmp"), inputPath_, 117, 0, 50, result));
-    EXPECT_FALSE(CrossFadeTheBitmaps(mosaicPath_, folder_.File("gone.jpg"), 117, 0, 50, result));
-    EXPECT_FALSE(CrossFadeTheBitmaps(mosaicPath_, inputPath_, 10000000, 0, 50, result));
+    EXPECT_FALSE(
+        CrossFadeTheBitmaps(folder_.File("moved.bmp"), inputPath_, 117, TileShape::Square, 50, result));
+    EXPECT_FALSE(
+        CrossFadeTheBitmaps(mosaicPath_, folder_.File("gone.jpg"), 117, TileShape::Square, 50, result));
+    EXPECT_FALSE(CrossFadeTheBitmaps(mosaicPath_, inputPath_, 10000000, TileShape::Square, 50, result));
     testing::WriteFile(mosaicPath_, "BM not a bitmap");
-    EXPECT_FALSE(CrossFadeTheBitmaps(mosaicPath_, inputPath_, 117, 0, 50, result));
+    EXPECT_FALSE(CrossFadeTheBitmaps(mosaicPath_, inputPath_, 117, TileShape::Square, 50, result));
 }
 
 }  // namespace

@@ -288,7 +288,7 @@ TEST(LoadDataBase, TilesWithoutAShapeCropAreNeverChosen) {
         MatchingOptions options;
         options.seed = 3;
         options.plainLoop = plainLoop;
-        FindTiles(100, kShapeLandscape, {}, options);
+        FindTiles(100, TileShape::Landscape, {}, options);
         for (const auto& column : TheCellGrid()) {
             for (const TTile& cell : column) {
                 EXPECT_TRUE(cell.Found) << plainLoop;

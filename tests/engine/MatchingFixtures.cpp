@@ -20,7 +20,7 @@ ColorSignature PaletteSignature(std::mt19937& rng, const std::vector<uint32_t>& 
     return s;
 }
 
-void LoadTiles(const std::vector<TileEntry>& entries, int shape) {
+void LoadTiles(const std::vector<TileEntry>& entries, TileShape shape) {
     LoadedTiles().clear();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i]) {
@@ -28,7 +28,7 @@ void LoadTiles(const std::vector<TileEntry>& entries, int shape) {
             continue;
         }
         auto tile = std::make_unique<TDataBaseTile>();
-        tile->Signatures[static_cast<std::size_t>(shape)] = *entries[i];
+        tile->Signatures[ShapeIndex(shape)] = *entries[i];
         tile->Source = "source-" + std::to_string(i);
         tile->DataBaseName = "db" + std::to_string(i % 3);
         tile->DataOffset = static_cast<int32_t>(1000 + i);
@@ -54,7 +54,7 @@ MatchResult CollectMatching() {
 }
 
 MatchResult RunFindTiles(int columns, int rows, const std::vector<ColorSignature>& cells,
-                         const std::vector<TileEntry>& tiles, int32_t limit, int shape,
+                         const std::vector<TileEntry>& tiles, int32_t limit, TileShape shape,
                          const MatchingOptions& options) {
     MakeGrid(columns, rows, cells);
     LoadTiles(tiles, shape);

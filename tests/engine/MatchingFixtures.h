@@ -20,7 +20,7 @@ using TileEntry = std::optional<ColorSignature>;
 
 // Replaces LoadedTiles() by the entries, each with the signature for `shape` and source, database
 // name, offset and size that tell them apart.
-void LoadTiles(const std::vector<TileEntry>& entries, int shape);
+void LoadTiles(const std::vector<TileEntry>& entries, TileShape shape);
 
 // Replaces TheCellGrid() by columns x rows cells with the signatures, column by column.
 void MakeGrid(int columns, int rows, const std::vector<ColorSignature>& signatures);
@@ -33,7 +33,7 @@ struct MatchResult {
 MatchResult CollectMatching();
 
 MatchResult RunFindTiles(int columns, int rows, const std::vector<ColorSignature>& cells,
-                         const std::vector<TileEntry>& tiles, int32_t limit, int shape,
+                         const std::vector<TileEntry>& tiles, int32_t limit, TileShape shape,
                          const MatchingOptions& options);
 
 // Every cell's choice and copied fields, and every use count, are the same.

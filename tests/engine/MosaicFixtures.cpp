@@ -66,7 +66,7 @@ void PlaceTile(int c, int r, const std::string& databaseName, int32_t offset, in
     cell.DataSize = size;
 }
 
-Bitmap ExpectedTile(const std::string& databasePath, int32_t offset, int32_t size, int shape,
+Bitmap ExpectedTile(const std::string& databasePath, int32_t offset, int32_t size, TileShape shape,
                     int64_t targetArea) {
     const std::vector<uint8_t> jpeg = ReadTileJpeg(databasePath, offset, size);
     Bitmap tile = DecodeJpeg(jpeg.data(), jpeg.size(), "expected tile");

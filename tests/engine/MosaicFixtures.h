@@ -33,7 +33,7 @@ void MakeEmptyGrid(int columns, int rows);
 void PlaceTile(int c, int r, const std::string& databaseName, int32_t offset, int32_t size);
 
 // The tile as composition paints it: read, decoded, cut to the shape and scaled.
-Bitmap ExpectedTile(const std::string& databasePath, int32_t offset, int32_t size, int shape,
+Bitmap ExpectedTile(const std::string& databasePath, int32_t offset, int32_t size, TileShape shape,
                     int64_t targetArea);
 // A BMP file read back as a picture (fails the test when it does not decode).
 Bitmap ReadMosaic(const std::string& path);

@@ -107,7 +107,7 @@ CaseData BeyondAByte(int tileCount, int cellCount) {
 
 // Tiles cut from the conformance photographs and from generated gradients, every 24 x 18
 // window at a step of 6 pixels; cells from analysing the same pictures into 150 cells each.
-CaseData Pictures(int shape, int cellCount) {
+CaseData Pictures(TileShape shape, int cellCount) {
     std::vector<Bitmap> pictures;
     for (const char* name :
          {"jpeg/libjpeg-turbo/testorig.jpg", "jpeg/pillow/pil_sample_rgb.jpg", "gif/giflib/porsche.gif"}) {
@@ -177,7 +177,7 @@ MatchResult RunCase(const PrunedCase& pc, const CaseData& data, int32_t limit,
         const bool preset = every > 0 && i % every == 0;
         LoadedTiles()[i]->UseCount = !preset ? 0 : (i / every) % 2 == 0 ? limit : limit - 1;
     }
-    FindTiles(limit, pc.shape, {}, options);
+    FindTiles(limit, TileShapeFromCode(pc.shape), {}, options);
     return CollectMatching();
 }
 
@@ -186,7 +186,7 @@ TEST_P(PrunedMatchingTest, PicksTheSameTileAsThePlainLoopForEveryCell) {
     if (pc.needsTestData && !testing::HasTestData())
         GTEST_SKIP() << "the conformance pictures (../shared/testdata) are not present";
     const CaseData data = pc.make(pc.columns * pc.rows);
-    LoadTiles(data.tiles, pc.shape);
+    LoadTiles(data.tiles, TileShapeFromCode(pc.shape));
     for (int32_t limit : {1, 2, 100000}) {
         MatchingOptions plain;
         plain.seed = 31 + static_cast<uint64_t>(limit);
@@ -234,7 +234,8 @@ INSTANTIATE_TEST_SUITE_P(
         PrunedCase{"5000 gradient tiles", 15, 14, 2, 11, [](int n) { return Gradients(5000, n); }},
         PrunedCase{"values beyond a byte", 10, 10, 0, 0, [](int n) { return BeyondAByte(3000, n); }},
         PrunedCase{"100000 gradient tiles", 5, 4, 2, 0, [](int n) { return Gradients(100000, n); }},
-        PrunedCase{"photographs and gradients", 30, 20, 2, 0, [](int n) { return Pictures(2, n); }, true}),
+        PrunedCase{"photographs and gradients", 30, 20, 2, 0,
+                   [](int n) { return Pictures(TileShape::Landscape, n); }, true}),
     [](const auto& test) {
         std::string name = test.param.name;
         for (char& ch : name)
@@ -249,13 +250,13 @@ TEST(PrunedMatchingProgressTest, BarRunsCellByCellToOneHundred) {
     std::vector<TileEntry> tiles;
     for (int i = 0; i < 100; ++i) tiles.push_back(GradientSignature(rng));
     MakeGrid(25, 10, cells);
-    LoadTiles(tiles, 0);
+    LoadTiles(tiles, TileShape::Square);
     testing::ProgressRecorder recorder;
     MatchingOptions options;
     options.seed = 17;
     options.search = MatchingSearch::Pruned;
     options.threads = 2;
-    FindTiles(5, 0, recorder.Outputs(), options);
+    FindTiles(5, TileShape::Square, recorder.Outputs(), options);
     const std::string label = FormatLanguageWord("GaugeMessages", "FindTiles", {"99"});
     EXPECT_EQ(recorder.labels, (std::vector<std::string>{label, ""}));
     std::vector<int> expected;

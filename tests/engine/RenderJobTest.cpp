@@ -68,7 +68,7 @@ class RenderJobTest : public ::testing::Test {
         request.tileWidth = 28;
         request.tileHeight = 21;
         request.useLimit = 100;
-        request.shape = 2;
+        request.shape = TileShape::Landscape;
         request.hasSeed = true;
         request.seed = 5;
         g_available = int64_t{1} << 40;
@@ -146,7 +146,7 @@ TEST_F(RenderJobTest, RendersThePictureFromTheDatabasesWithItsSourcesTable) {
         for (int c = 0; c < 8; ++c) {
             const TDataBaseTile* tile = bySource.at(sourceOf(c, r));
             const Bitmap expected = testing::ExpectedTile(folder.File(tile->DataBaseName), tile->DataOffset,
-                                                          tile->DataSize, 2, 28 * 21);
+                                                          tile->DataSize, TileShape::Landscape, 28 * 21);
             EXPECT_TRUE(testing::BlockEquals(mosaic, c * 28, r * 21, expected)) << c << "," << r;
             const uint8_t* pixel = mosaic.Row(r * 21 + 10) + (c * 28 + 14) * 3;
             const Rgb colour = kPalette[CellColor(c, r)];
@@ -346,7 +346,7 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
         request.tileCount = c.tiles;
         request.tileWidth = c.tileWidth;
         request.tileHeight = c.tileHeight;
-        request.shape = c.shape;
+        request.shape = TileShapeFromCode(c.shape);
         request.outputPath = folder.File("refused");
         EXPECT_EQ(RenderMosaic(request, nullptr), RenderOutcome::Declined) << c.what;
         ASSERT_EQ(answers.requests.size(), 1u) << c.what;
@@ -453,7 +453,7 @@ TEST_F(RenderJobTest, DamagedTileEndsTheRenderNamedAsTheEditPageListsIt) {
     testing::MakeEmptyGrid(2, 2);
     testing::PlaceTile(1, 1, "many", last.DataOffset, last.DataSize);
     try {
-        CreatePicture(request.outputPath, 28 * 21, 2, folder.Path());
+        CreatePicture(request.outputPath, 28 * 21, TileShape::Landscape, folder.Path());
         FAIL() << "the cut tile was not noticed";
     } catch (const DamagedTileError& error) {
         EXPECT_EQ(std::string(error.what())

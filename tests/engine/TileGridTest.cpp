@@ -36,7 +36,7 @@ TEST(CalcTileGrid, GivesTheColumnsAndRowsOfNominalCells) {
         {kMax, kMax, 1, 2, 0, 1},       // the cell is wider than the picture
     };
     for (const GridCase& c : cases) {
-        const GridSize grid = CalcTileGrid(c.width, c.height, c.tiles, c.shape);
+        const GridSize grid = CalcTileGrid(c.width, c.height, c.tiles, static_cast<TileShape>(c.shape));
         EXPECT_EQ(grid.Columns, c.columns)
             << c.width << "x" << c.height << " " << c.tiles << " shape " << c.shape;
         EXPECT_EQ(grid.Rows, c.rows) << c.width << "x" << c.height << " " << c.tiles << " shape " << c.shape;
@@ -45,7 +45,7 @@ TEST(CalcTileGrid, GivesTheColumnsAndRowsOfNominalCells) {
 
 // The analysis as a column-by-column visit of every cell and its pixels, with the quarter
 // bounds as real numbers.
-CellGrid ReferenceAnalysis(const Bitmap& picture, int64_t tiles, int shape) {
+CellGrid ReferenceAnalysis(const Bitmap& picture, int64_t tiles, TileShape shape) {
     const GridSize size = CalcTileGrid(picture.Width(), picture.Height(), tiles, shape);
     const int cw = picture.Width() / size.Columns, ch = picture.Height() / size.Rows;
     const long double q = cw / 4.0L, p = ch / 4.0L;
@@ -80,7 +80,7 @@ TEST(AnalysePicture, MatchesTheCellByCellVisit) {
     Bitmap picture(123, 97);
     for (std::size_t i = 0; i < picture.ByteCount(); ++i) picture.Data()[i] = static_cast<uint8_t>(random());
     int analysed = 0;
-    for (int shape = 0; shape < 3; ++shape) {
+    for (TileShape shape : kTileShapes) {
         for (int64_t tiles : {2, 7, 50, 300, 500, 1500, 3000}) {
             const GridSize size = CalcTileGrid(picture.Width(), picture.Height(), tiles, shape);
             if (size.Columns == 0 || size.Rows == 0) continue;  // refused; tested below
@@ -122,7 +122,7 @@ TEST(AnalysePicture, MapsPixelsToRealQuarters) {
                     uint8_t* px = columns ? picture.Row(i) + 3 * line : picture.Row(line) + 3 * i;
                     px[2] = 255;
                 }
-                AnalysePicture(picture, 1, 0);
+                AnalysePicture(picture, 1, TileShape::Square);
                 ASSERT_EQ(GridColumns(TheCellGrid()), 1);
                 const ColorSignature& s = TheCellGrid()[0][0].Signature;
                 for (int k = 0; k < 4; ++k) {
@@ -136,7 +136,7 @@ TEST(AnalysePicture, MapsPixelsToRealQuarters) {
         // A quarter that no pixel falls into keeps 0 in all four values.
         Bitmap picture(n, n);
         picture.Fill(90, 90, 90);
-        AnalysePicture(picture, 1, 0);
+        AnalysePicture(picture, 1, TileShape::Square);
         const ColorSignature& s = TheCellGrid()[0][0].Signature;
         for (int k = 0; k < 4; ++k) {
             const int count = static_cast<int>(std::count(c.subColumns.begin(), c.subColumns.end(), k + 1));
@@ -151,7 +151,7 @@ TEST(AnalysePicture, UniformCellsHaveTheirColourInEverySubCell) {
     picture.Fill(200, 100, 50);
     TheCellGrid() = CellGrid(2, std::vector<TTile>(2));
     TheCellGrid()[1][1].Found = true;
-    AnalysePicture(picture, 1000, 0);
+    AnalysePicture(picture, 1000, TileShape::Square);
     ASSERT_EQ(GridColumns(TheCellGrid()), 38);
     ASSERT_EQ(GridRows(TheCellGrid()), 28);
     for (const auto& column : TheCellGrid()) {
@@ -175,7 +175,7 @@ TEST(AnalysePicture, UsesTheRealCellSizeAndIgnoresTheRest) {
     for (int y = 0; y < 2000; ++y)
         for (int x = 0; x < 3000; ++x)
             if (x >= 38 * 78 || y >= 25 * 80) std::fill_n(picture.Row(y) + 3 * x, 3, 255);
-    AnalysePicture(picture, 1000, 0);
+    AnalysePicture(picture, 1000, TileShape::Square);
     ASSERT_EQ(GridColumns(TheCellGrid()), 38);
     ASSERT_EQ(GridRows(TheCellGrid()), 25);
     const int widths[] = {20, 19, 20, 19};
@@ -192,12 +192,12 @@ TEST(AnalysePicture, RefusesAGridWithoutCellsAndKeepsTheOldGrid) {
     TheCellGrid() = CellGrid(3, std::vector<TTile>(2));
     TheCellGrid()[2][1].Found = true;
     try {
-        AnalysePicture(Bitmap(100, 100), 20000, 0);
+        AnalysePicture(Bitmap(100, 100), 20000, TileShape::Square);
         FAIL() << "no error";
     } catch (const SizeError& e) {
         EXPECT_STREQ(e.what(), "The picture of 100 x 100 pixels is too small for 20000 tiles");
     }
-    EXPECT_THROW(AnalysePicture(Bitmap(), 10, 0), SizeError);
+    EXPECT_THROW(AnalysePicture(Bitmap(), 10, TileShape::Square), SizeError);
     EXPECT_EQ(GridColumns(TheCellGrid()), 3);
     EXPECT_TRUE(TheCellGrid()[2][1].Found);
 }
@@ -205,7 +205,7 @@ TEST(AnalysePicture, RefusesAGridWithoutCellsAndKeepsTheOldGrid) {
 TEST(AnalysePicture, ReportsProgressOnlyWithBarAndLabel) {
     Bitmap picture(800, 600);
     testing::ProgressRecorder recorder;
-    AnalysePicture(picture, 1000, 0, recorder.Outputs());
+    AnalysePicture(picture, 1000, TileShape::Square, recorder.Outputs());
     ASSERT_EQ(recorder.labels.size(), 2u);
     EXPECT_EQ(recorder.labels[0], FormatLanguageWord("GaugeMessages", "AnalysePicture", {"1064"}));
     EXPECT_EQ(recorder.labels[1], "");
@@ -219,7 +219,7 @@ TEST(AnalysePicture, ReportsProgressOnlyWithBarAndLabel) {
     EXPECT_EQ(recorder.eventPasses, static_cast<int>(bar.size()));
 
     testing::ProgressRecorder barOnly;
-    AnalysePicture(picture, 1000, 0, Progress{&barOnly, nullptr, {}});
+    AnalysePicture(picture, 1000, TileShape::Square, Progress{&barOnly, nullptr, {}});
     EXPECT_TRUE(barOnly.positions.empty());
 }
 

@@ -124,12 +124,12 @@ class FindBestTileTest : public ::testing::Test {
 
 TEST_F(FindBestTileTest, IdenticalTilesAreTakenInLoadOrderUpToTheLimit) {
     const ColorSignature grey = UniformSignature(0x808080);
-    LoadTiles({UniformSignature(0xFFFFFF), grey, grey}, 0);
+    LoadTiles({UniformSignature(0xFFFFFF), grey, grey}, TileShape::Square);
     std::vector<int32_t> chosen;
     for (int i = 0; i < 5; ++i) {
         TTile cell;
         cell.Signature = grey;
-        FindBestTile(cell, 2, 0);
+        FindBestTile(cell, 2, TileShape::Square);
         chosen.push_back(cell.Found ? cell.TileIndex : -1);
     }
     // Tile 1 twice, tile 2 twice, then the white tile, which is still under the limit.
@@ -138,10 +138,10 @@ TEST_F(FindBestTileTest, IdenticalTilesAreTakenInLoadOrderUpToTheLimit) {
 }
 
 TEST_F(FindBestTileTest, ChoiceCopiesTheTileAndCountsOneUse) {
-    LoadTiles({UniformSignature(0x000000), std::nullopt, UniformSignature(0x102030)}, 1);
+    LoadTiles({UniformSignature(0x000000), std::nullopt, UniformSignature(0x102030)}, TileShape::Portrait);
     TTile cell;
     cell.Signature = UniformSignature(0x102031);
-    FindBestTile(cell, 5, 1);
+    FindBestTile(cell, 5, TileShape::Portrait);
     ASSERT_TRUE(cell.Found);
     EXPECT_EQ(cell.TileIndex, 2);
     EXPECT_EQ(cell.Source, "source-2");
@@ -165,35 +165,35 @@ TEST_F(FindBestTileTest, ExactMatchWinsUnlessAnEarlierTileTiesOrItIsUsedUp) {
         {{UniformSignature(0x405062), cellColors, UniformSignature(0x405063)}, 3, 0},
     };
     for (const Case& c : cases) {
-        LoadTiles(c.tiles, 0);
+        LoadTiles(c.tiles, TileShape::Square);
         LoadedTiles()[1]->UseCount = c.presetUses;
         TTile cell;
         cell.Signature = cellColors;
-        FindBestTile(cell, 3, 0);
+        FindBestTile(cell, 3, TileShape::Square);
         ASSERT_TRUE(cell.Found);
         EXPECT_EQ(cell.TileIndex, c.expected);
     }
 }
 
 TEST_F(FindBestTileTest, NothingLeftLeavesTheCellWithoutTile) {
-    LoadTiles({std::nullopt, UniformSignature(0x112233)}, 2);
+    LoadTiles({std::nullopt, UniformSignature(0x112233)}, TileShape::Landscape);
     LoadedTiles()[1]->UseCount = 1;
     TTile cell;
     cell.Found = true;  // matched before: the stale choice must not be counted again
     cell.TileIndex = 7;
-    FindBestTile(cell, 1, 2);
+    FindBestTile(cell, 1, TileShape::Landscape);
     EXPECT_FALSE(cell.Found);
     EXPECT_EQ(LoadedTiles()[1]->UseCount, 1);
 
     LoadedTiles().clear();
-    FindBestTile(cell, 5, 2);
+    FindBestTile(cell, 5, TileShape::Landscape);
     EXPECT_FALSE(cell.Found);
 }
 
 TEST_F(FindBestTileTest, ShapeOutsideTheThreeIsRefused) {
     TTile cell;
-    EXPECT_THROW(FindBestTile(cell, 5, 3), PixadraError);
-    EXPECT_THROW(FindTiles(5, -1), PixadraError);
+    EXPECT_THROW(FindBestTile(cell, 5, static_cast<TileShape>(3)), PixadraError);
+    EXPECT_THROW(FindTiles(5, static_cast<TileShape>(-1)), PixadraError);
 }
 
 class FindTilesTest : public FindBestTileTest {};
@@ -209,7 +209,7 @@ TEST_F(FindTilesTest, UseLimitOneWithFewerTilesThanCellsUsesEachTileOnce) {
         MatchingOptions options;
         options.seed = 3;
         options.plainLoop = plain;
-        const MatchResult result = RunFindTiles(6, 5, cells, tiles, 1, 2, options);
+        const MatchResult result = RunFindTiles(6, 5, cells, tiles, 1, TileShape::Landscape, options);
         int found = 0;
         std::vector<int> uses(tiles.size());
         for (const TTile& cell : result.cells) {
@@ -228,7 +228,7 @@ TEST_F(FindTilesTest, OneCellGridIsMatchedOnce) {
     options.seed = 9;
     const MatchResult result =
         RunFindTiles(1, 1, {UniformSignature(0x0000FF)},
-                     {UniformSignature(0x00FF00), UniformSignature(0x0000FE)}, 5, 0, options);
+                     {UniformSignature(0x00FF00), UniformSignature(0x0000FE)}, 5, TileShape::Square, options);
     ASSERT_EQ(result.cells.size(), 1u);
     EXPECT_TRUE(result.cells[0].Found);
     EXPECT_EQ(result.cells[0].TileIndex, 1);
@@ -239,20 +239,21 @@ TEST_F(FindTilesTest, EmptyGridOrNoTilesMatchNothing) {
     MatchingOptions options;
     options.seed = 1;
     TheCellGrid().clear();
-    LoadTiles({UniformSignature(0)}, 0);
-    FindTiles(5, 0, {}, options);
+    LoadTiles({UniformSignature(0)}, TileShape::Square);
+    FindTiles(5, TileShape::Square, {}, options);
     EXPECT_EQ(LoadedTiles()[0]->UseCount, 0);
 
-    const MatchResult result = RunFindTiles(3, 2, std::vector<ColorSignature>(6), {}, 5, 0, options);
+    const MatchResult result =
+        RunFindTiles(3, 2, std::vector<ColorSignature>(6), {}, 5, TileShape::Square, options);
     for (const TTile& cell : result.cells) EXPECT_FALSE(cell.Found);
 }
 
 TEST_F(FindTilesTest, ProgressShowsHighestTileIndexAndRunsToOneHundred) {
     std::vector<TileEntry> tiles(100, UniformSignature(0x010101));
     MakeGrid(25, 10, std::vector<ColorSignature>(250));
-    LoadTiles(tiles, 0);
+    LoadTiles(tiles, TileShape::Square);
     testing::ProgressRecorder recorder;
-    FindTiles(5, 0, recorder.Outputs(), std::optional<uint64_t>(17));
+    FindTiles(5, TileShape::Square, recorder.Outputs(), std::optional<uint64_t>(17));
     const std::string label = FormatLanguageWord("GaugeMessages", "FindTiles", {"99"});
     EXPECT_EQ(recorder.labels, (std::vector<std::string>{label, ""}));
     // 250 cells: p = Trunc(i / 2.5) + 1 takes every value 1..100, then the bar returns to 0.
@@ -265,10 +266,10 @@ TEST_F(FindTilesTest, ProgressShowsHighestTileIndexAndRunsToOneHundred) {
 
 TEST_F(FindTilesTest, LabelAloneIsSetWithoutBar) {
     MakeGrid(2, 2, std::vector<ColorSignature>(4));
-    LoadTiles({}, 0);
+    LoadTiles({}, TileShape::Square);
     testing::ProgressRecorder recorder;
     Progress progress{nullptr, &recorder, [&] { ++recorder.eventPasses; }};
-    FindTiles(5, 0, progress, std::optional<uint64_t>(1));
+    FindTiles(5, TileShape::Square, progress, std::optional<uint64_t>(1));
     EXPECT_EQ(recorder.labels,
               (std::vector<std::string>{FormatLanguageWord("GaugeMessages", "FindTiles", {"-1"})}));
     EXPECT_TRUE(recorder.positions.empty());
@@ -284,8 +285,8 @@ TEST_F(FindTilesTest, SameSeedGivesSameMatching) {
     for (int i = 0; i < 10; ++i) tiles.push_back(PaletteSignature(rng, palette));
     MatchingOptions options;
     options.seed = 1234;
-    const MatchResult first = RunFindTiles(8, 8, cells, tiles, 2, 1, options);
-    const MatchResult second = RunFindTiles(8, 8, cells, tiles, 2, 1, options);
+    const MatchResult first = RunFindTiles(8, 8, cells, tiles, 2, TileShape::Portrait, options);
+    const MatchResult second = RunFindTiles(8, 8, cells, tiles, 2, TileShape::Portrait, options);
     ExpectSameMatching(first, second, "repeat");
 }
 
@@ -324,7 +325,7 @@ TEST_P(FastMatchingTest, PicksTheSameTileAsThePlainLoopForEveryCell) {
     }
     const MatchingKernel kernels[] = {MatchingKernel::Portable, MatchingKernel::Avx2, MatchingKernel::Avx512};
     for (int32_t limit : {1, 2, 1000}) {
-        for (int shape : {0, 2}) {
+        for (TileShape shape : {TileShape::Square, TileShape::Landscape}) {
             MatchingOptions plain;
             plain.seed = 77 + static_cast<uint64_t>(limit);
             plain.plainLoop = true;

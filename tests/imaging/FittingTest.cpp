@@ -64,7 +64,7 @@ TEST_P(CropToShapeCases, CutsTheRectangleAndSizesIt) {
     const CropCase& c = GetParam();
     const Bitmap source = PositionBitmap(c.width, c.height);
     Bitmap bitmap = source;
-    ASSERT_TRUE(CropToShape(bitmap, c.shape, c.targetArea, c.minArea, c.forceSize));
+    ASSERT_TRUE(CropToShape(bitmap, TileShapeFromCode(c.shape), c.targetArea, c.minArea, c.forceSize));
     Bitmap expected = CropBitmap(source, c.left, c.top, c.cropWidth, c.cropHeight);
     if (c.expectedWidth != c.cropWidth || c.expectedHeight != c.cropHeight) {
         BoxResample(expected, expected, c.expectedWidth, c.expectedHeight);
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(CropToShape, RefusesPicturesBelowTheMinimumArea) {
-    for (int shape = 0; shape < 3; ++shape) {
+    for (TileShape shape : kTileShapes) {
         Bitmap bitmap = PositionBitmap(10, 10);
         const Bitmap before = bitmap;
         EXPECT_FALSE(CropToShape(bitmap, shape, 100, 101, true));
@@ -109,7 +109,9 @@ TEST(CropToShape, RefusesPicturesBelowTheMinimumArea) {
 TEST(CropToShape, RefusesAnUnknownShape) {
     Bitmap bitmap = PositionBitmap(40, 30);
     const Bitmap before = bitmap;
-    EXPECT_THROW(CropToShape(bitmap, 3, 1200, 0, true), PixadraError);
+    EXPECT_THROW(CropToShape(bitmap, static_cast<TileShape>(3), 1200, 0, true), PixadraError);
+    EXPECT_THROW(TileShapeFromCode(3), PixadraError);
+    EXPECT_THROW(TileShapeFromCode(-1), PixadraError);
     EXPECT_EQ(bitmap, before);
 }
 
@@ -127,7 +129,7 @@ TEST(ShapeTargetSize, GivesTheTileSizeOfAnArea) {
     };
     for (const TargetCase& c : cases) {
         int width = -1, height = -1;
-        ShapeTargetSize(c.shape, c.targetArea, width, height);
+        ShapeTargetSize(TileShapeFromCode(c.shape), c.targetArea, width, height);
         EXPECT_EQ(width, c.width) << c.shape << " " << c.targetArea;
         EXPECT_EQ(height, c.height) << c.shape << " " << c.targetArea;
     }

@@ -39,14 +39,14 @@ class OptionsTest : public QObject {
     void shapesKeepTheTileInProportion() {
         Sandbox sandbox;
         Harness h(sandbox);
-        QCOMPARE(h.window->FormatType(), 2);
+        QCOMPARE(ShapeCode(h.window->FormatType()), 2);
         const struct {
             int shape;
             int width, height;
         } steps[] = {{0, 28, 28}, {1, 27, 36}, {2, 24, 18}, {0, 24, 24}, {2, 24, 18}};
         for (const auto& s : steps) {
             ShapeRadio(h, s.shape)->click();
-            QCOMPARE(h.window->FormatType(), s.shape);
+            QCOMPARE(ShapeCode(h.window->FormatType()), s.shape);
             QCOMPARE(h.c.Spin_TileResolution->value(), s.width);
             QCOMPARE(h.c.Spin_TileResolution_2->value(), s.height);
         }

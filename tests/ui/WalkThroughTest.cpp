@@ -263,8 +263,8 @@ class WalkThroughTest : public QObject {
         QCOMPARE(h.window->OutputPath(), output + ".bmp");
         Bitmap mosaic;
         QVERIFY(LoadPicture(output + ".bmp", mosaic));
-        const GridSize cells = CalcTileGrid(400, 300, 100, 2);
-        const TilePixels tile = MosaicTileSize(8 * 6, 2);
+        const GridSize cells = CalcTileGrid(400, 300, 100, TileShape::Landscape);
+        const TilePixels tile = MosaicTileSize(8 * 6, TileShape::Landscape);
         QCOMPARE(mosaic.Width(), cells.Columns * tile.width);
         QCOMPARE(mosaic.Height(), cells.Rows * tile.height);
         const std::string csv = testing::ReadFileText(output + ".bmp.source.csv");
