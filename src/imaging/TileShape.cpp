@@ -20,6 +20,8 @@ TileShape TileShapeFromCode(int64_t code) {
     ThrowUnknownCode(code);
 }
 
-void ThrowUnknownShape(TileShape shape) { ThrowUnknownCode(ShapeCode(shape)); }
+void ThrowUnknownShape(TileShape shape) {
+    ThrowUnknownCode(ShapeCode(shape));
+}
 
 }  // namespace pixadra

@@ -13,9 +13,13 @@ enum class TileShape : int { Square = 0, Portrait = 1, Landscape = 2 };
 inline constexpr std::array<TileShape, 3> kTileShapes{TileShape::Square, TileShape::Portrait,
                                                       TileShape::Landscape};
 
-constexpr int ShapeCode(TileShape shape) { return static_cast<int>(shape); }
+constexpr int ShapeCode(TileShape shape) {
+    return static_cast<int>(shape);
+}
 // Position of the shape's signature in an index record (the codes' order).
-constexpr std::size_t ShapeIndex(TileShape shape) { return static_cast<std::size_t>(shape); }
+constexpr std::size_t ShapeIndex(TileShape shape) {
+    return static_cast<std::size_t>(shape);
+}
 
 // The shape of a code; throws PixadraError ("Tile shape 7 is not 0 (square), 1 (portrait) or
 // 2 (landscape)") for any other number.
