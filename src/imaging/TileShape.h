@@ -1,7 +1,7 @@
 #pragma once
-// The three tile shapes. Their codes (0 square, 1 portrait, 2 landscape) are what index
-// records, settings and the language file's option pages use; inside the program a shape is
-// always a TileShape, made from a code in one place.
+// The three tile shapes. Their codes (0 square, 1 portrait, 2 landscape) are the numbers that
+// come from outside; inside the program a shape is always a TileShape, and a code becomes one
+// in one place (TileShapeFromCode), which refuses anything else with one message.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,8 @@ inline constexpr std::array<TileShape, 3> kTileShapes{TileShape::Square, TileSha
 constexpr int ShapeCode(TileShape shape) {
     return static_cast<int>(shape);
 }
-// Position of the shape's signature in an index record (the codes' order).
+// Position of the shape's signature in a loaded tile's Signatures (the codes' order; index
+// records store them in another order, square, landscape, portrait).
 constexpr std::size_t ShapeIndex(TileShape shape) {
     return static_cast<std::size_t>(shape);
 }
