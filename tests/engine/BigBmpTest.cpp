@@ -3,6 +3,7 @@
 
 #include <csignal>
 
+#include "common/Matchers.h"
 #include "common/TestSupport.h"
 #include "engine/BigBmp.h"
 #include "support/Errors.h"
@@ -84,13 +85,9 @@ TEST(TBigBmp, RefusesPixelsOutsideTheBlock) {
         {{0, -1}, "Pixel out of range: 0/-1"},
         {{4, 2}, "Pixel out of range: 4/2"},
     };
-    for (const auto& [at, message] : cases) {
-        try {
-            bmp.SetPixel(at.first, at.second, 0);
-            ADD_FAILURE() << "no error for " << message;
-        } catch (const PixadraError& e) {
-            EXPECT_STREQ(e.what(), message);
-        }
+    for (const auto& c : cases) {
+        EXPECT_THAT([&] { bmp.SetPixel(c.first.first, c.first.second, 0); },
+                    testing::ThrowsMessage<PixadraError>(testing::StrEq(c.second)));
     }
     EXPECT_EQ(Saved(bmp), before);
     // Only the entry index is tested: one past the end of row 0 is the start of row 1.
@@ -127,12 +124,9 @@ TEST(TBigBmp, RefusesSizesBeyondItsFields) {
         {-1, 5, "-1 x 5"},
     };
     for (const Case& c : refused) {
-        try {
-            TBigBmp bmp(c.width, c.height);
-            ADD_FAILURE() << "no error for " << c.width << " x " << c.height;
-        } catch (const SizeError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.inMessage), std::string::npos) << e.what();
-        }
+        EXPECT_THAT([&] { TBigBmp bmp(c.width, c.height); },
+                    testing::ThrowsMessage<SizeError>(testing::HasSubstr(c.inMessage)))
+            << c.width << " x " << c.height;
     }
     TBigBmp small(2, 2);
     EXPECT_THROW(small.SetSize(46341, 46341), SizeError);

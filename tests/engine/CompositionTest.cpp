@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Matchers.h"
 #include "common/TestSupport.h"
 #include "engine/Composition.h"
 #include "engine/MosaicFixtures.h"
@@ -218,13 +219,9 @@ TEST_F(ComposedMosaicTest, TileErrorEndsCompositionAndLeavesTheEarlierFileAsItWa
             CompositionOptions options;
             options.decodeEveryCell = everyCell;
             options.threads = 3;
-            try {
-                CreatePicture(out, 588, TileShape::Landscape, folder.Path(), {}, options);
-                ADD_FAILURE() << c.what << ": no error";
-            } catch (const PixadraError& error) {
-                EXPECT_NE(std::string(error.what()).find(c.expectedInMessage), std::string::npos)
-                    << c.what << ": " << error.what();
-            }
+            EXPECT_THAT([&] { CreatePicture(out, 588, TileShape::Landscape, folder.Path(), {}, options); },
+                        testing::ThrowsMessage<PixadraError>(testing::HasSubstr(c.expectedInMessage)))
+                << c.what;
             EXPECT_EQ(testing::ReadFileText(out), "earlier mosaic") << c.what;
             EXPECT_EQ(ListFolder(folder.Path()).files.size(), 3u) << c.what << ": a temporary file was left";
         }

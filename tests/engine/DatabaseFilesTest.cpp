@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/Matchers.h"
 #include "common/TestSupport.h"
 #include "engine/DatabaseFiles.h"
 #include "engine/IndexBytes.h"
@@ -249,12 +250,9 @@ TEST(AppendTile, RefusesATileThatWouldCarryTheDataFilePastTwoGigabytes) {
             EXPECT_EQ(FileSize(db + ".dat"), c.existing + static_cast<int64_t>(c.tile));
             EXPECT_EQ(FileSize(db + ".idx"), 30 + 562);
         } else {
-            try {
-                AppendTile(db, jpeg, SampleRecord("s", "f"));
-                ADD_FAILURE() << "accepted a tile at " << c.existing;
-            } catch (const SizeError& e) {
-                EXPECT_NE(std::string(e.what()).find("\"Big\""), std::string::npos) << e.what();
-            }
+            EXPECT_THAT([&] { AppendTile(db, jpeg, SampleRecord("s", "f")); },
+                        testing::ThrowsMessage<SizeError>(testing::HasSubstr("\"Big\"")))
+                << "accepted a tile at " << c.existing;
             EXPECT_EQ(FileSize(db + ".dat"), c.existing);
             EXPECT_FALSE(FileExists(db + ".idx"));
         }
@@ -270,12 +268,9 @@ TEST(AppendTile, ASecondWriterGetsAClearErrorAndChangesNothing) {
         // flock locks belong to the open file description, so this holder conflicts like
         // another process would.
         LockedFile holder(db + ".dat");
-        try {
-            AppendTile(db, Bytes("second"), SampleRecord("s", "g"));
-            ADD_FAILURE() << "appended while the data file was locked";
-        } catch (const FileError& e) {
-            EXPECT_NE(std::string(e.what()).find("another process"), std::string::npos) << e.what();
-        }
+        EXPECT_THAT([&] { AppendTile(db, Bytes("second"), SampleRecord("s", "g")); },
+                    testing::ThrowsMessage<FileError>(testing::HasSubstr("another process")))
+            << "appended while the data file was locked";
     }
     EXPECT_EQ(ReadFileText(db + ".dat"), "first");
     EXPECT_EQ(ReadFileText(db + ".idx"), index);
@@ -321,14 +316,10 @@ TEST(ReadTileJpeg, ReadsInsideTheFileAndRefusesEverythingElse) {
             EXPECT_EQ(ReadTileJpeg(db, c.offset, c.size), Bytes(c.bytes)) << c.offset << "," << c.size;
             continue;
         }
-        try {
-            ReadTileJpeg(db, c.offset, c.size);
-            ADD_FAILURE() << "read " << c.offset << "," << c.size;
-        } catch (const FileError& e) {
-            const std::string message = e.what();
-            EXPECT_NE(message.find("\"Read\""), std::string::npos) << message;
-            EXPECT_NE(message.find(std::to_string(c.offset)), std::string::npos) << message;
-        }
+        EXPECT_THAT([&] { ReadTileJpeg(db, c.offset, c.size); },
+                    testing::ThrowsMessage<FileError>(testing::AllOf(
+                        testing::HasSubstr("\"Read\""), testing::HasSubstr(std::to_string(c.offset)))))
+            << "read " << c.offset << "," << c.size;
     }
 }
 
@@ -399,13 +390,10 @@ TEST(AppendTile, AnIndexShorterThanItsHeaderIsRefusedAsDamaged) {
     const std::string db = folder.File("Short");
     WriteFile(db + ".idx", HandHeader().substr(0, 20));
     WriteFile(db + ".dat", "abc");
-    try {
-        AppendTile(db, Bytes("JPEG"), SampleRecord("s", "f"));
-        ADD_FAILURE() << "appended to a damaged index";
-    } catch (const FileError& e) {
-        EXPECT_NE(std::string(e.what()).find("damaged"), std::string::npos) << e.what();
-        EXPECT_NE(std::string(e.what()).find("\"Short\""), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { AppendTile(db, Bytes("JPEG"), SampleRecord("s", "f")); },
+                testing::ThrowsMessage<FileError>(
+                    testing::AllOf(testing::HasSubstr("damaged"), testing::HasSubstr("\"Short\""))))
+        << "appended to a damaged index";
     EXPECT_EQ(ReadFileText(db + ".idx"), HandHeader().substr(0, 20));
     EXPECT_EQ(ReadFileText(db + ".dat"), "abc");
 }
@@ -414,14 +402,10 @@ TEST(DecodeTile, BrokenStreamNamesTheDatabaseAndTheTile) {
     TempFolder folder;
     const std::string db = folder.File("Broken");
     WriteFile(db + ".dat", "0123456789 not a JPEG stream");
-    try {
-        DecodeTile(db, 4, 20);
-        ADD_FAILURE() << "decoded garbage";
-    } catch (const DecodeError& e) {
-        const std::string message = e.what();
-        EXPECT_NE(message.find("\"Broken\""), std::string::npos) << message;
-        EXPECT_NE(message.find("offset 4"), std::string::npos) << message;
-    }
+    EXPECT_THAT([&] { DecodeTile(db, 4, 20); },
+                testing::ThrowsMessage<DecodeError>(
+                    testing::AllOf(testing::HasSubstr("\"Broken\""), testing::HasSubstr("offset 4"))))
+        << "decoded garbage";
     EXPECT_THROW(DecodeTile(db, 20, 20), FileError);
 }
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "common/Matchers.h"
 #include "common/TestSupport.h"
 #include "engine/DatabaseFiles.h"
 #include "engine/IndexBytes.h"
@@ -247,12 +248,9 @@ TEST_F(LoadedTilesTest, FailedBackupLeavesTheIndexExactlyAsItWas) {
     WriteFile(db + ".idx~/keep", "k");
     LoadDataBase(true, db, false);
     LoadedTiles()[1].reset();
-    try {
-        SaveDataBaseIndex(db);
-        ADD_FAILURE() << "saved without a backup";
-    } catch (const FileError& e) {
-        EXPECT_NE(std::string(e.what()).find("\"Stuck\""), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { SaveDataBaseIndex(db); },
+                testing::ThrowsMessage<FileError>(testing::HasSubstr("\"Stuck\"")))
+        << "saved without a backup";
     EXPECT_EQ(ReadFileText(db + ".idx"), original);
     EXPECT_EQ(FolderListing(folder.Path()),
               (std::vector<std::string>{"Stuck.dat", "Stuck.idx", "Stuck.idx~"}));

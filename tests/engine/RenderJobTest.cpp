@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/Matchers.h"
 #include "common/TestSupport.h"
 #include "engine/AddPictures.h"
 #include "engine/Composition.h"
@@ -452,15 +453,10 @@ TEST_F(RenderJobTest, DamagedTileEndsTheRenderNamedAsTheEditPageListsIt) {
                        std::string(data.begin(), data.begin() + last.DataOffset + 1));
     testing::MakeEmptyGrid(2, 2);
     testing::PlaceTile(1, 1, "many", last.DataOffset, last.DataSize);
-    try {
-        CreatePicture(request.outputPath, 28 * 21, TileShape::Landscape, folder.Path());
-        FAIL() << "the cut tile was not noticed";
-    } catch (const DamagedTileError& error) {
-        EXPECT_EQ(std::string(error.what())
-                      .rfind(testing::WordsBefore("DamagedTile", {"11", "/pictures/many3", "many"}), 0),
-                  0u)
-            << error.what();
-    }
+    EXPECT_THAT([&] { CreatePicture(request.outputPath, 28 * 21, TileShape::Landscape, folder.Path()); },
+                testing::ThrowsMessage<DamagedTileError>(testing::StartsWith(
+                    testing::WordsBefore("DamagedTile", {"11", "/pictures/many3", "many"}))))
+        << "the cut tile was not noticed";
     EXPECT_EQ(testing::ReadFileText(request.outputPath), "earlier mosaic");
 }
 

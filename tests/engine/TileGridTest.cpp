@@ -4,6 +4,7 @@
 #include <limits>
 #include <random>
 
+#include "common/Matchers.h"
 #include "common/TestSupport.h"
 #include "engine/TileGrid.h"
 #include "support/Errors.h"
@@ -191,12 +192,9 @@ TEST(AnalysePicture, UsesTheRealCellSizeAndIgnoresTheRest) {
 TEST(AnalysePicture, RefusesAGridWithoutCellsAndKeepsTheOldGrid) {
     TheCellGrid() = CellGrid(3, std::vector<TTile>(2));
     TheCellGrid()[2][1].Found = true;
-    try {
-        AnalysePicture(Bitmap(100, 100), 20000, TileShape::Square);
-        FAIL() << "no error";
-    } catch (const SizeError& e) {
-        EXPECT_STREQ(e.what(), "The picture of 100 x 100 pixels is too small for 20000 tiles");
-    }
+    EXPECT_THAT([] { AnalysePicture(Bitmap(100, 100), 20000, TileShape::Square); },
+                testing::ThrowsMessage<SizeError>(
+                    testing::StrEq("The picture of 100 x 100 pixels is too small for 20000 tiles")));
     EXPECT_THROW(AnalysePicture(Bitmap(), 10, TileShape::Square), SizeError);
     EXPECT_EQ(GridColumns(TheCellGrid()), 3);
     EXPECT_TRUE(TheCellGrid()[2][1].Found);

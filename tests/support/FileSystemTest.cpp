@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "common/Matchers.h"
 #include "common/TestSupport.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
@@ -185,12 +186,9 @@ TEST(FileSystemTest, SecondWriterGetsAClearError) {
     TempFolder dir;
     LockedFile first(dir.File("db.dat"));
     first.Append("abc", 3);
-    try {
-        LockedFile second(dir.File("db.dat"));
-        FAIL() << "a second writer was let in";
-    } catch (const FileError& e) {
-        EXPECT_NE(std::string(e.what()).find("another process"), std::string::npos) << e.what();
-    }
+    EXPECT_THAT([&] { LockedFile second(dir.File("db.dat")); },
+                testing::ThrowsMessage<FileError>(testing::HasSubstr("another process")))
+        << "a second writer was let in";
     EXPECT_EQ(first.Size(), 3);
 }
 
