@@ -29,13 +29,13 @@ std::string ProcEntry(int fd) {
     return "/proc/self/fd/" + std::to_string(fd);
 }
 
-// Runs `write` until every byte is written; `write` returns what write(2) or pwrite(2) does.
-template <typename Write>
-void WriteEveryByte(const std::string& path, const void* data, std::size_t size, Write write) {
+// Calls `writeSome` until every byte is written; it returns what write(2) or pwrite(2) does.
+template <typename WriteSome>
+void WriteEveryByte(const std::string& path, const void* data, std::size_t size, WriteSome writeSome) {
     auto* bytes = static_cast<const uint8_t*>(data);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = write(bytes + done, size - done, done);
+        const ssize_t n = writeSome(bytes + done, size - done, done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             const int error = errno;

@@ -59,10 +59,11 @@ class File {
     void ReadAt(int64_t offset, void* data, std::size_t size) const;
     // Reads up to `size` bytes at `offset`: fewer only at the end of the file.
     std::size_t ReadAtMost(int64_t offset, void* data, std::size_t size) const;
-    // Write every byte, at the current position or at `offset`; a short write is an error.
+    // Writes every byte, at the current position or at `offset`; a short write is an error
+    // ("Cannot write to").
     void WriteAll(const void* data, std::size_t size);
     void WriteAt(int64_t offset, const void* data, std::size_t size);
-    void SeekToEnd();
+    void SeekToEnd();  // for WriteAll; throws "Cannot seek in"
 
     // An exclusive advisory lock (flock), held until the file is closed. False when another
     // open file holds it; throws "Cannot lock" for any other failure.
