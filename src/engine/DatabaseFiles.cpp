@@ -1,15 +1,12 @@
 #include "engine/DatabaseFiles.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <locale>
 #include <optional>
 
 #include "engine/DatabaseWriter.h"
 #include "support/Errors.h"
+#include "support/File.h"
 #include "support/SystemInfo.h"
 #include "support/Text.h"
 
@@ -19,21 +16,14 @@ namespace {
 // Reads up to the first 30 bytes of an index. One that cannot be opened or read is left out
 // of every list, so nothing offers to delete a database merely because it could not be read.
 std::optional<IndexHeaderKind> ReadHeaderKind(const std::string& indexPath) {
-    const int fd = ::open(indexPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    const File index = File::TryOpenForReading(indexPath);
+    if (!index.IsOpen()) return std::nullopt;
     uint8_t header[kIndexHeaderSize];
-    std::size_t got = 0;
-    bool failed = false;
-    while (got < sizeof header) {
-        const ssize_t n = ::read(fd, header + got, sizeof header - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) failed = true;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
+    try {
+        return ClassifyIndexHeader(header, index.ReadAtMost(0, header, sizeof header));
+    } catch (const FileError&) {
+        return std::nullopt;
     }
-    ::close(fd);
-    if (failed) return std::nullopt;
-    return ClassifyIndexHeader(header, got);
 }
 
 std::string DatabaseNameOf(const std::string& databasePath) {

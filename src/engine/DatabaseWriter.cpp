@@ -1,16 +1,11 @@
 #include "engine/DatabaseWriter.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <thread>
+#include <utility>
 
 #include "support/Errors.h"
+#include "support/File.h"
 #include "support/FileSystem.h"
 #include "support/Text.h"
 
@@ -19,35 +14,13 @@ namespace {
 
 constexpr auto kLockPollInterval = std::chrono::milliseconds(100);
 
-std::string SystemReason() {
-    return std::strerror(errno);
-}
-
-void WriteAllAt(int fd, int64_t offset, const uint8_t* data, std::size_t size, const std::string& path) {
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, data, size, offset);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            throw FileError("Cannot write to \"" + path +
-                            "\": " + (n < 0 ? SystemReason() : "no space written"));
-        }
-        data += n;
-        offset += n;
-        size -= static_cast<std::size_t>(n);
+// Size 0 counts only when the file could be measured.
+bool IsEmpty(const File& file) {
+    try {
+        return file.Size() == 0;
+    } catch (const FileError&) {
+        return false;
     }
-}
-
-bool SameFile(int fd, const std::string& path) {
-    struct stat open {};
-    struct stat named {};
-    return ::fstat(fd, &open) == 0 && ::stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
-           open.st_ino == named.st_ino;
-}
-
-int64_t OpenFileSize(int fd, const std::string& path) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) throw FileError("Cannot read \"" + path + "\": " + SystemReason());
-    return static_cast<int64_t>(st.st_size);
 }
 
 FileError DamagedIndex(const std::string& databasePath, int64_t size) {
@@ -74,38 +47,30 @@ DatabaseWriter::DatabaseWriter(const std::string& databasePath, const std::funct
 }
 
 DatabaseWriter::~DatabaseWriter() {
-    if (fd_ < 0) return;
-    struct stat st {};
-    // Still under the lock: nobody can have appended since.
-    if (::fstat(fd_, &st) == 0 && st.st_size == 0 && !FileExists(path_ + ".idx"))
-        ::unlink((path_ + ".dat").c_str());
-    ::close(fd_);  // releases the lock
+    if (!data_.IsOpen()) return;
+    // Still under the lock: nobody can have appended since. Closing the file releases it.
+    if (IsEmpty(data_) && !FileExists(path_ + ".idx")) RemoveFile(path_ + ".dat");
 }
 
 bool DatabaseWriter::TryLock() {
     const std::string dataPath = path_ + ".dat";
     for (;;) {
-        const int fd = ::open(dataPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (fd < 0) throw FileError("Cannot open \"" + dataPath + "\": " + SystemReason());
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const bool busy = errno == EWOULDBLOCK;
-            const std::string reason = SystemReason();
-            ::close(fd);
-            if (busy) return false;
-            throw FileError("Cannot lock \"" + dataPath + "\": " + reason);
-        }
+        File data = File::OpenReadWrite(dataPath, File::kCreateIfMissing);
+        if (!data.TryLockExclusive()) return false;
         // The writer before may have removed an empty data file while this one waited for it.
-        if (SameFile(fd, dataPath)) {
-            fd_ = fd;
+        if (data.SameAs(dataPath)) {
+            data_ = std::move(data);
             return true;
         }
-        ::close(fd);
     }
 }
 
 void DatabaseWriter::TruncateData(int64_t size) {
-    // The error that brought us here is the one to report.
-    if (::ftruncate(fd_, size) != 0) return;
+    try {
+        data_.Truncate(size);
+    } catch (const FileError&) {
+        // The error that brought us here is the one to report.
+    }
 }
 
 void DatabaseWriter::Append(const std::vector<uint8_t>& jpeg, IndexRecord record) {
@@ -119,14 +84,14 @@ void DatabaseWriter::Append(const std::vector<uint8_t>& jpeg, IndexRecord record
     };
     if (!Locked()) throw FileError("\"" + dataPath + "\" is not locked for writing");
     if (jpeg.size() > static_cast<uint64_t>(kMaxDataFileSize)) throw tooLarge(0);
-    const int64_t offset = OpenFileSize(fd_, dataPath);
+    const int64_t offset = data_.Size();
     if (offset > kMaxDataFileSize - static_cast<int64_t>(jpeg.size())) throw tooLarge(offset);
     const int64_t indexSize = FileSize(indexPath);
     if (indexSize > 0 && indexSize < kIndexHeaderSize) throw DamagedIndex(path_, indexSize);
 
     // The data file first: a failure in between leaves at worst bytes that are cut off again.
     try {
-        WriteAllAt(fd_, offset, jpeg.data(), jpeg.size(), dataPath);
+        data_.WriteAt(offset, jpeg.data(), jpeg.size());
         record.DataOffset = offset;
         record.DataSize = static_cast<int64_t>(jpeg.size());
         AppendRecord(EncodeIndexRecord(record));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/DatabaseFiles.h"
+#include "support/File.h"
 
 namespace pixadra {
 
@@ -25,7 +26,7 @@ class DatabaseWriter {
     DatabaseWriter(const DatabaseWriter&) = delete;
     DatabaseWriter& operator=(const DatabaseWriter&) = delete;
 
-    bool Locked() const { return fd_ >= 0; }
+    bool Locked() const { return data_.IsOpen(); }
 
     // Appends the JPEG to the data file, then the record (offset and size filled in) to the
     // index after its last whole record. A new index is written whole beside its place and
@@ -40,7 +41,7 @@ class DatabaseWriter {
     void AppendRecord(const std::vector<uint8_t>& encoded);
 
     std::string path_;  // the database path, without extension
-    int fd_ = -1;       // the data file, locked
+    File data_;         // the data file, locked
     bool created_ = false;
 };
 

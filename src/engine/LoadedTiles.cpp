@@ -1,9 +1,6 @@
 #include "engine/LoadedTiles.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +12,7 @@
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
+#include "support/File.h"
 #include "support/Language.h"
 #include "support/Rounding.h"
 #include "support/Text.h"
@@ -25,63 +23,25 @@ namespace {
 // Records are read in blocks of this many, so a large index costs few system calls.
 constexpr int64_t kRecordsPerRead = 4096;
 
-class ReadOnlyFile {
-  public:
-    explicit ReadOnlyFile(const std::string& path) : path_(path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) throw FileError("Cannot open \"" + path + "\": " + std::strerror(errno));
-    }
-    ~ReadOnlyFile() { ::close(fd_); }
-    ReadOnlyFile(const ReadOnlyFile&) = delete;
-    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-
-    int64_t Size() const {
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0) throw FileError("Cannot read \"" + path_ + "\": " + std::strerror(errno));
-        return static_cast<int64_t>(st.st_size);
-    }
-    // Bytes read at offset (fewer at the end of the file); throws on a read error.
-    std::size_t ReadAt(int64_t offset, uint8_t* data, std::size_t size) const {
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::pread(fd_, data + done, size - done, offset + static_cast<int64_t>(done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw FileError("Cannot read \"" + path_ + "\": " + std::strerror(errno));
-            if (n == 0) break;
-            done += static_cast<std::size_t>(n);
-        }
-        return done;
-    }
-
-  private:
-    std::string path_;
-    int fd_ = -1;
-};
-
 // Holds the data file's append lock while the index is replaced, so a tile appended by another
 // process cannot land in the index that is being moved away. A data file that cannot be
 // opened needs no guard: nothing can append to it either.
-class DataFileGuard {
-  public:
-    explicit DataFileGuard(const std::string& databasePath) {
-        const std::string path = databasePath + ".dat";
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) return;
-        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd_);
-            throw FileError("\"" + path + "\" is being written by another process; the index of database \"" +
-                            FileNameOf(databasePath) + "\" was not saved");
-        }
+File GuardDataFile(const std::string& databasePath) {
+    const std::string path = databasePath + ".dat";
+    File data = File::TryOpenForReading(path);
+    if (!data.IsOpen()) return data;
+    bool locked = false;
+    try {
+        locked = data.TryLockExclusive();
+    } catch (const FileError&) {
+        // A lock that cannot be taken is reported like one another writer holds.
     }
-    ~DataFileGuard() {
-        if (fd_ >= 0) ::close(fd_);
+    if (!locked) {
+        throw FileError("\"" + path + "\" is being written by another process; the index of database \"" +
+                        FileNameOf(databasePath) + "\" was not saved");
     }
-    DataFileGuard(const DataFileGuard&) = delete;
-    DataFileGuard& operator=(const DataFileGuard&) = delete;
-
-  private:
-    int fd_ = -1;
-};
+    return data;
+}
 
 int Percent(int64_t done, int64_t total) {
     return static_cast<int>(Trunc(done / (total / 100.0L)));
@@ -126,7 +86,7 @@ void RetireTilesWithoutCrop(LoadedTileList& tiles, std::size_t first, const std:
     if (suspects.empty()) return;
     try {
         const std::string dataPath = databasePath + ".dat";
-        const ReadOnlyFile data(dataPath);
+        const File data = File::OpenForReading(dataPath);
         const int64_t length = data.Size();
         std::vector<uint8_t> jpeg;
         for (TDataBaseTile* tile : suspects) {
@@ -135,7 +95,7 @@ void RetireTilesWithoutCrop(LoadedTileList& tiles, std::size_t first, const std:
                 continue;
             }
             jpeg.resize(static_cast<std::size_t>(tile->DataSize));
-            if (data.ReadAt(tile->DataOffset, jpeg.data(), jpeg.size()) != jpeg.size()) continue;
+            if (data.ReadAtMost(tile->DataOffset, jpeg.data(), jpeg.size()) != jpeg.size()) continue;
             try {
                 int width = 0, height = 0;
                 ReadJpegSize(jpeg.data(), jpeg.size(), width, height, dataPath);
@@ -169,7 +129,7 @@ void PlaceTileInCell(TTile& cell, int32_t index, const TDataBaseTile& tile) {
 }
 
 void LoadDataBase(bool clear, const std::string& databasePath, bool namesOnly, const Progress& progress) {
-    const ReadOnlyFile file(databasePath + ".idx");
+    const File file = File::OpenForReading(databasePath + ".idx");
     const int64_t size = file.Size();
     const int64_t count = size >= kIndexHeaderSize ? (size - kIndexHeaderSize) / kIndexRecordSize : 0;
     LoadedTileList& tiles = LoadedTiles();
@@ -180,7 +140,7 @@ void LoadDataBase(bool clear, const std::string& databasePath, bool namesOnly, c
     uint8_t header[kIndexHeaderSize] = {};
     std::size_t headerBytes = 0;
     try {
-        headerBytes = file.ReadAt(0, header, sizeof header);
+        headerBytes = file.ReadAtMost(0, header, sizeof header);
     } catch (const FileError&) {
         headerBytes = 0;  // an unreadable header counts as a foreign one
     }
@@ -202,7 +162,7 @@ void LoadDataBase(bool clear, const std::string& databasePath, bool namesOnly, c
             const int64_t inBlock = std::min(kRecordsPerRead, count - first);
             const auto wanted = static_cast<std::size_t>(inBlock) * kIndexRecordSize;
             const int64_t at = kIndexHeaderSize + first * kIndexRecordSize;
-            if (file.ReadAt(at, block.data(), wanted) != wanted) {
+            if (file.ReadAtMost(at, block.data(), wanted) != wanted) {
                 throw FileError("\"" + databasePath + ".idx\" became shorter while it was read");
             }
             for (int64_t k = 0; k < inBlock; ++k) {
@@ -248,7 +208,7 @@ void SaveDataBaseIndex(const std::string& databasePath, const Progress& progress
         if (progress.Both()) progress.Update(Percent(i + 1, total));
     }
 
-    const DataFileGuard guard(databasePath);
+    const File guard = GuardDataFile(databasePath);
     AtomicFileWriter writer(indexPath);  // removes its temporary file on every error below
     writer.Write(bytes.bytes.data(), bytes.bytes.size());
 
@@ -260,18 +220,17 @@ void SaveDataBaseIndex(const std::string& databasePath, const Progress& progress
     // A hard link keeps the current index in place while the backup is made; file systems
     // without links get a rename, undone if the new index cannot take its place.
     bool moved = false;
-    if (EntryExists(indexPath) && ::link(indexPath.c_str(), backupPath.c_str()) != 0) {
-        if (::rename(indexPath.c_str(), backupPath.c_str()) != 0) {
-            const std::string reason = std::strerror(errno);
-            throw FileError("Cannot keep the previous index as \"" + backupPath + "\": " + reason +
-                            keptAsItWas);
+    if (EntryExists(indexPath) && File::TryLink(indexPath, backupPath) != 0) {
+        if (const int error = File::TryRename(indexPath, backupPath); error != 0) {
+            throw FileError("Cannot keep the previous index as \"" + backupPath +
+                            "\": " + std::strerror(error) + keptAsItWas);
         }
         moved = true;
     }
     try {
         writer.Commit();
     } catch (...) {
-        if (moved) ::rename(backupPath.c_str(), indexPath.c_str());
+        if (moved) File::TryRename(backupPath, indexPath);  // the commit's error is the one to report
         throw;
     }
     progress.End();

@@ -1,11 +1,6 @@
 // Our BMP reader: palette pictures of 1, 2, 4 and 8 bits (also RLE4 and RLE8), 24 bits, and 16 or
 // 32 bits with any bit masks. Rows are read in blocks and converted a whole row at a time.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +9,7 @@
 #include "imaging/PictureCeiling.h"
 #include "imaging/PictureLoader.h"
 #include "support/Errors.h"
+#include "support/File.h"
 
 namespace pixadra {
 
@@ -45,37 +41,22 @@ class MemoryBmpSource : public BmpSource {
 
 class FileBmpSource : public BmpSource {
   public:
-    explicit FileBmpSource(const std::string& path) : path_(path) {
-        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        struct stat st {};
-        if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
-            const std::string reason = std::strerror(errno);
-            if (fd_ >= 0) ::close(fd_);
-            throw FileError("Cannot open \"" + path + "\": " + reason);
+    explicit FileBmpSource(const std::string& path) : file_(File::OpenForReading(path)) {
+        try {
+            size_ = file_.Size();
+        } catch (const SystemFileError& e) {
+            // Not knowing the size is failing to open it, as far as the reader's user is concerned.
+            throw FileError("Cannot open \"" + path + "\": " + std::strerror(e.Code()));
         }
-        size_ = st.st_size;
     }
-    ~FileBmpSource() override { ::close(fd_); }
-    FileBmpSource(const FileBmpSource&) = delete;
-    FileBmpSource& operator=(const FileBmpSource&) = delete;
 
     int64_t Size() const override { return size_; }
     void Read(int64_t offset, void* target, std::size_t count) override {
-        auto* bytes = static_cast<uint8_t*>(target);
-        while (count > 0) {
-            const ssize_t got = ::pread(fd_, bytes, count, offset);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) throw FileError("Cannot read \"" + path_ + "\": " + std::strerror(errno));
-            if (got == 0) FailBmp(path_, "the file ends early");
-            bytes += got;
-            offset += got;
-            count -= static_cast<std::size_t>(got);
-        }
+        if (file_.ReadAtMost(offset, target, count) < count) FailBmp(file_.Path(), "the file ends early");
     }
 
   private:
-    std::string path_;
-    int fd_ = -1;
+    File file_;
     int64_t size_ = 0;
 };
 

@@ -1,9 +1,7 @@
 #include "support/FileSystem.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,45 +14,11 @@
 #include <random>
 
 #include "support/Errors.h"
+#include "support/File.h"
 #include "support/Text.h"
 
 namespace pixadra {
 namespace {
-
-std::string SystemReason() {
-    return std::strerror(errno);
-}
-
-// Writes all bytes, retrying short writes; throws on failure.
-void WriteAll(int fd, const void* data, std::size_t size, const std::string& path) {
-    auto* p = static_cast<const uint8_t*>(data);
-    while (size > 0) {
-        ssize_t n = ::write(fd, p, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            throw FileError("Cannot write to \"" + path +
-                            "\": " + (n < 0 ? SystemReason() : "no space written"));
-        }
-        p += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
-void ReadAllAt(int fd, int64_t offset, void* data, std::size_t size, const std::string& path) {
-    auto* p = static_cast<uint8_t*>(data);
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::pread(fd, p + done, size - done, offset + static_cast<int64_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw FileError("Cannot read \"" + path + "\": " + SystemReason());
-        if (n == 0) {
-            throw FileError("\"" + path + "\" is too short: " + std::to_string(size) +
-                            " bytes wanted at offset " + std::to_string(offset) + ", only " +
-                            std::to_string(done) + " there");
-        }
-        done += static_cast<std::size_t>(n);
-    }
-}
 
 std::string RandomSuffix() {
     static thread_local std::mt19937_64 rng{std::random_device{}()};
@@ -83,21 +47,9 @@ int64_t FileSize(const std::string& path) {
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw FileError("Cannot open \"" + path + "\": " + SystemReason());
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
-        throw FileError("Cannot read \"" + path + "\": " + SystemReason());
-    }
-    std::vector<uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-    try {
-        ReadAllAt(fd, 0, bytes.data(), bytes.size(), path);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
+    const File file = File::OpenForReading(path);
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(file.Size()));
+    file.ReadAt(0, bytes.data(), bytes.size());
     return bytes;
 }
 
@@ -106,36 +58,27 @@ std::vector<uint8_t> ReadFileRange(const std::string& path, int64_t offset, int6
         throw FileError("Invalid range in \"" + path + "\": offset " + std::to_string(offset) + ", size " +
                         std::to_string(size));
     }
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw FileError("Cannot open \"" + path + "\": " + SystemReason());
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || offset + size > st.st_size) {
-        int64_t length = st.st_size;
-        ::close(fd);
+    const File file = File::OpenForReading(path);
+    int64_t length = 0;
+    bool measured = true;
+    try {
+        length = file.Size();
+    } catch (const FileError&) {
+        measured = false;  // reported as a file too short for the range
+    }
+    if (!measured || offset + size > length) {
         throw FileError("\"" + path + "\" is too short: " + std::to_string(size) +
                         " bytes wanted at offset " + std::to_string(offset) + " of a " +
                         std::to_string(length) + "-byte file");
     }
     std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
-    try {
-        ReadAllAt(fd, offset, bytes.data(), bytes.size(), path);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
+    file.ReadAt(offset, bytes.data(), bytes.size());
     return bytes;
 }
 
 bool RemoveFile(const std::string& path) {
     if (::unlink(path.c_str()) == 0) return true;
     return errno == ENOENT;
-}
-
-void RenameFile(const std::string& from, const std::string& to) {
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        throw FileError("Cannot rename \"" + from + "\" to \"" + to + "\": " + SystemReason());
-    }
 }
 
 bool CreateFolders(const std::string& path, std::string* reason) {
@@ -211,6 +154,15 @@ pid_t TemporaryOwner(const std::string& name) {
     return pid;
 }
 
+// Takes the file's lock when nobody holds it; any failure only means it is not ours.
+bool LockQuietly(File& file) {
+    try {
+        return file.TryLockExclusive();
+    } catch (const FileError&) {
+        return false;
+    }
+}
+
 bool ProcessIsGone(pid_t pid) {
     return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
@@ -226,27 +178,10 @@ void RemoveStaleTemporaries(const std::string& folder) {
         const pid_t owner = TemporaryOwner(name);
         if (owner <= 0 || owner == ::getpid() || !ProcessIsGone(owner)) continue;
         const std::string path = folder + name;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) continue;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(path.c_str());
-        ::close(fd);
+        File file = File::TryOpenForReading(path, File::Links::kRefuse);
+        if (file.IsOpen() && file.IsRegularFile() && LockQuietly(file)) ::unlink(path.c_str());
     }
     ::closedir(dir);
-}
-
-// An unnamed file in the folder, or -1 when the file system (or a missing /proc, through
-// which it is linked later) does not allow it.
-int OpenUnnamedFile(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
-    if (fd < 0) return -1;
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    if (::access(self.c_str(), F_OK) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 }  // namespace
@@ -259,49 +194,43 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target) : target_(target) 
     const std::string folder = OpenableFolder(target);
     RemoveStaleTemporaries(folder);
     if (g_unnamedFilesAllowed) {
-        fd_ = OpenUnnamedFile(folder);
-        unnamed_ = fd_ >= 0;
+        file_ = File::TryCreateUnnamed(folder);
+        unnamed_ = file_.IsOpen();
     }
-    for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
+    int error = 0;
+    for (int attempt = 0; attempt < 16 && !file_.IsOpen(); ++attempt) {
         tempPath_ = HiddenTempPath(target);
-        fd_ = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd_ < 0 && errno != EEXIST) break;
+        file_ = File::TryCreateNew(tempPath_, error);
+        if (!file_.IsOpen() && error != EEXIST) break;
     }
-    if (fd_ < 0) {
+    if (!file_.IsOpen()) {
         tempPath_.clear();
-        throw FileError("Cannot create \"" + target + "\": " + SystemReason());
+        throw FileError("Cannot create \"" + target + "\": " + std::strerror(error));
     }
+    file_.ReportAs(target);  // errors name the file the user asked for
     // Held until the file is closed: tells the clean-up of other writers that it is in use.
-    ::flock(fd_, LOCK_EX | LOCK_NB);
+    LockQuietly(file_);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
     if (!committed_ && !tempPath_.empty()) ::unlink(tempPath_.c_str());
-    if (fd_ >= 0) ::close(fd_);
 }
 
 void AtomicFileWriter::Write(const void* data, std::size_t size) {
     if (completed_) throw FileError("\"" + target_ + "\" was already written");
-    WriteAll(fd_, data, size, target_);
+    file_.WriteAll(data, size);
 }
 
 void AtomicFileWriter::Flush() {
     if (flushed_) return;
-    if (::fsync(fd_) != 0) throw FileError("Cannot write \"" + target_ + "\": " + SystemReason());
+    file_.Sync();
     flushed_ = true;
 }
 
 int AtomicFileWriter::LinkAs(const std::string& path) {
-    const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0) return errno;
-    unnamed_ = false;
-    return 0;
-}
-
-void AtomicFileWriter::CloseFile() {
-    const int fd = fd_;
-    fd_ = -1;
-    ::close(fd);  // the bytes are on disk already; closing releases the lock
+    const int error = file_.TryLinkAs(path);
+    if (error == 0) unnamed_ = false;
+    return error;
 }
 
 void AtomicFileWriter::Complete() {
@@ -321,10 +250,10 @@ void AtomicFileWriter::Complete() {
 void AtomicFileWriter::Publish() {
     if (committed_) return;
     Complete();
-    RenameFile(tempPath_, target_);
+    File::Rename(tempPath_, target_);
     committed_ = true;
     tempPath_.clear();
-    CloseFile();
+    file_.Close();  // the bytes are on disk already; closing releases the lock
 }
 
 void AtomicFileWriter::Commit() {
@@ -334,7 +263,7 @@ void AtomicFileWriter::Commit() {
         const int error = LinkAs(target_);
         if (error == 0) {
             completed_ = committed_ = true;
-            CloseFile();
+            file_.Close();
             return;
         }
         if (error != EEXIST) throw FileError("Cannot write \"" + target_ + "\": " + std::strerror(error));
@@ -348,45 +277,33 @@ void WriteWholeFileAtomically(const std::string& path, const void* data, std::si
     writer.Commit();
 }
 
-LockedFile::LockedFile(const std::string& path, bool create) : path_(path) {
-    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
-    if (fd_ < 0) throw FileError("Cannot open \"" + path + "\": " + SystemReason());
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        const bool busy = errno == EWOULDBLOCK;
-        const std::string reason = SystemReason();
-        ::close(fd_);
-        fd_ = -1;
-        throw FileError(busy ? "\"" + path +
-                                   "\" is being written by another process; try again when it has finished"
-                             : "Cannot lock \"" + path + "\": " + reason);
+LockedFile::LockedFile(const std::string& path, bool create)
+    : file_(File::OpenReadWrite(path, create ? File::kCreateIfMissing : File::kMustExist)) {
+    if (!file_.TryLockExclusive()) {
+        throw FileError("\"" + path +
+                        "\" is being written by another process; try again when it has finished");
     }
 }
 
-LockedFile::~LockedFile() {
-    if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-}
-
 int64_t LockedFile::Size() const {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) throw FileError("Cannot read \"" + path_ + "\": " + SystemReason());
-    return static_cast<int64_t>(st.st_size);
+    return file_.Size();
 }
 
 void LockedFile::Append(const void* data, std::size_t size) {
-    if (::lseek(fd_, 0, SEEK_END) < 0) throw FileError("Cannot seek in \"" + path_ + "\": " + SystemReason());
-    WriteAll(fd_, data, size, path_);
+    file_.SeekToEnd();
+    file_.WriteAll(data, size);
 }
 
 void LockedFile::ReadAt(int64_t offset, void* data, std::size_t size) const {
-    ReadAllAt(fd_, offset, data, size, path_);
+    file_.ReadAt(offset, data, size);
 }
 
 void LockedFile::Truncate(int64_t size) {
-    if (::ftruncate(fd_, size) != 0) throw FileError("Cannot truncate \"" + path_ + "\": " + SystemReason());
+    file_.Truncate(size);
 }
 
 void LockedFile::Sync() {
-    if (::fsync(fd_) != 0) throw FileError("Cannot write \"" + path_ + "\": " + SystemReason());
+    file_.Sync();
 }
 
 }  // namespace pixadra

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/File.h"
+
 namespace pixadra {
 
 bool FileExists(const std::string& path);    // a regular file (or a link to one)
@@ -16,8 +18,6 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path);
 // Reads `size` bytes at `offset`; throws FileError when the file is shorter.
 std::vector<uint8_t> ReadFileRange(const std::string& path, int64_t offset, int64_t size);
 bool RemoveFile(const std::string& path);  // true when it is gone afterwards
-// rename(2); throws FileError naming both paths.
-void RenameFile(const std::string& from, const std::string& to);
 // Creates the folder and its parents; false when that fails, with the system's reason in
 // `reason` when one is given.
 bool CreateFolders(const std::string& path, std::string* reason = nullptr);
@@ -73,11 +73,10 @@ class AtomicFileWriter : public ByteSink {
   private:
     void Flush();
     int LinkAs(const std::string& path);  // 0, or the errno of linkat
-    void CloseFile();
 
     std::string target_;
     std::string tempPath_;  // the hidden name, once there is one
-    int fd_ = -1;
+    File file_;
     bool unnamed_ = false;
     bool flushed_ = false;
     bool completed_ = false;
@@ -93,20 +92,16 @@ class LockedFile {
   public:
     // Throws FileError when the file cannot be opened or another process holds the lock.
     explicit LockedFile(const std::string& path, bool create = true);
-    ~LockedFile();
-    LockedFile(const LockedFile&) = delete;
-    LockedFile& operator=(const LockedFile&) = delete;
 
     int64_t Size() const;
     void Append(const void* data, std::size_t size);                  // at the end; throws on a short write
     void ReadAt(int64_t offset, void* data, std::size_t size) const;  // throws when short
     void Truncate(int64_t size);  // takes back a failed append; throws FileError
     void Sync();
-    const std::string& Path() const { return path_; }
+    const std::string& Path() const { return file_.Path(); }
 
   private:
-    std::string path_;
-    int fd_ = -1;
+    File file_;  // closing it releases the lock
 };
 
 }  // namespace pixadra

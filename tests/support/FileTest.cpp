@@ -1,0 +1,156 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "support/File.h"
+
+namespace pixadra {
+namespace {
+
+using testing::ReadFileText;
+using testing::TempFolder;
+using testing::WriteFile;
+
+// The flags of every descriptor of this process that is open on `path`, from /proc.
+std::vector<long> FlagsOfDescriptorsOn(const std::string& path) {
+    const std::filesystem::path target = std::filesystem::canonical(path);
+    std::vector<long> flags;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        if (std::filesystem::read_symlink(entry.path(), ec) != target || ec) continue;
+        std::ifstream info("/proc/self/fdinfo/" + entry.path().filename().string());
+        for (std::string key; info >> key;) {
+            if (key == "flags:") {
+                std::string octal;
+                info >> octal;
+                flags.push_back(std::stol(octal, nullptr, 8));
+            }
+        }
+    }
+    return flags;
+}
+
+TEST(FileTest, EveryOpenIsCloseOnExec) {
+    TempFolder dir;
+    const std::string path = dir.File("f");
+    WriteFile(path, "x");
+    int error = 0;
+    const std::pair<const char*, std::function<File()>> opens[] = {
+        {"for reading", [&] { return File::OpenForReading(path); }},
+        {"try for reading", [&] { return File::TryOpenForReading(path, File::Links::kRefuse); }},
+        {"read/write", [&] { return File::OpenReadWrite(path, File::kMustExist); }},
+        {"new", [&] { return File::TryCreateNew(dir.File("new"), error); }},
+    };
+    for (const auto& [what, open] : opens) {
+        const File file = open();
+        ASSERT_TRUE(file.IsOpen()) << what;
+        const std::vector<long> flags = FlagsOfDescriptorsOn(file.Path());
+        ASSERT_EQ(flags.size(), 1u) << what;
+        EXPECT_NE(flags[0] & O_CLOEXEC, 0) << what;
+    }
+    EXPECT_TRUE(FlagsOfDescriptorsOn(path).empty()) << "a descriptor outlived its File";
+}
+
+TEST(FileTest, ReadsAtAnOffsetAndAShortReadNamesTheFile) {
+    TempFolder dir;
+    const std::string path = dir.File("index.idx");
+    WriteFile(path, "0123456789");
+    const File file = File::OpenForReading(path);
+    EXPECT_EQ(file.Size(), 10);
+    char bytes[5] = {};
+    file.ReadAt(2, bytes, 3);
+    EXPECT_EQ(std::string(bytes, 3), "234");
+    EXPECT_EQ(file.ReadAtMost(8, bytes, 5), 2u);
+    EXPECT_EQ(std::string(bytes, 2), "89");
+    try {
+        file.ReadAt(8, bytes, 5);
+        FAIL() << "a short read went unnoticed";
+    } catch (const FileError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "\"" + path + "\" is too short: 5 bytes wanted at offset 8, only 2 there");
+    }
+}
+
+TEST(FileTest, WritesLandWhereAskedAndTruncateCutsBack) {
+    TempFolder dir;
+    const std::string path = dir.File("db.dat");
+    File file = File::OpenReadWrite(path, File::kCreateIfMissing);
+    file.WriteAll("abc", 3);
+    file.WriteAt(5, "xy", 2);  // past the end: the gap reads as zero bytes
+    file.SeekToEnd();
+    file.WriteAll("!", 1);
+    file.Sync();
+    EXPECT_EQ(ReadFileText(path), std::string("abc\0\0xy!", 8));
+    file.Truncate(2);
+    EXPECT_EQ(file.Size(), 2);
+    EXPECT_EQ(ReadFileText(path), "ab");
+}
+
+TEST(FileTest, SecondExclusiveLockIsRefusedUntilTheHolderCloses) {
+    TempFolder dir;
+    const std::string path = dir.File("db.dat");
+    File first = File::OpenReadWrite(path, File::kCreateIfMissing);
+    ASSERT_TRUE(first.TryLockExclusive());
+    File second = File::OpenReadWrite(path, File::kMustExist);
+    EXPECT_FALSE(second.TryLockExclusive());
+    // A move hands over the one descriptor, and with it the lock.
+    File holder = std::move(first);
+    EXPECT_FALSE(first.IsOpen());
+    EXPECT_FALSE(second.TryLockExclusive());
+    holder.Close();
+    EXPECT_TRUE(second.TryLockExclusive());
+}
+
+TEST(FileTest, FailuresNameTheFileWithTheSystemsReason) {
+    TempFolder dir;
+    const std::string missing = dir.File("missing.idx");
+    const std::string elsewhere = dir.File("no/such.dat");
+    const std::string present = dir.File("present.dat");
+    WriteFile(present, "x");
+    const std::string noEntry = std::strerror(ENOENT);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        std::string message;
+        int code;
+    };
+    const Case cases[] = {
+        {"open for reading", [&] { File::OpenForReading(missing); },
+         "Cannot open \"" + missing + "\": " + noEntry, ENOENT},
+        {"open existing", [&] { File::OpenReadWrite(missing, File::kMustExist); },
+         "Cannot open \"" + missing + "\": " + noEntry, ENOENT},
+        {"create in a missing folder", [&] { File::OpenReadWrite(elsewhere, File::kCreateIfMissing); },
+         "Cannot open \"" + elsewhere + "\": " + noEntry, ENOENT},
+        {"write to a file open for reading",
+         [&] {
+             File file = File::OpenForReading(present);
+             file.WriteAll("y", 1);
+         },
+         "Cannot write to \"" + present + "\": " + std::strerror(EBADF), EBADF},
+        {"rename", [&] { File::Rename(missing, present); },
+         "Cannot rename \"" + missing + "\" to \"" + present + "\": " + noEntry, ENOENT},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.act();
+            ADD_FAILURE() << c.what << " did not fail";
+        } catch (const SystemFileError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.what;
+            EXPECT_EQ(e.Code(), c.code) << c.what;
+        }
+    }
+    EXPECT_FALSE(File::TryOpenForReading(missing).IsOpen());
+    EXPECT_EQ(ReadFileText(present), "x");
+}
+
+}  // namespace
+}  // namespace pixadra
