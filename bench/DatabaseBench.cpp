@@ -123,8 +123,9 @@ void BM_AddFortyPictures(benchmark::State& state) {
         RemoveFile(db + ".dat");
         start = std::chrono::steady_clock::now();
         cpuStart = CpuSeconds();
-        const int64_t stored = AddPicturesToDatabase(folder, false, false, db, false, nullptr, kTarget,
-                                                     kMinimum, {}, TickCountMs, threads);
+        const int64_t stored = AddPicturesToDatabase(
+            folder, db,
+            {.targetArea = kTarget, .minArea = kMinimum, .clock = TickCountMs, .threads = threads});
         const double add = SecondsSince(start);
         const double addCpu = CpuSeconds() - cpuStart;
         if (stored != kPictures) state.SkipWithError("not every picture was stored");
@@ -172,7 +173,7 @@ std::string IndexPath(const std::string& name, bool distinctNames) {
 void BM_LoadIndex100k(benchmark::State& state) {
     const std::string db = IndexPath("Loaded", true);
     for (auto _ : state) {
-        LoadDataBase(true, db, false);
+        LoadDataBase(db);
         benchmark::DoNotOptimize(LoadedTiles().data());
     }
     state.counters["tiles"] = static_cast<double>(LoadedTiles().size());  // target: under 300 ms

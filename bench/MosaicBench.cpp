@@ -92,7 +92,7 @@ RenderData& Rendering() {
 // 10,000 cells, each of the first 2,000 tiles in 5 of them, in a shuffled order.
 void PrepareComposition() {
     RenderData& data = Rendering();
-    LoadDataBase(true, data.folder + "bench", false);
+    LoadDataBase(data.folder + "bench");
     std::vector<int> uses;
     for (int i = 0; i < kCellColumns * kCellRows; ++i) uses.push_back(i % kComposedTiles);
     std::shuffle(uses.begin(), uses.end(), std::mt19937(3));

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string database = index.substr(0, index.size() - 4);
     for (bool namesOnly : {false, true}) {
         try {
-            pixadra::LoadDataBase(true, database, namesOnly);
+            pixadra::LoadDataBase(database, {.namesOnly = namesOnly});
         } catch (const pixadra::PixadraError&) {
         }
     }

@@ -73,8 +73,12 @@ int RunAdd(const ParsedArguments& args) {
     int64_t added = 0;
     try {
         InterruptScope interrupts;
-        added = AddPicturesToDatabase(from, recursive, synchronise, databasePath, false, nullptr,
-                                      Trunc(s * s), Trunc((s / 2) * (s / 2)), console.Outputs());
+        added = AddPicturesToDatabase(from, databasePath,
+                                      {.recursive = recursive,
+                                       .synchronise = synchronise,
+                                       .targetArea = Trunc(s * s),
+                                       .minArea = Trunc((s / 2) * (s / 2))},
+                                      console.Outputs());
     } catch (const AddingStopped& stopped) {
         // What was stored before the error stays: say so as a finished run would, then the error.
         report(stopped.Stored());

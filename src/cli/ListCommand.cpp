@@ -36,7 +36,7 @@ void ListFolder(const std::string& folder) {
 // One line per tile as the database edit page lists them, then a TAB and the tile's file name.
 void ListTiles(const std::string& folder, const std::string& name, Console& console) {
     RequireValidDatabase(folder, name);
-    LoadDataBase(true, folder + name, false, console.Outputs());
+    LoadDataBase(folder + name, {}, console.Outputs());
     const LoadedTileList& tiles = LoadedTiles();
     if (tiles.empty()) return;
     const std::size_t digits = std::to_string(tiles.size() - 1).size();

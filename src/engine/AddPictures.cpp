@@ -144,10 +144,11 @@ bool AddPictureFile(const std::string& picturePath, const std::string& databaseP
                       processEvents);
 }
 
-int64_t AddPicturesToDatabase(const std::string& folder, bool recursive, bool synchronise,
-                              const std::string& databasePath, bool preview, PreviewImage* previewImage,
-                              int64_t targetArea, int64_t minArea, const Progress& progress,
-                              int64_t (*clock)(), int threads) {
+int64_t AddPicturesToDatabase(const std::string& folder, const std::string& databasePath,
+                              const AddingOptions& options, const Progress& progress) {
+    const bool preview = options.preview;
+    PreviewImage* const previewImage = options.previewImage;
+    const int64_t targetArea = options.targetArea, minArea = options.minArea;
     // The write lock first: a second run waits here, before it reads what the database holds.
     bool waited = false;
     DatabaseWriter writer(databasePath, [&] {
@@ -166,13 +167,13 @@ int64_t AddPicturesToDatabase(const std::string& folder, bool recursive, bool sy
 
     if (progress.Both()) progress.Begin(GetLanguageWord("GaugeMessages", "SearchForPictures"));
     std::vector<std::string> list;
-    SearchPictureFiles(WithTrailingSlash(folder), list, recursive);
-    if (synchronise) SyncDataBase(databasePath, list, progress);
+    SearchPictureFiles(WithTrailingSlash(folder), list, options.recursive);
+    if (options.synchronise) SyncDataBase(databasePath, list, progress);
 
     const auto count = static_cast<int64_t>(list.size());
     // Workers decode, reduce, sign and encode ahead; this thread stores in list order. One
     // thread is the one-by-one loop itself.
-    const int workers = WorkerThreads(threads);
+    const int workers = WorkerThreads(options.threads);
     std::optional<TilePipeline> pipeline;
     if (workers > 1 && count > 1) {
         pipeline.emplace(list.size(), workers, kPicturesInFlightPerThread, [&](std::size_t i) {
@@ -180,7 +181,7 @@ int64_t AddPicturesToDatabase(const std::string& folder, bool recursive, bool sy
         });
     }
 
-    const int64_t start = clock();
+    const int64_t start = options.clock();
     int64_t lastUpdate = start;
     int64_t stored = 0;
     for (int64_t i = 0; i < count; ++i) {
@@ -198,7 +199,7 @@ int64_t AddPicturesToDatabase(const std::string& folder, bool recursive, bool sy
         } catch (const std::exception& e) {
             throw AddingStopped(e.what(), stored);
         }
-        const int64_t now = clock();
+        const int64_t now = options.clock();
         if (now - lastUpdate <= kUpdateIntervalMs) continue;
         lastUpdate = now;
         const long double seconds = (now - start) / 1000.0L;

@@ -29,6 +29,18 @@ class AddingStopped : public FileError {
     int64_t stored_;
 };
 
+// How AddPicturesToDatabase makes a folder's pictures into tiles.
+struct AddingOptions {
+    bool recursive = false;                // the subfolders' pictures too
+    bool synchronise = false;              // skip the pictures the database holds already
+    bool preview = false;                  // show each reduced picture and process events
+    PreviewImage* previewImage = nullptr;  // where the preview is shown (none: events only)
+    int64_t targetArea = 0;                // pixels a picture is reduced to
+    int64_t minArea = 0;                   // smaller pictures are skipped
+    int64_t (*clock)() = TickCountMs;      // times the speed shown every two seconds
+    int threads = 0;                       // workers; 0: one per core, 1: the one-by-one loop
+};
+
 // Adds every picture of the folder (and its subfolders when `recursive`) to the database,
 // skipping those it already holds when `synchronise`. The database's write lock is held for
 // the whole run; while another writer holds it the label says so and the run waits, or gives
@@ -39,10 +51,8 @@ class AddingStopped : public FileError {
 // `threads` workers (0: one per core) make the pictures into tiles while the calling thread
 // stores them in list order, with the same bytes, progress and cancelling as one thread, which
 // is the one-by-one loop.
-int64_t AddPicturesToDatabase(const std::string& folder, bool recursive, bool synchronise,
-                              const std::string& databasePath, bool preview, PreviewImage* previewImage,
-                              int64_t targetArea, int64_t minArea, const Progress& progress = {},
-                              int64_t (*clock)() = TickCountMs, int threads = 0);
+int64_t AddPicturesToDatabase(const std::string& folder, const std::string& databasePath,
+                              const AddingOptions& options, const Progress& progress = {});
 
 // Appends the paths of the folder's pictures (.HPI .PNG .BMP .JPG .JPEG .GIF in any case) in
 // name order without case, then those of its subfolders depth-first when `recursive`. Folders

@@ -128,12 +128,13 @@ void PlaceTileInCell(TTile& cell, int32_t index, const TDataBaseTile& tile) {
     cell.DataSize = tile.DataSize;
 }
 
-void LoadDataBase(bool clear, const std::string& databasePath, bool namesOnly, const Progress& progress) {
+void LoadDataBase(const std::string& databasePath, const LoadingOptions& options, const Progress& progress) {
+    const bool namesOnly = options.namesOnly;
     const File file = File::OpenForReading(databasePath + ".idx");
     const int64_t size = file.Size();
     const int64_t count = size >= kIndexHeaderSize ? (size - kIndexHeaderSize) / kIndexRecordSize : 0;
     LoadedTileList& tiles = LoadedTiles();
-    if (clear) tiles.clear();
+    if (options.clear) tiles.clear();
     const std::string name = FileNameOf(databasePath);
     BeginWith(progress, "LoadDataBase", {name, std::to_string(count)});
 

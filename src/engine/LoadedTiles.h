@@ -30,12 +30,19 @@ LoadedTileList& LoadedTiles();
 // Makes the cell show the tile at `index` of the list: found, with the tile's source and place.
 void PlaceTileInCell(TTile& cell, int32_t index, const TDataBaseTile& tile);
 
+// How LoadDataBase reads an index.
+struct LoadingOptions {
+    bool clear = true;       // empty the list first; false appends (a render loads several)
+    bool namesOnly = false;  // only the names (what synchronising compares), no signatures
+};
+
 // Appends the tiles of "<databasePath>.idx" (after emptying the list when `clear`); a damaged
 // index (shorter than its header, or without the header magic) shows the warning
 // "DamagedDataBase" and loads nothing. A tile whose picture no tile shape can be cut from is
 // loaded with its UseCount at the maximum, so it is never chosen. Throws FileError when the
 // index cannot be opened (the list is then unchanged).
-void LoadDataBase(bool clear, const std::string& databasePath, bool namesOnly, const Progress& progress = {});
+void LoadDataBase(const std::string& databasePath, const LoadingOptions& options = {},
+                  const Progress& progress = {});
 // Rewrites the index from the non-empty entries: the new index is written beside the old one,
 // the old one becomes "<path>.idx~", then the new one takes its place.
 void SaveDataBaseIndex(const std::string& databasePath, const Progress& progress = {});

@@ -53,7 +53,7 @@ void SearchPictureFiles(const std::string& folder, std::vector<std::string>& lis
 }
 
 void SyncDataBase(const std::string& databasePath, std::vector<std::string>& list, const Progress& progress) {
-    LoadDataBase(true, databasePath, true, progress);
+    LoadDataBase(databasePath, {.namesOnly = true}, progress);
     if (progress.Both()) progress.Begin(GetLanguageWord("GaugeMessages", "SyncDataBase"));
 
     // The result of walking the tiles from the first for each path, found by hashing: each

@@ -100,7 +100,7 @@ RenderOutcome RenderMosaic(RenderRequest& request, PreviewImage* preview, const 
 
     LoadedTiles().clear();
     for (const std::string& name : request.databaseNames)
-        LoadDataBase(false, request.databaseFolder + name, false, progress);
+        LoadDataBase(request.databaseFolder + name, {.clear = false}, progress);
 
     const int64_t loaded = static_cast<int64_t>(LoadedTiles().size());
     const int64_t rounds = RoundHalfEven(static_cast<long double>(request.tileCount) / request.useLimit);

@@ -129,7 +129,7 @@ void TPixadra_Main::NextFromDBWelcome() {
 
 void TPixadra_Main::EnterEditPage() {
     BusyScope busy(*this);
-    LoadDataBase(true, EditedDataBasePath(), false, gauge_.Outputs());
+    LoadDataBase(EditedDataBasePath(), {}, gauge_.Outputs());
     LoadDataBaseToListBox();
     ui_->Label_Database->setText(ui_->Combo_Existing_Del->currentText());
     ui_->Label_Database->setToolTip(ui_->Combo_Existing_Del->currentText());
@@ -147,10 +147,14 @@ void TPixadra_Main::NextFromDBAdd() {
         } hideCancel{ui_->Btn_Cancel};
         const long double s = ui_->TrackBar_DBResolution->value();
         const bool existing = ui_->Radio_DBWelcome_Existing->isChecked();
-        AddPicturesToDatabase(folder, ui_->CheckBox_DBAdd_Rekursive->isChecked(),
-                              existing && ui_->CheckBox_DBAdd_Sync->isChecked(), TargetDataBasePath(),
-                              ui_->CheckBox_DBAdd_Preview->isChecked(), ui_->Image_Preview, Trunc(s * s),
-                              Trunc((s / 2) * (s / 2)), gauge_.Outputs());
+        AddPicturesToDatabase(folder, TargetDataBasePath(),
+                              {.recursive = ui_->CheckBox_DBAdd_Rekursive->isChecked(),
+                               .synchronise = existing && ui_->CheckBox_DBAdd_Sync->isChecked(),
+                               .preview = ui_->CheckBox_DBAdd_Preview->isChecked(),
+                               .previewImage = ui_->Image_Preview,
+                               .targetArea = Trunc(s * s),
+                               .minArea = Trunc((s / 2) * (s / 2))},
+                              gauge_.Outputs());
     }
     ui_->Image_Preview->Clear();
     // The only place that clears the cancel flag: a cancelled run stays on this page.

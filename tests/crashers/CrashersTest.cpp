@@ -55,7 +55,7 @@ TEST_P(Crasher, IsRefusedQuicklyWithoutALargeAllocation) {
     if (extension == ".IDX") {
         std::filesystem::copy_file(source, folder_.File("crasher.idx"));
         try {
-            LoadDataBase(true, folder_.File("crasher"), false);
+            LoadDataBase(folder_.File("crasher"));
         } catch (const PixadraError&) {
         }
     } else if (extension == ".LANG") {

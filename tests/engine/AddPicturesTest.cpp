@@ -134,7 +134,8 @@ TEST_F(AddPicturesTest, FolderBecomesExactlyTheExpectedDatabase) {
     WriteFile(root + "sources.list.txt", "a.jpg;Holiday at sea\r\nb.jpg;Rex;2003\r\n.e.jpg\r\n");
     const std::string db = databases.File("Tiles");
 
-    EXPECT_EQ(AddPicturesToDatabase(root, true, false, db, false, nullptr, kTarget, kMinimum), 4);
+    EXPECT_EQ(
+        AddPicturesToDatabase(root, db, {.recursive = true, .targetArea = kTarget, .minArea = kMinimum}), 4);
 
     const ExpectedTile e = Expect(root + ".e.jpg", "", 0);
     const ExpectedTile a = Expect(root + "a.jpg", "Holiday at sea", e.jpeg.size());
@@ -157,12 +158,15 @@ TEST_F(AddPicturesTest, FolderBecomesExactlyTheExpectedDatabase) {
         346);
 
     // A second run with synchronisation stores nothing and leaves both files as they were.
-    EXPECT_EQ(AddPicturesToDatabase(root, true, true, db, false, nullptr, kTarget, kMinimum), 0);
+    EXPECT_EQ(
+        AddPicturesToDatabase(
+            root, db, {.recursive = true, .synchronise = true, .targetArea = kTarget, .minArea = kMinimum}),
+        0);
     EXPECT_EQ(ReadFileText(db + ".idx"), index);
     EXPECT_EQ(ReadFileText(db + ".dat"), data);
 
     // Load, delete the tile of a.jpg, save: three records remain with their offsets.
-    LoadDataBase(true, db, false);
+    LoadDataBase(db);
     ASSERT_EQ(LoadedTiles().size(), 4u);
     EXPECT_EQ(LoadedTiles()[1]->Source, "Holiday at sea");
     LoadedTiles()[1].reset();
@@ -172,37 +176,46 @@ TEST_F(AddPicturesTest, FolderBecomesExactlyTheExpectedDatabase) {
     EXPECT_EQ(ReadFileText(db + ".dat"), data);
 
     // Synchronising now stores only the deleted picture again, at the end of the data file.
-    EXPECT_EQ(AddPicturesToDatabase(root, true, true, db, false, nullptr, kTarget, kMinimum), 1);
+    EXPECT_EQ(
+        AddPicturesToDatabase(
+            root, db, {.recursive = true, .synchronise = true, .targetArea = kTarget, .minArea = kMinimum}),
+        1);
     const ExpectedTile again = Expect(root + "a.jpg", "Holiday at sea", data.size());
     EXPECT_EQ(ReadFileText(db + ".idx").substr(30), e.record + b.record + c.record + again.record);
 
     // Without synchronisation every picture is stored again.
-    EXPECT_EQ(AddPicturesToDatabase(root, false, false, db, false, nullptr, kTarget, kMinimum), 3);
+    EXPECT_EQ(AddPicturesToDatabase(root, db, {.targetArea = kTarget, .minArea = kMinimum}), 3);
     EXPECT_EQ(ReadFileText(db + ".idx").size(), 30u + 7 * 562u);
 }
 
 TEST_F(AddPicturesTest, SynchronisingTellsNamesApartByCase) {
     WriteJpeg(pictures.File("a.jpg"), Gradient(400, 300, 10));
     const std::string db = databases.File("Cased");
-    ASSERT_EQ(AddPicturesToDatabase(pictures.Path(), false, false, db, false, nullptr, kTarget, kMinimum), 1);
+    ASSERT_EQ(AddPicturesToDatabase(pictures.Path(), db, {.targetArea = kTarget, .minArea = kMinimum}), 1);
     const std::string data = ReadFileText(db + ".dat");
 
     // A.jpg is another file beside a.jpg: it is the one new picture.
     WriteJpeg(pictures.File("A.jpg"), Gradient(400, 300, 200));
-    EXPECT_EQ(AddPicturesToDatabase(pictures.Path(), false, true, db, false, nullptr, kTarget, kMinimum), 1);
+    EXPECT_EQ(AddPicturesToDatabase(pictures.Path(), db,
+                                    {.synchronise = true, .targetArea = kTarget, .minArea = kMinimum}),
+              1);
     const std::string index = ReadFileText(db + ".idx");
     ASSERT_EQ(index.size(), 30u + 2 * 562u);
     const ExpectedTile a = Expect(pictures.File("a.jpg"), pictures.File("a.jpg"), 0);
     const ExpectedTile upper = Expect(pictures.File("A.jpg"), pictures.File("A.jpg"), data.size());
     EXPECT_EQ(index.substr(30), a.record + upper.record);
-    EXPECT_EQ(AddPicturesToDatabase(pictures.Path(), false, true, db, false, nullptr, kTarget, kMinimum), 0);
+    EXPECT_EQ(AddPicturesToDatabase(pictures.Path(), db,
+                                    {.synchronise = true, .targetArea = kTarget, .minArea = kMinimum}),
+              0);
 }
 
 TEST_F(AddPicturesTest, NothingStoredLeavesNoFiles) {
     WriteJpeg(pictures.File("small.jpg"), Gradient(140, 150, 0));
     WriteFile(pictures.File("broken.png"), "xx");
     const std::string db = databases.File("Empty");
-    EXPECT_EQ(AddPicturesToDatabase(pictures.Path(), true, false, db, false, nullptr, kTarget, kMinimum), 0);
+    EXPECT_EQ(AddPicturesToDatabase(pictures.Path(), db,
+                                    {.recursive = true, .targetArea = kTarget, .minArea = kMinimum}),
+              0);
     EXPECT_TRUE(std::filesystem::is_empty(databases.Path()));
 }
 
@@ -222,11 +235,11 @@ TEST_F(AddPicturesTest, PicturesThatCannotBeTilesAreSkippedAndTheRunGoesOn) {
         SaveBitmapAsBmp(Gradient(c.width, c.height, 0), folder.File("2-bad.bmp"));
         WriteJpeg(folder.File("3-good.jpg"), Gradient(900, 1200, 80));
         const std::string db = databases.File(std::string("Skips") + std::to_string(c.side));
-        EXPECT_EQ(AddPicturesToDatabase(folder.Path(), false, false, db, false, nullptr, c.side * c.side,
-                                        c.side * c.side / 4),
+        EXPECT_EQ(AddPicturesToDatabase(folder.Path(), db,
+                                        {.targetArea = c.side * c.side, .minArea = c.side * c.side / 4}),
                   2)
             << c.what;
-        LoadDataBase(true, db, true);
+        LoadDataBase(db, {.namesOnly = true});
         ASSERT_EQ(LoadedTiles().size(), 2u) << c.what;
         EXPECT_EQ(LoadedTiles()[0]->FileName, folder.File("1-good.jpg")) << c.what;
         EXPECT_EQ(LoadedTiles()[1]->FileName, folder.File("3-good.jpg")) << c.what;
@@ -298,16 +311,15 @@ TEST_F(AddPicturesTest, CancelStopsBeforeTheNextPicture) {
         return 0;
     };
     const std::string db = databases.File("Cancelled");
-    EXPECT_EQ(AddPicturesToDatabase(pictures.Path(), false, false, db, false, nullptr, kTarget, kMinimum, {},
-                                    cancellingClock),
+    EXPECT_EQ(AddPicturesToDatabase(pictures.Path(), db,
+                                    {.targetArea = kTarget, .minArea = kMinimum, .clock = cancellingClock}),
               1);
     EXPECT_EQ(FileSize(db + ".idx"), 30 + 562);
 
     CancelFlag() = true;
     const std::string untouched = databases.File("Untouched");
-    EXPECT_EQ(
-        AddPicturesToDatabase(pictures.Path(), false, false, untouched, false, nullptr, kTarget, kMinimum),
-        0);
+    EXPECT_EQ(AddPicturesToDatabase(pictures.Path(), untouched, {.targetArea = kTarget, .minArea = kMinimum}),
+              0);
     EXPECT_FALSE(FileExists(untouched + ".idx"));
 }
 
@@ -326,7 +338,7 @@ TEST_F(AddPicturesTest, AFailedRunSaysHowManyTilesItStoredAndKeepsThem) {
         const rlimit fileSize{limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &fileSize);
         try {
-            AddPicturesToDatabase(pictures.Path(), false, false, db, false, nullptr, kTarget, kMinimum);
+            AddPicturesToDatabase(pictures.Path(), db, {.targetArea = kTarget, .minArea = kMinimum});
         } catch (const AddingStopped& e) {
             const std::string message = e.what();
             const bool counted = e.Stored() == 2 && message.find(e.Cause()) == 0 &&
@@ -376,8 +388,8 @@ TEST_F(AddPicturesTest, ASecondRunWaitsForTheWriteLockAndSaysSo) {
                 holder.reset();
             }
         };
-        const int64_t stored = AddPicturesToDatabase(pictures.Path(), false, true, db, false, nullptr,
-                                                     kTarget, kMinimum, progress);
+        const int64_t stored = AddPicturesToDatabase(
+            pictures.Path(), db, {.synchronise = true, .targetArea = kTarget, .minArea = kMinimum}, progress);
         ASSERT_FALSE(recorder.labels.empty());
         EXPECT_EQ(recorder.labels.front(), wait) << cancel;
         EXPECT_EQ(recorder.labels.back(), "") << cancel;
@@ -407,7 +419,8 @@ TEST_F(AddPicturesTest, TwoSynchronisedRunsAtOnceStoreEachPictureOnce) {
         child = ::fork();
         if (child == 0) {
             try {
-                AddPicturesToDatabase(pictures.Path(), false, true, db, false, nullptr, kTarget, kMinimum);
+                AddPicturesToDatabase(pictures.Path(), db,
+                                      {.synchronise = true, .targetArea = kTarget, .minArea = kMinimum});
             } catch (...) {
                 ::_exit(4);
             }
@@ -419,7 +432,7 @@ TEST_F(AddPicturesTest, TwoSynchronisedRunsAtOnceStoreEachPictureOnce) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    LoadDataBase(true, db, true);
+    LoadDataBase(db, {.namesOnly = true});
     std::vector<std::string> names;
     for (const auto& tile : LoadedTiles()) names.push_back(tile->FileName);
     std::sort(names.begin(), names.end());
@@ -438,8 +451,9 @@ TEST_F(AddPicturesTest, SpeedLabelEveryTwoSeconds) {
     const std::string separator = DecimalSeparator();
     SetDecimalSeparator(",");
     ProgressRecorder recorder;
-    AddPicturesToDatabase(pictures.Path(), false, false, databases.File("Timed"), false, nullptr, kTarget,
-                          kMinimum, recorder.Outputs(), scriptedClock);
+    AddPicturesToDatabase(pictures.Path(), databases.File("Timed"),
+                          {.targetArea = kTarget, .minArea = kMinimum, .clock = scriptedClock},
+                          recorder.Outputs());
     SetDecimalSeparator(separator);
 
     const std::string word = GetLanguageWord("GaugeMessages", "AddPicturesToDatabase");

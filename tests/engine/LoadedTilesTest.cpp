@@ -76,7 +76,7 @@ TEST_F(LoadedTilesTest, LoadsEveryFieldWithSignaturesByShapeCode) {
     index[30 + 562 + 4] = 1;
     index[30 + 562 + 8 + 7] = static_cast<char>(0x80);
     const std::string db = Database("Full", index);
-    LoadDataBase(true, db, false);
+    LoadDataBase(db);
 
     ASSERT_EQ(LoadedTiles().size(), 2u);
     for (int k = 0; k < 2; ++k) {
@@ -96,7 +96,7 @@ TEST_F(LoadedTilesTest, LoadsEveryFieldWithSignaturesByShapeCode) {
 
 TEST_F(LoadedTilesTest, NamesOnlyLeavesEverythingButTheFileNameEmpty) {
     const std::string db = Database("Names", IndexOf(3));
-    LoadDataBase(true, db, true);
+    LoadDataBase(db, {.namesOnly = true});
     ASSERT_EQ(LoadedTiles().size(), 3u);
     const TDataBaseTile fresh;
     for (const auto& tile : LoadedTiles()) {
@@ -131,7 +131,7 @@ TEST_F(LoadedTilesTest, IndexShapes) {
         LoadedTiles().push_back(std::make_unique<TDataBaseTile>());  // cleared by the load
         dialogs.requests.clear();
         const std::string db = Database("Shape", c.index);
-        LoadDataBase(true, db, false);
+        LoadDataBase(db);
         EXPECT_EQ(LoadedTiles().size(), c.tiles) << c.what;
         EXPECT_TRUE(dialogs.plainMessages.empty()) << c.what;
         ASSERT_EQ(dialogs.requests.size(), c.damagedMessage ? 1u : 0u) << c.what;
@@ -146,7 +146,7 @@ TEST_F(LoadedTilesTest, IndexShapes) {
 
 TEST_F(LoadedTilesTest, MissingIndexIsAnErrorAndKeepsTheList) {
     LoadedTiles().push_back(std::make_unique<TDataBaseTile>());
-    EXPECT_THROW(LoadDataBase(true, folder.File("Missing"), false), FileError);
+    EXPECT_THROW(LoadDataBase(folder.File("Missing")), FileError);
     EXPECT_EQ(LoadedTiles().size(), 1u);
 }
 
@@ -154,8 +154,8 @@ TEST_F(LoadedTilesTest, TwoDatabasesAppendWithTheirOwnNamesAndProgress) {
     const std::string first = Database("First", IndexOf(2));
     const std::string second = Database("Second", IndexOf(3));
     ProgressRecorder recorder;
-    LoadDataBase(true, first, false, recorder.Outputs());
-    LoadDataBase(false, second, false, recorder.Outputs());
+    LoadDataBase(first, {}, recorder.Outputs());
+    LoadDataBase(second, {.clear = false}, recorder.Outputs());
 
     ASSERT_EQ(LoadedTiles().size(), 5u);
     const char* expectedNames[] = {"First", "First", "Second", "Second", "Second"};
@@ -172,7 +172,7 @@ TEST_F(LoadedTilesTest, LoadsLargeIndexInBlocks) {
     std::string index = HandHeader();
     for (int k = 0; k < 9000; ++k) index += RecordNo(k % 200);
     const std::string db = Database("Large", index);
-    LoadDataBase(true, db, false);
+    LoadDataBase(db);
     ASSERT_EQ(LoadedTiles().size(), 9000u);
     for (int k : {0, 4095, 4096, 8191, 8192, 8999}) {
         EXPECT_EQ(LoadedTiles()[k]->DataOffset, 1000 * (k % 200)) << k;
@@ -183,7 +183,7 @@ TEST_F(LoadedTilesTest, LoadsLargeIndexInBlocks) {
 TEST_F(LoadedTilesTest, SaveDropsEmptyEntriesAndKeepsTheBackup) {
     const std::string original = IndexOf(7);
     const std::string db = Database("Edit", original);
-    LoadDataBase(true, db, false);
+    LoadDataBase(db);
     LoadedTiles()[2].reset();
     LoadedTiles()[5].reset();
     ProgressRecorder recorder;
@@ -201,7 +201,7 @@ TEST_F(LoadedTilesTest, SaveDropsEmptyEntriesAndKeepsTheBackup) {
     EXPECT_EQ(FolderListing(folder.Path()), (std::vector<std::string>{"Edit.dat", "Edit.idx", "Edit.idx~"}));
 
     // The next load sees five tiles; a second save replaces the first backup.
-    LoadDataBase(true, db, false);
+    LoadDataBase(db);
     ASSERT_EQ(LoadedTiles().size(), 5u);
     for (auto& tile : LoadedTiles()) tile.reset();
     SaveDataBaseIndex(db);
@@ -226,7 +226,7 @@ TEST_F(LoadedTilesTest, SaveLoadRoundTripKeepsEveryRecordByte) {
     const std::vector<uint8_t> encoded = EncodeIndexRecord(record);
     const std::string index = HandHeader() + std::string(encoded.begin(), encoded.end()) + RecordNo(9);
     const std::string db = Database("Trip", index);
-    LoadDataBase(true, db, false);
+    LoadDataBase(db);
     SaveDataBaseIndex(db);
     EXPECT_EQ(ReadFileText(db + ".idx").substr(30), index.substr(30));
 }
@@ -246,7 +246,7 @@ TEST_F(LoadedTilesTest, FailedBackupLeavesTheIndexExactlyAsItWas) {
     // A backup name that can be neither deleted nor replaced.
     std::filesystem::create_directory(db + ".idx~");
     WriteFile(db + ".idx~/keep", "k");
-    LoadDataBase(true, db, false);
+    LoadDataBase(db);
     LoadedTiles()[1].reset();
     EXPECT_THAT([&] { SaveDataBaseIndex(db); },
                 testing::ThrowsMessage<FileError>(testing::HasSubstr("\"Stuck\"")))
@@ -259,7 +259,7 @@ TEST_F(LoadedTilesTest, FailedBackupLeavesTheIndexExactlyAsItWas) {
 TEST_F(LoadedTilesTest, SaveWaitsForNoWriter) {
     const std::string original = IndexOf(2);
     const std::string db = Database("Busy", original);
-    LoadDataBase(true, db, false);
+    LoadDataBase(db);
     LockedFile writer(db + ".dat");
     EXPECT_THROW(SaveDataBaseIndex(db), FileError);
     EXPECT_EQ(ReadFileText(db + ".idx"), original);
@@ -277,7 +277,7 @@ TEST(LoadDataBase, TilesWithoutAShapeCropAreNeverChosen) {
     testing::AppendPictureTile(db, testing::SolidPicture(400, 300, black), testing::UniformSignature(black),
                                "dark");
     for (bool plainLoop : {true, false}) {
-        LoadDataBase(true, db, false);
+        LoadDataBase(db);
         ASSERT_EQ(LoadedTiles().size(), 2u);
         ASSERT_TRUE(LoadedTiles()[0]);  // still listed for the edit page
         testing::MakeEmptyGrid(4, 3);

@@ -107,8 +107,15 @@ AddRun AddWith(const std::string& pictures, const std::string& databasePath, int
     ProgressRecorder recorder;
     PreviewLog previewLog;
     AddRun run;
-    run.stored = AddPicturesToDatabase(pictures, true, false, databasePath, preview, &previewLog, side * side,
-                                       side * side / 4, recorder.Outputs(), SteppingClock, threads);
+    run.stored = AddPicturesToDatabase(pictures, databasePath,
+                                       {.recursive = true,
+                                        .preview = preview,
+                                        .previewImage = &previewLog,
+                                        .targetArea = side * side,
+                                        .minArea = side * side / 4,
+                                        .clock = SteppingClock,
+                                        .threads = threads},
+                                       recorder.Outputs());
     CancelFlag() = false;
     run.index = IndexWithoutTime(databasePath);
     run.data = ReadFileText(databasePath + ".dat");
@@ -184,7 +191,7 @@ TEST_F(ParallelAddingTest, CancelStopsBeforeTheNextPictureWithTheFirstOnesStored
                 EXPECT_FALSE(FileExists(db + ".idx") || FileExists(db + ".dat")) << threads;
                 continue;
             }
-            LoadDataBase(true, db, true);
+            LoadDataBase(db, {.namesOnly = true});
             std::vector<std::string> names;
             for (const auto& tile : LoadedTiles()) names.push_back(tile->FileName);
             EXPECT_EQ(names, expected) << processed << " pictures, " << threads << " threads";

@@ -446,7 +446,7 @@ TEST_F(RenderJobTest, DamagedTileEndsTheRenderNamedAsTheEditPageListsIt) {
     EXPECT_EQ(testing::ReadFileText(request.outputPath), "earlier mosaic");
 
     // A data file cut short inside a listed tile names that tile too.
-    LoadDataBase(true, folder.File("many"), false);
+    LoadDataBase(folder.File("many"));
     const TDataBaseTile& last = *LoadedTiles().back();
     const std::vector<uint8_t> data = ReadWholeFile(folder.File("many.dat"));
     testing::WriteFile(folder.File("many.dat"),

@@ -112,7 +112,7 @@ class ChoicesTest : public QObject {
         CreateFolders(pictures);
         CreateFolders(folder);
         WritePicture(pictures + "/one.bmp", 120, 90);
-        AddPicturesToDatabase(pictures, false, false, folder + "/Strand", false, nullptr, 2500, 100);
+        AddPicturesToDatabase(pictures, folder + "/Strand", {.targetArea = 2500, .minArea = 100});
         h.c.Btn_Next->click();
         QCOMPARE(h.c.Combo_Existing_Add->count(), 0);
         h.chooser.folders = {folder, std::nullopt};

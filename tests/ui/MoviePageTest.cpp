@@ -43,7 +43,7 @@ QTimer* SnapShotTimer(TPixadra_Main& window) {
 std::vector<TDataBaseTile> StoredTiles(const std::string& databasePath) {
     std::vector<TDataBaseTile> tiles;
     if (!FileExists(databasePath + ".idx")) return tiles;
-    LoadDataBase(true, databasePath, false);
+    LoadDataBase(databasePath);
     for (const auto& tile : LoadedTiles()) tiles.push_back(*tile);
     LoadedTiles().clear();
     return tiles;
