@@ -130,7 +130,7 @@ BENCHMARK(BM_ComposeEachTileOnceAllCores)->Iterations(3)->Unit(benchmark::kMilli
 
 class AnswerYes : public DialogPresenter {
   public:
-    int Present(const DialogRequest&) override { return kResultYes; }
+    ModalResult Present(const DialogRequest&) override { return ModalResult::Yes; }
     void PresentPlain(const std::string&) override {}
 };
 

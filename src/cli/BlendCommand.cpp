@@ -32,7 +32,7 @@ int RunBlend(const ParsedArguments& args) {
     Bitmap result;
     PictureLoadFailure failure;
     if (!CrossFadeTheBitmaps(mosaic, input, tiles, shape, factor, result, &failure)) {
-        ShowLanguageDialog(GetLanguageWord("Messages", "CanNotBlend"), kDlgError, kButtonsOk);
+        ShowLanguageDialog(GetLanguageWord("Messages", "CanNotBlend"), DialogKind::Error, DialogButtons::Ok);
         if (failure.tooLarge) {
             std::fprintf(stderr, "pixadra-cli: %s; --max-pixels raises the limit\n", failure.message.c_str());
         }

@@ -31,17 +31,17 @@ CliDialogs::~CliDialogs() {
     SetDialogPresenter(previous_);
 }
 
-int CliDialogs::Present(const DialogRequest& request) {
+ModalResult CliDialogs::Present(const DialogRequest& request) {
     if (beforeOutput_) beforeOutput_();
     std::string out = request.title.empty() ? std::string() : request.title + ": ";
     out += WithUnixLineBreaks(request.text) + "\n";
-    const int answer = answerYes_ ? request.enterResult : request.escapeResult;
+    const ModalResult answer = answerYes_ ? request.enterResult : request.escapeResult;
     if (request.buttons.size() > 1) {
         // Only a real choice is worth reporting; a lone OK is simply acknowledged.
         for (const DialogChoice& choice : request.buttons) {
             if (choice.result == answer) out += "-> " + choice.caption;
         }
-        if (answer == kResultNo || answer == kResultCancel) {
+        if (answer == ModalResult::No || answer == ModalResult::Cancel) {
             declined_ = true;
             out += " (give --yes to go on anyway)";
         } else {

@@ -17,7 +17,7 @@ class CliDialogs : public DialogPresenter {
     CliDialogs(const CliDialogs&) = delete;
     CliDialogs& operator=(const CliDialogs&) = delete;
 
-    int Present(const DialogRequest& request) override;
+    ModalResult Present(const DialogRequest& request) override;
     void PresentPlain(const std::string& text) override;
 
     // A question was answered No (or Cancel) because --yes was not given.

@@ -148,8 +148,8 @@ void LoadDataBase(const std::string& databasePath, const LoadingOptions& options
     // An index shorter than its header, or without one, is damaged. (Other format numbers
     // behind the right magic load as they are.)
     if (ClassifyIndexHeader(header, headerBytes) == IndexHeaderKind::kDamaged) {
-        ShowLanguageDialog(FormatLanguageWord("Messages", "DamagedDataBase", {name}), kDlgWarning,
-                           kButtonsOk);
+        ShowLanguageDialog(FormatLanguageWord("Messages", "DamagedDataBase", {name}), DialogKind::Warning,
+                           DialogButtons::Ok);
         progress.End();
         return;
     }

@@ -15,7 +15,8 @@ bool DeleteDataBase(const std::string& databasePath, bool ask) {
     if (ask) {
         const std::string text =
             FormatLanguageWord("Messages", "ConfirmDatabaseDel", {FileNameOf(databasePath)});
-        if (ShowLanguageDialog(text, kDlgConfirmation, kButtonsYesNo) != kResultYes) return false;
+        if (ShowLanguageDialog(text, DialogKind::Confirmation, DialogButtons::YesNo) != ModalResult::Yes)
+            return false;
     }
     RemoveFile(databasePath + ".idx");
     RemoveFile(databasePath + ".dat");
@@ -31,7 +32,7 @@ void OfferToDelete(const std::string& base, const std::vector<std::string>& name
     std::string list;
     for (const std::string& name : names) list += "\r\n    - " + name;
     const std::string text = FormatLanguageWord("Messages", key, {list});
-    if (ShowLanguageDialog(text, kDlgConfirmation, kButtonsYesNo) != kResultYes) return;
+    if (ShowLanguageDialog(text, DialogKind::Confirmation, DialogButtons::YesNo) != ModalResult::Yes) return;
     for (const std::string& name : names) DeleteDataBase(base + name, true);
 }
 

@@ -23,12 +23,12 @@ namespace pixadra {
 namespace {
 
 void Inform(const std::string& key, const std::vector<std::string>& args) {
-    ShowLanguageDialog(FormatLanguageWord("Messages", key, args), kDlgInformation, kButtonsOk);
+    ShowLanguageDialog(FormatLanguageWord("Messages", key, args), DialogKind::Information, DialogButtons::Ok);
 }
 
 bool WarningAnsweredNo(const std::string& key, const std::vector<std::string>& args) {
-    return ShowLanguageDialog(FormatLanguageWord("Messages", key, args), kDlgWarning, kButtonsYesNo) ==
-           kResultNo;
+    return ShowLanguageDialog(FormatLanguageWord("Messages", key, args), DialogKind::Warning,
+                              DialogButtons::YesNo) == ModalResult::No;
 }
 
 // The product in 64 bits, held at the largest value where it would not fit.
@@ -138,7 +138,8 @@ RenderOutcome RenderMosaic(RenderRequest& request, PreviewImage* preview, const 
     mosaicFile->Publish();
 
     if (!fits) {
-        ShowLanguageDialog(GetLanguageWord("Messages", "CanNotOpenDonePicture"), kDlgError, kButtonsOk);
+        ShowLanguageDialog(GetLanguageWord("Messages", "CanNotOpenDonePicture"), DialogKind::Error,
+                           DialogButtons::Ok);
         return RenderOutcome::Unreadable;
     }
     if (preview != nullptr) preview->Show(fitted);

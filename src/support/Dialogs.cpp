@@ -9,20 +9,27 @@ namespace pixadra {
 namespace {
 DialogPresenter* g_presenter = nullptr;
 
-const char* KindTitleKey(int kind) {
+const char* KindTitleKey(DialogKind kind) {
     switch (kind) {
-        case kDlgWarning:
+        case DialogKind::Warning:
             return "dlg_warning";
-        case kDlgError:
+        case DialogKind::Error:
             return "dlg_error";
-        case kDlgInformation:
+        case DialogKind::Information:
             return "dlg_information";
-        case kDlgConfirmation:
+        case DialogKind::Confirmation:
             return "dlg_confirmation";
-        default:
-            return nullptr;
+        case DialogKind::Custom:
+            break;
     }
+    return nullptr;
 }
+
+// Whether the set holds the button (the set's code is the sum of its buttons' codes).
+bool Has(DialogButtons set, int button) {
+    return (static_cast<int>(set) & button) != 0;
+}
+constexpr int kYes = 1, kNo = 2, kOk = 4, kCancel = 8;
 }  // namespace
 
 void SetDialogPresenter(DialogPresenter* presenter) {
@@ -32,24 +39,24 @@ DialogPresenter* CurrentDialogPresenter() {
     return g_presenter;
 }
 
-int ShowLanguageDialog(const std::string& text, int kind, int buttons) {
+ModalResult ShowLanguageDialog(const std::string& text, DialogKind kind, DialogButtons buttons) {
     // All four captions are looked up every time, as the words may be missing.
     const std::string ok = GetLanguageWord("Const", "OK");
     const std::string yes = GetLanguageWord("Const", "Yes");
     const std::string no = GetLanguageWord("Const", "No");
     const std::string cancel = GetLanguageWord("Const", "Cancel");
     switch (buttons) {
-        case 4:
-        case 8:
-        case 1:
-        case 2:
-        case 12:
-        case 3:
-        case 9:
-        case 11:
+        case DialogButtons::Ok:
+        case DialogButtons::Cancel:
+        case DialogButtons::Yes:
+        case DialogButtons::No:
+        case DialogButtons::OkCancel:
+        case DialogButtons::YesNo:
+        case DialogButtons::YesCancel:
+        case DialogButtons::YesNoCancel:
             break;
         default:
-            return kResultNone;
+            return ModalResult::None;
     }
     DialogRequest request;
     request.text = text;
@@ -57,16 +64,18 @@ int ShowLanguageDialog(const std::string& text, int kind, int buttons) {
     if (const char* key = KindTitleKey(kind)) {
         request.title = GetLanguageWord("Const", key) + " - " + ApplicationTitle();
     }
-    if (buttons & kBtnYes) request.buttons.push_back({yes, kResultYes});
-    if (buttons & kBtnNo) request.buttons.push_back({no, kResultNo});
-    if (buttons & kBtnOk) request.buttons.push_back({ok, kResultOk});
-    if (buttons & kBtnCancel) request.buttons.push_back({cancel, kResultCancel});
-    request.enterResult = (buttons & kBtnOk) ? kResultOk : (buttons & kBtnYes) ? kResultYes : 0;
-    request.escapeResult = (buttons & kBtnCancel) ? kResultCancel
-                           : (buttons & kBtnNo)   ? kResultNo
-                           : (buttons & kBtnOk)   ? kResultOk
-                                                  : 0;
-    request.closeResult = kResultCancel;
+    if (Has(buttons, kYes)) request.buttons.push_back({yes, ModalResult::Yes});
+    if (Has(buttons, kNo)) request.buttons.push_back({no, ModalResult::No});
+    if (Has(buttons, kOk)) request.buttons.push_back({ok, ModalResult::Ok});
+    if (Has(buttons, kCancel)) request.buttons.push_back({cancel, ModalResult::Cancel});
+    request.enterResult = Has(buttons, kOk)    ? ModalResult::Ok
+                          : Has(buttons, kYes) ? ModalResult::Yes
+                                               : ModalResult::None;
+    request.escapeResult = Has(buttons, kCancel) ? ModalResult::Cancel
+                           : Has(buttons, kNo)   ? ModalResult::No
+                           : Has(buttons, kOk)   ? ModalResult::Ok
+                                                 : ModalResult::None;
+    request.closeResult = ModalResult::Cancel;
     if (!g_presenter) {
         std::cerr << request.title << ": " << text << "\n";
         return request.closeResult;

@@ -7,37 +7,46 @@
 
 namespace pixadra {
 
-enum DialogKind { kDlgWarning = 0, kDlgError = 1, kDlgInformation = 2, kDlgConfirmation = 3, kDlgCustom = 4 };
+// The codes are those of the language file's dialog kinds and the original modal results.
+enum class DialogKind : int { Warning = 0, Error = 1, Information = 2, Confirmation = 3, Custom = 4 };
 
-// Button sets are sums of these.
-enum DialogButton { kBtnYes = 1, kBtnNo = 2, kBtnOk = 4, kBtnCancel = 8 };
-constexpr int kButtonsOk = kBtnOk;
-constexpr int kButtonsYesNo = kBtnYes | kBtnNo;
+// The eight button sets a dialog can have; each code is the sum of its buttons (Yes 1, No 2,
+// OK 4, Cancel 8). Any other value shows nothing.
+enum class DialogButtons : int {
+    Yes = 1,
+    No = 2,
+    YesNo = 3,
+    Ok = 4,
+    Cancel = 8,
+    YesCancel = 9,
+    YesNoCancel = 11,
+    OkCancel = 12,
+};
 
-// Modal results.
-enum ModalResult { kResultNone = 0, kResultOk = 1, kResultCancel = 2, kResultYes = 6, kResultNo = 7 };
+// What a dialog answers: the pressed button, or None when nothing was shown.
+enum class ModalResult : int { None = 0, Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
 struct DialogChoice {
     std::string caption;
-    int result = 0;
+    ModalResult result = ModalResult::None;
 };
 
 // Everything a front end needs to show one dialog; built by ShowLanguageDialog.
 struct DialogRequest {
     std::string text;
-    int kind = kDlgInformation;
-    std::string title;                  // empty for the custom kind: the front end's default title
-    std::vector<DialogChoice> buttons;  // in their order on the dialog: Yes, No, OK, Cancel
-    int enterResult = 0;                // what Enter presses
-    int escapeResult = 0;               // what Escape presses
-    int closeResult = kResultCancel;    // closing by the title bar
+    DialogKind kind = DialogKind::Information;
+    std::string title;                             // empty for the custom kind: the front end's default title
+    std::vector<DialogChoice> buttons;             // in their order on the dialog: Yes, No, OK, Cancel
+    ModalResult enterResult = ModalResult::None;   // what Enter presses
+    ModalResult escapeResult = ModalResult::None;  // what Escape presses
+    ModalResult closeResult = ModalResult::Cancel;  // closing by the title bar
 };
 
 class DialogPresenter {
   public:
     virtual ~DialogPresenter() = default;
     // Shows the dialog modally and returns the pressed button's result.
-    virtual int Present(const DialogRequest& request) = 0;
+    virtual ModalResult Present(const DialogRequest& request) = 0;
     // A plain message box with OK whose text is not looked up in the language file.
     virtual void PresentPlain(const std::string& text) = 0;
 };
@@ -47,8 +56,8 @@ void SetDialogPresenter(DialogPresenter* presenter);
 DialogPresenter* CurrentDialogPresenter();
 
 // Shows `text` with the kind's title and the set's captions from the language file; returns the
-// modal result, or 0 without showing anything when `buttons` is not one of the eight known sets.
-int ShowLanguageDialog(const std::string& text, int kind, int buttons);
+// modal result, or None without showing anything when `buttons` is not one of the eight sets.
+ModalResult ShowLanguageDialog(const std::string& text, DialogKind kind, DialogButtons buttons);
 
 // A plain message with OK (used for "Old_Database", which is not looked up).
 void ShowPlainMessage(const std::string& text);

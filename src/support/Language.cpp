@@ -160,7 +160,7 @@ std::string GetLanguageWord(const std::string& section, const std::string& key) 
         const std::string complaint = "Language word for \"" + section + "\",\"" + key + "\" not found !";
         if (depth == 0) {
             ++depth;
-            ShowLanguageDialog(complaint, 1, 4);
+            ShowLanguageDialog(complaint, DialogKind::Error, DialogButtons::Ok);
             --depth;
         } else {
             ShowPlainMessage(complaint);

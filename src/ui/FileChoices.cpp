@@ -52,8 +52,8 @@ void TPixadra_Main::Btn_File_OpenClick() {
             return;
         }
         // The preview and the recorded size keep what the last good picture left.
-        ShowLanguageDialog(FormatLanguageWord("Messages", "ErrorOpenPicture", {*chosen}), kDlgInformation,
-                           kButtonsOk);
+        ShowLanguageDialog(FormatLanguageWord("Messages", "ErrorOpenPicture", {*chosen}),
+                           DialogKind::Information, DialogButtons::Ok);
         inputPath_.clear();
         ui_->Label_File_in->setText(NoneCaption());
         ui_->Label_File_in->setToolTip(QString());

@@ -16,19 +16,20 @@
 namespace pixadra {
 namespace {
 
-QMessageBox::Icon IconOf(int kind) {
+QMessageBox::Icon IconOf(DialogKind kind) {
     switch (kind) {
-        case kDlgWarning:
+        case DialogKind::Warning:
             return QMessageBox::Warning;
-        case kDlgError:
+        case DialogKind::Error:
             return QMessageBox::Critical;
-        case kDlgInformation:
+        case DialogKind::Information:
             return QMessageBox::Information;
-        case kDlgConfirmation:
+        case DialogKind::Confirmation:
             return QMessageBox::Question;
-        default:
-            return QMessageBox::NoIcon;
+        case DialogKind::Custom:
+            break;
     }
+    return QMessageBox::NoIcon;
 }
 
 // Lays the buttons of a box out in the order they were added. The platform's layout would
@@ -76,7 +77,7 @@ class RequestBox : public QMessageBox {
         });
     }
 
-    int Run() {
+    ModalResult Run() {
         exec();
         return result_;
     }
@@ -86,7 +87,7 @@ class RequestBox : public QMessageBox {
         if (event->key() == Qt::Key_Escape) {
             Finish(request_.escapeResult);
         } else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-            if (request_.enterResult != 0) Finish(request_.enterResult);
+            if (request_.enterResult != ModalResult::None) Finish(request_.enterResult);
         } else {
             QMessageBox::keyPressEvent(event);
         }
@@ -101,22 +102,22 @@ class RequestBox : public QMessageBox {
     }
 
   private:
-    void Finish(int result) {
-        if (result == 0) return;
+    void Finish(ModalResult result) {
+        if (result == ModalResult::None) return;
         result_ = result;
         finished_ = true;
         QDialog::done(0);
     }
 
     DialogRequest request_;
-    QMap<QAbstractButton*, int> results_;
-    int result_ = 0;
+    QMap<QAbstractButton*, ModalResult> results_;
+    ModalResult result_ = ModalResult::None;
     bool finished_ = false;
 };
 
 }  // namespace
 
-int MessageBoxPresenter::Present(const DialogRequest& request) {
+ModalResult MessageBoxPresenter::Present(const DialogRequest& request) {
     RequestBox box(request, parent_);
     return box.Run();
 }

@@ -12,7 +12,7 @@ class MessageBoxPresenter : public DialogPresenter {
   public:
     explicit MessageBoxPresenter(QWidget* parent = nullptr) : parent_(parent) {}
     void SetParent(QWidget* parent) { parent_ = parent; }
-    int Present(const DialogRequest& request) override;
+    ModalResult Present(const DialogRequest& request) override;
     void PresentPlain(const std::string& text) override;
 
   private:

@@ -25,7 +25,7 @@ namespace {
 
 // Every message of the navigation: information with OK; the page stays.
 void Inform(const char* key) {
-    ShowLanguageDialog(GetLanguageWord("Messages", key), kDlgInformation, kButtonsOk);
+    ShowLanguageDialog(GetLanguageWord("Messages", key), DialogKind::Information, DialogButtons::Ok);
 }
 
 }  // namespace

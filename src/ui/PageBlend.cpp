@@ -14,7 +14,7 @@ namespace pixadra {
 namespace {
 
 void CanNotBlend() {
-    ShowLanguageDialog(GetLanguageWord("Messages", "CanNotBlend"), kDlgError, kButtonsOk);
+    ShowLanguageDialog(GetLanguageWord("Messages", "CanNotBlend"), DialogKind::Error, DialogButtons::Ok);
 }
 
 }  // namespace

@@ -119,10 +119,10 @@ void TPixadra_Main::Btn_DBDel_SavePictureClick() {
         std::string name = *chosen;
         if (UpperExtension(name) != ".BMP") name += ".bmp";
         if (FileExists(name)) {
-            const int answer =
+            const ModalResult answer =
                 ShowLanguageDialog(FormatLanguageWord("Messages", "ConfirmFileOverwrite", {name}),
-                                   kDlgConfirmation, kButtonsYesNo);
-            if (answer != kResultYes) return;
+                                   DialogKind::Confirmation, DialogButtons::YesNo);
+            if (answer != ModalResult::Yes) return;
         }
         SaveBitmapAsBmp(picture, name);
     });

@@ -101,7 +101,8 @@ void TPixadra_Main::Timer_SnapShotTimer() {
         if (!movie_->grab(frame)) {
             // Stop first: with the timer off, the warning comes once.
             Btn_RenderMovie_StopClick();
-            ShowLanguageDialog(GetLanguageWord("Messages", "CanNotGrab"), kDlgWarning, kButtonsOk);
+            ShowLanguageDialog(GetLanguageWord("Messages", "CanNotGrab"), DialogKind::Warning,
+                               DialogButtons::Ok);
             return;
         }
         // After the movie's end, or while it stands still, the player keeps handing out its last

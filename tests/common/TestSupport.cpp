@@ -37,10 +37,10 @@ ScriptedDialogs::~ScriptedDialogs() {
     SetDialogPresenter(previous_);
 }
 
-int ScriptedDialogs::Present(const DialogRequest& request) {
+ModalResult ScriptedDialogs::Present(const DialogRequest& request) {
     requests.push_back(request);
     if (answers_.empty()) return request.closeResult;
-    int answer = answers_.front();
+    const ModalResult answer = answers_.front();
     answers_.pop_front();
     return answer;
 }
@@ -90,5 +90,11 @@ const auto* const g_languageEnvironment = ::testing::AddGlobalTestEnvironment(ne
 namespace pixadra {
 std::ostream& operator<<(std::ostream& out, TileShape shape) {
     return out << ShapeCode(shape);
+}
+std::ostream& operator<<(std::ostream& out, DialogKind kind) {
+    return out << static_cast<int>(kind);
+}
+std::ostream& operator<<(std::ostream& out, ModalResult result) {
+    return out << static_cast<int>(result);
 }
 }  // namespace pixadra

@@ -35,15 +35,15 @@ class ScriptedDialogs : public DialogPresenter {
   public:
     ScriptedDialogs();
     ~ScriptedDialogs() override;
-    void Answer(int result) { answers_.push_back(result); }
-    int Present(const DialogRequest& request) override;
+    void Answer(ModalResult result) { answers_.push_back(result); }
+    ModalResult Present(const DialogRequest& request) override;
     void PresentPlain(const std::string& text) override;
 
     std::vector<DialogRequest> requests;
     std::vector<std::string> plainMessages;
 
   private:
-    std::deque<int> answers_;
+    std::deque<ModalResult> answers_;
     DialogPresenter* previous_ = nullptr;
 };
 
@@ -89,6 +89,8 @@ std::string ReadFileText(const std::string& path);
 }  // namespace pixadra::testing
 
 namespace pixadra {
-// Test messages name a shape as its code does ("shape 2").
+// Test messages name a shape, a dialog kind or a result by its code ("shape 2").
 std::ostream& operator<<(std::ostream& out, TileShape shape);
+std::ostream& operator<<(std::ostream& out, DialogKind kind);
+std::ostream& operator<<(std::ostream& out, ModalResult result);
 }  // namespace pixadra

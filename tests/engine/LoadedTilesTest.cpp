@@ -137,9 +137,9 @@ TEST_F(LoadedTilesTest, IndexShapes) {
         ASSERT_EQ(dialogs.requests.size(), c.damagedMessage ? 1u : 0u) << c.what;
         if (c.damagedMessage) {
             EXPECT_EQ(dialogs.requests[0].text, FormatLanguageWord("Messages", "DamagedDataBase", {"Shape"}));
-            EXPECT_EQ(dialogs.requests[0].kind, kDlgWarning);
+            EXPECT_EQ(dialogs.requests[0].kind, DialogKind::Warning);
             ASSERT_EQ(dialogs.requests[0].buttons.size(), 1u);
-            EXPECT_EQ(dialogs.requests[0].buttons[0].result, kResultOk);
+            EXPECT_EQ(dialogs.requests[0].buttons[0].result, ModalResult::Ok);
         }
     }
 }

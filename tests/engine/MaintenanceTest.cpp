@@ -31,14 +31,14 @@ bool AnyFileOf(const std::string& path) {
 TEST(DeleteDataBase, DeletesOnlyAfterYes) {
     struct Case {
         bool ask;
-        int answer;
+        ModalResult answer;
         bool deleted;
     };
     const Case cases[] = {
-        {true, kResultYes, true},
-        {true, kResultNo, false},
-        {true, kResultCancel, false},  // dialog closed
-        {false, 0, true},
+        {true, ModalResult::Yes, true},
+        {true, ModalResult::No, false},
+        {true, ModalResult::Cancel, false},  // dialog closed
+        {false, ModalResult::None, true},
     };
     for (const Case& c : cases) {
         TempFolder folder;
@@ -52,7 +52,7 @@ TEST(DeleteDataBase, DeletesOnlyAfterYes) {
             ASSERT_EQ(dialogs.requests.size(), 1u);
             EXPECT_EQ(dialogs.requests[0].text,
                       FormatLanguageWord("Messages", "ConfirmDatabaseDel", {"My Tiles"}));
-            EXPECT_EQ(dialogs.requests[0].kind, kDlgConfirmation);
+            EXPECT_EQ(dialogs.requests[0].kind, DialogKind::Confirmation);
             EXPECT_EQ(dialogs.requests[0].buttons.size(), 2u);
         } else {
             EXPECT_TRUE(dialogs.requests.empty());
@@ -80,13 +80,13 @@ TEST(OfferOldDataBases, OneQuestionForAllThenOnePerDatabase) {
         return FormatLanguageWord("Messages", "ConfirmDatabaseDel", {name});
     };
     struct Case {
-        std::vector<int> answers;
+        std::vector<ModalResult> answers;
         std::vector<std::string> questions;
         bool aGone, bGone, cutGone;
     };
     const Case cases[] = {
-        {{kResultNo, kResultNo}, {oldQuestion, damagedQuestion}, false, false, false},
-        {{kResultYes, kResultNo, kResultYes, kResultYes, kResultYes},
+        {{ModalResult::No, ModalResult::No}, {oldQuestion, damagedQuestion}, false, false, false},
+        {{ModalResult::Yes, ModalResult::No, ModalResult::Yes, ModalResult::Yes, ModalResult::Yes},
          {oldQuestion, confirm("Old a"), confirm("old b"), damagedQuestion, confirm("cut")},
          false,
          true,
@@ -94,7 +94,7 @@ TEST(OfferOldDataBases, OneQuestionForAllThenOnePerDatabase) {
     };
     for (const Case& c : cases) {
         ScriptedDialogs dialogs;
-        for (int answer : c.answers) dialogs.Answer(answer);
+        for (ModalResult answer : c.answers) dialogs.Answer(answer);
         OfferOldDataBases(folder.Path().substr(0, folder.Path().size() - 1));
         std::vector<std::string> asked;
         for (const DialogRequest& request : dialogs.requests) asked.push_back(request.text);

@@ -173,12 +173,12 @@ TEST_F(RenderJobTest, UseLimitOneWithTooFewTilesWarnsAndYesLeavesCellsWhite) {
     request.databaseNames = {"alpha", "beta"};
     request.useLimit = 1;
     request.sourcesTable = true;
-    dialogs.Answer(kResultYes);
+    dialogs.Answer(ModalResult::Yes);
 
     EXPECT_EQ(RenderMosaic(request, nullptr), RenderOutcome::Previewed);
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].text, Message("MoreTilesAsInDatabase", {"6"}));
-    EXPECT_EQ(dialogs.requests[0].kind, kDlgWarning);
+    EXPECT_EQ(dialogs.requests[0].kind, DialogKind::Warning);
 
     const Bitmap mosaic = testing::ReadMosaic(request.outputPath);
     int tiled = 0;
@@ -198,14 +198,14 @@ TEST_F(RenderJobTest, WithoutDatabasesRefusesBeforeAnyWorkAndKeepsTheEarlierMosa
     request.sourcesTable = true;
     g_available = 0;  // the memory warning would come first if the refusal were late
     TheCellGrid().clear();
-    dialogs.Answer(kResultYes);
-    dialogs.Answer(kResultYes);
+    dialogs.Answer(ModalResult::Yes);
+    dialogs.Answer(ModalResult::Yes);
     EXPECT_EQ(RenderMosaic(request, nullptr), RenderOutcome::Declined);
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].text, Message("NoDataBaseChoosen"));
-    EXPECT_EQ(dialogs.requests[0].kind, kDlgInformation);
+    EXPECT_EQ(dialogs.requests[0].kind, DialogKind::Information);
     ASSERT_EQ(dialogs.requests[0].buttons.size(), 1u);
-    EXPECT_EQ(dialogs.requests[0].buttons[0].result, kResultOk);
+    EXPECT_EQ(dialogs.requests[0].buttons[0].result, ModalResult::Ok);
     EXPECT_TRUE(EarlierTilesKept());
     EXPECT_TRUE(TheCellGrid().empty());
     EXPECT_EQ(testing::ReadFileText(folder.File("mosaic.bmp")), "earlier mosaic");
@@ -238,7 +238,7 @@ TEST_F(RenderJobTest, SupplyCheckComparesTheRoundedShareWithTheLoadedTiles) {
     };
     for (const Case& c : cases) {
         testing::ScriptedDialogs answers;
-        answers.Answer(kResultNo);
+        answers.Answer(ModalResult::No);
         RemoveFile(folder.File("supply.bmp"));
         request.tileCount = c.tiles;
         request.useLimit = c.limit;
@@ -266,33 +266,33 @@ TEST_F(RenderJobTest, MemoryWarningShowsRoundedKilobytesAndNoDeclinesBeforeLoadi
     const int64_t need = 28 * 8 * 4 * 8 * 21;  // 150528 bytes = 147 KB
     struct Case {
         int64_t available;
-        int answer;  // 0: no question expected
+        ModalResult answer;  // None: no question expected
         std::string availableText;
         RenderOutcome outcome;
     };
     const Case cases[] = {
-        {need + 1, 0, "", RenderOutcome::Previewed},
-        {need, kResultYes, "147", RenderOutcome::Previewed},
-        {2560, kResultNo, "2", RenderOutcome::Declined},    // 2.5 to even
-        {3584, kResultNo, "4", RenderOutcome::Declined},    // 3.5 to even
-        {0, kResultCancel, "0", RenderOutcome::Previewed},  // only No declines
+        {need + 1, ModalResult::None, "", RenderOutcome::Previewed},
+        {need, ModalResult::Yes, "147", RenderOutcome::Previewed},
+        {2560, ModalResult::No, "2", RenderOutcome::Declined},    // 2.5 to even
+        {3584, ModalResult::No, "4", RenderOutcome::Declined},    // 3.5 to even
+        {0, ModalResult::Cancel, "0", RenderOutcome::Previewed},  // only No declines
     };
     for (const Case& c : cases) {
         SetUp();
         request.databaseNames = {"alpha"};
         g_available = c.available;
         testing::ScriptedDialogs answers;
-        if (c.answer != 0) answers.Answer(c.answer);
+        if (c.answer != ModalResult::None) answers.Answer(c.answer);
         EXPECT_EQ(RenderMosaic(request, nullptr), c.outcome) << c.available;
-        if (c.answer == 0) {
+        if (c.answer == ModalResult::None) {
             EXPECT_TRUE(answers.requests.empty());
             continue;
         }
         ASSERT_EQ(answers.requests.size(), 1u) << c.available;
         EXPECT_EQ(answers.requests[0].text, Message("NotEnoughMemory", {c.availableText, "147"}));
-        EXPECT_EQ(answers.requests[0].kind, kDlgWarning);
+        EXPECT_EQ(answers.requests[0].kind, DialogKind::Warning);
         ASSERT_EQ(answers.requests[0].buttons.size(), 2u);
-        EXPECT_EQ(answers.requests[0].buttons[1].result, kResultNo);
+        EXPECT_EQ(answers.requests[0].buttons[1].result, ModalResult::No);
         if (c.outcome == RenderOutcome::Declined) {
             EXPECT_TRUE(EarlierTilesKept());
         }
@@ -339,7 +339,7 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
     for (const Case& c : cases) {
         SetUp();
         testing::ScriptedDialogs answers;
-        answers.Answer(kResultYes);
+        answers.Answer(ModalResult::Yes);
         request.databaseNames = {"alpha"};
         if (!c.input.empty()) request.inputPath = c.input;
         request.inputWidth = c.recordedWidth;
@@ -352,7 +352,7 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
         EXPECT_EQ(RenderMosaic(request, nullptr), RenderOutcome::Declined) << c.what;
         ASSERT_EQ(answers.requests.size(), 1u) << c.what;
         EXPECT_EQ(answers.requests[0].text, Message(c.key, c.args)) << c.what;
-        EXPECT_EQ(answers.requests[0].kind, kDlgInformation) << c.what;
+        EXPECT_EQ(answers.requests[0].kind, DialogKind::Information) << c.what;
         EXPECT_TRUE(EarlierTilesKept()) << c.what;
         EXPECT_EQ(request.outputPath, folder.File("refused")) << c.what;
         EXPECT_FALSE(FileExists(folder.File("refused.bmp"))) << c.what;
@@ -467,7 +467,7 @@ TEST_F(RenderJobTest, MosaicThatDoesNotReadBackForThePreviewIsUnreadable) {
     EXPECT_EQ(RenderMosaic(request, &nowhere), RenderOutcome::Unreadable);
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].text, GetLanguageWord("Messages", "CanNotOpenDonePicture"));
-    EXPECT_EQ(dialogs.requests[0].kind, kDlgError);
+    EXPECT_EQ(dialogs.requests[0].kind, DialogKind::Error);
     EXPECT_TRUE(nowhere.shown.empty());
     EXPECT_EQ(testing::ReadMosaic(request.outputPath).Width(), 8 * 28);
 }

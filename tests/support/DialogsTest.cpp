@@ -8,50 +8,65 @@ namespace {
 
 TEST(ShowLanguageDialogTest, ButtonSetsCaptionsAndKeys) {
     struct Case {
-        int set;
-        std::vector<int> results;  // in dialog order
-        int enter;
-        int escape;
+        DialogButtons set;
+        std::vector<ModalResult> results;  // in dialog order
+        ModalResult enter;
+        ModalResult escape;
     } cases[] = {
-        {4, {kResultOk}, kResultOk, kResultOk},
-        {8, {kResultCancel}, 0, kResultCancel},
-        {1, {kResultYes}, kResultYes, 0},
-        {2, {kResultNo}, 0, kResultNo},
-        {12, {kResultOk, kResultCancel}, kResultOk, kResultCancel},
-        {3, {kResultYes, kResultNo}, kResultYes, kResultNo},
-        {9, {kResultYes, kResultCancel}, kResultYes, kResultCancel},
-        {11, {kResultYes, kResultNo, kResultCancel}, kResultYes, kResultCancel},
+        {DialogButtons::Ok, {ModalResult::Ok}, ModalResult::Ok, ModalResult::Ok},
+        {DialogButtons::Cancel, {ModalResult::Cancel}, ModalResult::None, ModalResult::Cancel},
+        {DialogButtons::Yes, {ModalResult::Yes}, ModalResult::Yes, ModalResult::None},
+        {DialogButtons::No, {ModalResult::No}, ModalResult::None, ModalResult::No},
+        {DialogButtons::OkCancel,
+         {ModalResult::Ok, ModalResult::Cancel},
+         ModalResult::Ok,
+         ModalResult::Cancel},
+        {DialogButtons::YesNo, {ModalResult::Yes, ModalResult::No}, ModalResult::Yes, ModalResult::No},
+        {DialogButtons::YesCancel,
+         {ModalResult::Yes, ModalResult::Cancel},
+         ModalResult::Yes,
+         ModalResult::Cancel},
+        {DialogButtons::YesNoCancel,
+         {ModalResult::Yes, ModalResult::No, ModalResult::Cancel},
+         ModalResult::Yes,
+         ModalResult::Cancel},
     };
+    // The sets' codes are the sums of their buttons, as stored settings and callers had them.
+    EXPECT_EQ(static_cast<int>(DialogButtons::YesNoCancel), 1 + 2 + 8);
+    EXPECT_EQ(static_cast<int>(DialogButtons::OkCancel), 4 + 8);
     for (const auto& c : cases) {
         testing::ScriptedDialogs dialogs;
-        ShowLanguageDialog("text", kDlgConfirmation, c.set);
+        ShowLanguageDialog("text", DialogKind::Confirmation, c.set);
         ASSERT_EQ(dialogs.requests.size(), 1u);
         const DialogRequest& r = dialogs.requests[0];
-        std::vector<int> results;
+        std::vector<ModalResult> results;
         for (const auto& b : r.buttons) results.push_back(b.result);
-        EXPECT_EQ(results, c.results) << "set " << c.set;
-        EXPECT_EQ(r.enterResult, c.enter) << "set " << c.set;
-        EXPECT_EQ(r.escapeResult, c.escape) << "set " << c.set;
-        EXPECT_EQ(r.closeResult, kResultCancel);
+        EXPECT_EQ(results, c.results) << "set " << static_cast<int>(c.set);
+        EXPECT_EQ(r.enterResult, c.enter) << "set " << static_cast<int>(c.set);
+        EXPECT_EQ(r.escapeResult, c.escape) << "set " << static_cast<int>(c.set);
+        EXPECT_EQ(r.closeResult, ModalResult::Cancel);
     }
 }
 
 TEST(ShowLanguageDialogTest, TitlesCaptionsAndAnswers) {
     testing::ScriptedDialogs dialogs;
-    dialogs.Answer(kResultNo);
-    EXPECT_EQ(ShowLanguageDialog("Weiter?", kDlgWarning, kButtonsYesNo), kResultNo);
+    dialogs.Answer(ModalResult::No);
+    EXPECT_EQ(ShowLanguageDialog("Weiter?", DialogKind::Warning, DialogButtons::YesNo), ModalResult::No);
     const DialogRequest& r = dialogs.requests.at(0);
     EXPECT_EQ(r.title, "Warnung - Pixadra 4.1.0");
     EXPECT_EQ(r.buttons.at(0).caption, "Ja");
     EXPECT_EQ(r.buttons.at(1).caption, "Nein");
 
-    ShowLanguageDialog("custom", kDlgCustom, kButtonsOk);
+    ShowLanguageDialog("custom", DialogKind::Custom, DialogButtons::Ok);
     EXPECT_EQ(dialogs.requests.at(1).title, "");  // the custom kind keeps the default title
 }
 
 TEST(ShowLanguageDialogTest, UnknownSetShowsNothing) {
     testing::ScriptedDialogs dialogs;
-    for (int set : {0, 5, 6, 7, 10, 13, 15, 16}) EXPECT_EQ(ShowLanguageDialog("x", kDlgError, set), 0) << set;
+    for (int set : {0, 5, 6, 7, 10, 13, 15, 16})
+        EXPECT_EQ(ShowLanguageDialog("x", DialogKind::Error, static_cast<DialogButtons>(set)),
+                  ModalResult::None)
+            << set;
     EXPECT_TRUE(dialogs.requests.empty());
 }
 

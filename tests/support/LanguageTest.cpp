@@ -45,7 +45,7 @@ TEST_F(LanguageFileFixture, MissingWordComplainsOnceAndReadsError) {
         ScriptedDialogs dialogs;
         EXPECT_EQ(GetLanguageWord("Messages", key), "#ERROR#") << key;
         ASSERT_EQ(dialogs.requests.size(), 1u) << key;
-        EXPECT_EQ(dialogs.requests[0].kind, kDlgError);
+        EXPECT_EQ(dialogs.requests[0].kind, DialogKind::Error);
         EXPECT_EQ(dialogs.requests[0].text,
                   std::string("Language word for \"Messages\",\"") + key + "\" not found !");
         EXPECT_EQ(dialogs.requests[0].title, "Fehler - Pixadra 4.1.0");

@@ -64,9 +64,9 @@ class ChoicesTest : public QObject {
         h.c.Btn_File_Open->click();  // the broken one
         QCOMPARE(h.dialogs.requests.size(), std::size_t{1});
         QCOMPARE(h.dialogs.requests[0].text, FormatLanguageWord("Messages", "ErrorOpenPicture", {broken}));
-        QCOMPARE(h.dialogs.requests[0].kind, int(kDlgInformation));
+        QCOMPARE(h.dialogs.requests[0].kind, DialogKind::Information);
         QCOMPARE(h.dialogs.requests[0].buttons.size(), std::size_t{1});
-        QCOMPARE(h.dialogs.requests[0].buttons[0].result, int(kResultOk));
+        QCOMPARE(h.dialogs.requests[0].buttons[0].result, ModalResult::Ok);
         QVERIFY(h.window->InputPath().empty());
         QCOMPARE(h.c.Label_File_in->text(), none);
         QCOMPARE(h.window->InputWidth(), 300);

@@ -62,7 +62,9 @@ int ShowAndAct(int kind, int buttons, Act act, Seen* seen = nullptr) {
         QTimer::singleShot(50, box, [box] { box->close(); });
     });
     poll.start();
-    const int result = ShowLanguageDialog("Frage?", kind, buttons);
+    // The tables give kinds, sets and results by their codes.
+    const int result = static_cast<int>(
+        ShowLanguageDialog("Frage?", static_cast<DialogKind>(kind), static_cast<DialogButtons>(buttons)));
     SetDialogPresenter(previous);
     return result;
 }
@@ -122,7 +124,8 @@ Typed ShowAndType(int buttons, const QList<Qt::Key>& keys) {
         QTimer::singleShot(50, box, [box] { box->close(); });
     });
     poll.start();
-    typed.result = ShowLanguageDialog("Frage?", kDlgConfirmation, buttons);
+    typed.result = static_cast<int>(
+        ShowLanguageDialog("Frage?", DialogKind::Confirmation, static_cast<DialogButtons>(buttons)));
     SetDialogPresenter(previous);
     return typed;
 }
@@ -208,7 +211,8 @@ class DialogTest : public QObject {
         MessageBoxPresenter presenter;
         DialogPresenter* previous = CurrentDialogPresenter();
         SetDialogPresenter(&presenter);
-        QCOMPARE(ShowLanguageDialog("x", 2, 5), 0);
+        QCOMPARE(ShowLanguageDialog("x", DialogKind::Information, static_cast<DialogButtons>(5)),
+                 ModalResult::None);
         SetDialogPresenter(previous);
     }
 

@@ -75,11 +75,11 @@ class DialogWatcher : public DialogPresenter {
         SetDialogPresenter(this);
     }
     ~DialogWatcher() override { SetDialogPresenter(previous_); }
-    int Present(const DialogRequest& request) override {
+    ModalResult Present(const DialogRequest& request) override {
         requests.push_back(request);
         timerActiveAtDialog.push_back(SnapShotTimer(*h_.window)->isActive());
         buttonsAtDialog.push_back(ButtonStates(h_.c));
-        return kResultOk;
+        return ModalResult::Ok;
     }
     void PresentPlain(const std::string& text) override { plain.push_back(text); }
 
@@ -259,9 +259,9 @@ class MoviePageTest : public QObject {
         c.Btn_RenderMovie_Play->click();
         QTRY_COMPARE_WITH_TIMEOUT(dialogs.requests.size(), std::size_t{1}, kTickTimeoutMs);
         QCOMPARE(dialogs.requests[0].text, GetLanguageWord("Messages", "CanNotGrab"));
-        QCOMPARE(dialogs.requests[0].kind, int{kDlgWarning});
+        QCOMPARE(dialogs.requests[0].kind, DialogKind::Warning);
         QCOMPARE(dialogs.requests[0].buttons.size(), std::size_t{1});
-        QCOMPARE(dialogs.requests[0].buttons[0].result, int{kResultOk});
+        QCOMPARE(dialogs.requests[0].buttons[0].result, ModalResult::Ok);
         // Stop ran before the warning.
         QVERIFY(!dialogs.timerActiveAtDialog[0]);
         QCOMPARE(dialogs.buttonsAtDialog[0], kIdle);

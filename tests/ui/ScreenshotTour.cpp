@@ -205,8 +205,8 @@ int main(int argc, char* argv[]) {
     Shoot(w, "Options");
 
     // The render, then the cross-fade page with the mosaic and a preview at 30 %.
-    h.dialogs.Answer(kResultYes);
-    h.dialogs.Answer(kResultYes);
+    h.dialogs.Answer(ModalResult::Yes);
+    h.dialogs.Answer(ModalResult::Yes);
     c.Btn_Next->click();
     Shoot(w, "Blend-mosaic");
     c.TrackBar_BlendFactor->setValue(30);
@@ -237,7 +237,7 @@ int main(int argc, char* argv[]) {
     SetDialogPresenter(&boxes);
     shootDialog("Message-box");
     ShowLanguageDialog(FormatLanguageWord("Messages", "ConfirmDatabaseDel", {"Urlaub 2024"}),
-                       kDlgConfirmation, kButtonsYesNo);
+                       DialogKind::Confirmation, DialogButtons::YesNo);
     SetDialogPresenter(scripted);
     if (!h.errors.isEmpty()) {
         std::fprintf(stderr, "the tour met errors: %s\n", qPrintable(h.errors.join("; ")));

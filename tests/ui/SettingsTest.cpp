@@ -84,17 +84,17 @@ class SettingsTest : public QObject {
         testing::WriteFile(sandbox.settings + "/Pixadra", "not a folder");
         OldDataBaseInProgramFolder old("Zz Old At First Start");
         Harness h(sandbox, false);
-        h.dialogs.Answer(kResultNo);
+        h.dialogs.Answer(ModalResult::No);
         h.Start();
         const auto ini = IniFile::Load(LanguageFilePath());
         QCOMPARE(h.c.Label_DBAdd_Sync_Desc->text(), QString::fromStdString(TrimBlanksAndControls(
                                                         *ini->Value("Components", "Label_DBAdd_Sync_Desc"))));
         QCOMPARE(h.dialogs.requests.size(), std::size_t{1});
         QVERIFY(h.dialogs.requests[0].text.find("Zz Old At First Start") != std::string::npos);
-        QCOMPARE(h.dialogs.requests[0].kind, int(kDlgConfirmation));
+        QCOMPARE(h.dialogs.requests[0].kind, DialogKind::Confirmation);
         QCOMPARE(h.dialogs.requests[0].buttons.size(), std::size_t{2});
-        QCOMPARE(h.dialogs.requests[0].buttons[0].result, int(kResultYes));
-        QCOMPARE(h.dialogs.requests[0].buttons[1].result, int(kResultNo));
+        QCOMPARE(h.dialogs.requests[0].buttons[0].result, ModalResult::Yes);
+        QCOMPARE(h.dialogs.requests[0].buttons[1].result, ModalResult::No);
         // The save of the start-up's own "Weiter" reports the file it could not write.
         QCOMPARE(h.errors.size(), 1);
         QVERIFY2(h.errors[0].contains("Pixadra.ini"), qPrintable(h.errors[0]));

@@ -24,34 +24,36 @@ int64_t IndexRecords(const std::string& databasePath) {
     return size < 0 ? -1 : (size - kIndexHeaderSize) / kIndexRecordSize;
 }
 
-QString DialogKindName(int kind) {
+QString DialogKindName(DialogKind kind) {
     switch (kind) {
-        case kDlgWarning:
+        case DialogKind::Warning:
             return "warning";
-        case kDlgError:
+        case DialogKind::Error:
             return "error";
-        case kDlgInformation:
+        case DialogKind::Information:
             return "information";
-        case kDlgConfirmation:
+        case DialogKind::Confirmation:
             return "confirmation";
-        default:
-            return QString::number(kind);
+        case DialogKind::Custom:
+            break;
     }
+    return QString::number(static_cast<int>(kind));
 }
 
-QString ButtonName(int result) {
+QString ButtonName(ModalResult result) {
     switch (result) {
-        case kResultYes:
+        case ModalResult::Yes:
             return "Yes";
-        case kResultNo:
+        case ModalResult::No:
             return "No";
-        case kResultOk:
+        case ModalResult::Ok:
             return "OK";
-        case kResultCancel:
+        case ModalResult::Cancel:
             return "Cancel";
-        default:
-            return QString::number(result);
+        case ModalResult::None:
+            break;
     }
+    return QString::number(static_cast<int>(result));
 }
 
 // The last message as "key | kind | buttons", e.g. "NoOpenPicture | information | OK"; the key
@@ -251,13 +253,13 @@ class WalkThroughTest : public QObject {
         // 100 tiles from 4 with a use limit of 5: the supply warning, first No, then Yes.
         h.c.Spin_TileCount->setValue(100);
         h.c.Spin_TileResolution->setValue(8);
-        h.dialogs.Answer(kResultNo);
+        h.dialogs.Answer(ModalResult::No);
         h.c.Btn_Next->click();
         QCOMPARE(LastMessage(h.dialogs), QString("MoreTilesAsInDatabase | warning | Yes, No"));
         QVERIFY(h.window->LayerActive("Layer_Options"));
         QVERIFY(!FileExists(output + ".bmp"));
         QVERIFY(h.c.Layer_Options->isEnabled());
-        h.dialogs.Answer(kResultYes);
+        h.dialogs.Answer(ModalResult::Yes);
         h.c.Btn_Next->click();
         QVERIFY(h.window->LayerActive("Layer_Blend"));
         QCOMPARE(h.window->OutputPath(), output + ".bmp");
@@ -278,7 +280,7 @@ class WalkThroughTest : public QObject {
         QVERIFY(h.window->LayerActive("Layer_Options"));
         QVERIFY(h.c.Layer_Options->isEnabled() && h.c.Spin_TileCount->isEnabled());
         QVERIFY(!h.c.Label_PictureSize->text().isEmpty());
-        h.dialogs.Answer(kResultYes);
+        h.dialogs.Answer(ModalResult::Yes);
         h.c.Btn_Next->click();
         QCOMPARE(LastMessage(h.dialogs), QString("MoreTilesAsInDatabase | warning | Yes, No"));
         QVERIFY(h.window->LayerActive("Layer_Blend"));
@@ -359,7 +361,7 @@ class WalkThroughTest : public QObject {
         h.c.Btn_Prev->click();
         QVERIFY(h.window->LayerActive("Layer_Options"));
         const std::string before = testing::ReadFileText(output);
-        h.dialogs.Answer(kResultYes);  // would be taken by a warning of the render job
+        h.dialogs.Answer(ModalResult::Yes);  // would be taken by a warning of the render job
         h.c.Btn_Next->click();
         QCOMPARE(h.dialogs.requests.size(), std::size_t{1});
         QCOMPARE(LastMessage(h.dialogs), QString("NoDataBaseChoosen | information | OK"));
@@ -415,13 +417,13 @@ class WalkThroughTest : public QObject {
         h.c.ListBox_DB->item(0)->setCheckState(Qt::Checked);
         h.c.Btn_Next->click();
         h.c.Spin_TileCount->setValue(50);
-        h.dialogs.Answer(kResultYes);
+        h.dialogs.Answer(ModalResult::Yes);
         h.c.Btn_Next->click();
         QVERIFY(h.window->LayerActive("Layer_Blend"));
         RemoveFile(sandbox.root.File("gone.bmp"));
         h.c.Btn_Blend_Preview->click();
         QCOMPARE(LastMessage(h.dialogs), QString("CanNotBlend | error | OK"));
-        QCOMPARE(h.dialogs.requests.back().kind, int(kDlgError));
+        QCOMPARE(h.dialogs.requests.back().kind, DialogKind::Error);
         QVERIFY(!h.window->Busy());
         h.c.Btn_Next->click();
         QCOMPARE(LastMessage(h.dialogs), QString("CanNotBlend | error | OK"));
@@ -475,22 +477,22 @@ class WalkThroughTest : public QObject {
         // Over an existing file: No keeps it, Yes replaces it.
         testing::WriteFile(sandbox.root.File("tile.jpg.bmp"), "keep me");
         h.chooser.tileBitmaps.push_back(sandbox.root.File("tile.jpg"));
-        h.dialogs.Answer(kResultNo);
+        h.dialogs.Answer(ModalResult::No);
         h.c.Btn_DBDel_SavePicture->click();
         QCOMPARE(LastMessage(h.dialogs), QString("ConfirmFileOverwrite | confirmation | Yes, No"));
         QCOMPARE(testing::ReadFileText(sandbox.root.File("tile.jpg.bmp")), std::string("keep me"));
         h.chooser.tileBitmaps.push_back(sandbox.root.File("tile.jpg"));
-        h.dialogs.Answer(kResultYes);
+        h.dialogs.Answer(ModalResult::Yes);
         h.c.Btn_DBDel_SavePicture->click();
         QVERIFY(FileSize(sandbox.root.File("tile.jpg.bmp")) > 7);
 
         // Deleting the whole database: No keeps it, Yes removes its files and goes back.
-        h.dialogs.Answer(kResultNo);
+        h.dialogs.Answer(ModalResult::No);
         h.c.Btn_DBDel_DelDatabase->click();
         QCOMPARE(LastMessage(h.dialogs), QString("ConfirmDatabaseDel | confirmation | Yes, No"));
         QVERIFY(h.window->LayerActive("Layer_DBDel"));
         QVERIFY(FileExists(sandbox.documents + "/Pixadra/Export.idx"));
-        h.dialogs.Answer(kResultYes);
+        h.dialogs.Answer(ModalResult::Yes);
         h.c.Btn_DBDel_DelDatabase->click();
         QVERIFY(h.window->LayerActive("Layer_DBWelcome"));
         QVERIFY(!FileExists(sandbox.documents + "/Pixadra/Export.idx"));

@@ -27,7 +27,7 @@ class ClosingPresenter : public DialogPresenter {
         SetDialogPresenter(this);
     }
     ~ClosingPresenter() override { SetDialogPresenter(previous_); }
-    int Present(const DialogRequest& request) override {
+    ModalResult Present(const DialogRequest& request) override {
         window_.close();
         releasedWhileRunning = window_.ResourcesReleased();
         return request.closeResult;
