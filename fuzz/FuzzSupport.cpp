@@ -15,7 +15,7 @@ namespace {
 
 class QuietDialogs : public DialogPresenter {
   public:
-    int Present(const DialogRequest& request) override { return request.closeResult; }
+    ModalResult Present(const DialogRequest& request) override { return request.closeResult; }
     void PresentPlain(const std::string&) override {}
 };
 
