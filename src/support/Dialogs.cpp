@@ -25,11 +25,11 @@ const char* KindTitleKey(DialogKind kind) {
     return nullptr;
 }
 
-// Whether the set holds the button (the set's code is the sum of its buttons' codes).
-bool Has(DialogButtons set, int button) {
-    return (static_cast<int>(set) & button) != 0;
+// Whether the set holds the button: a set's code is the sum of its buttons' codes, and the
+// sets of one button (Yes, No, Ok, Cancel) are those buttons.
+bool Has(DialogButtons set, DialogButtons button) {
+    return (static_cast<int>(set) & static_cast<int>(button)) != 0;
 }
-constexpr int kYes = 1, kNo = 2, kOk = 4, kCancel = 8;
 }  // namespace
 
 void SetDialogPresenter(DialogPresenter* presenter) {
@@ -64,17 +64,17 @@ ModalResult ShowLanguageDialog(const std::string& text, DialogKind kind, DialogB
     if (const char* key = KindTitleKey(kind)) {
         request.title = GetLanguageWord("Const", key) + " - " + ApplicationTitle();
     }
-    if (Has(buttons, kYes)) request.buttons.push_back({yes, ModalResult::Yes});
-    if (Has(buttons, kNo)) request.buttons.push_back({no, ModalResult::No});
-    if (Has(buttons, kOk)) request.buttons.push_back({ok, ModalResult::Ok});
-    if (Has(buttons, kCancel)) request.buttons.push_back({cancel, ModalResult::Cancel});
-    request.enterResult = Has(buttons, kOk)    ? ModalResult::Ok
-                          : Has(buttons, kYes) ? ModalResult::Yes
-                                               : ModalResult::None;
-    request.escapeResult = Has(buttons, kCancel) ? ModalResult::Cancel
-                           : Has(buttons, kNo)   ? ModalResult::No
-                           : Has(buttons, kOk)   ? ModalResult::Ok
-                                                 : ModalResult::None;
+    if (Has(buttons, DialogButtons::Yes)) request.buttons.push_back({yes, ModalResult::Yes});
+    if (Has(buttons, DialogButtons::No)) request.buttons.push_back({no, ModalResult::No});
+    if (Has(buttons, DialogButtons::Ok)) request.buttons.push_back({ok, ModalResult::Ok});
+    if (Has(buttons, DialogButtons::Cancel)) request.buttons.push_back({cancel, ModalResult::Cancel});
+    request.enterResult = Has(buttons, DialogButtons::Ok)    ? ModalResult::Ok
+                          : Has(buttons, DialogButtons::Yes) ? ModalResult::Yes
+                                                             : ModalResult::None;
+    request.escapeResult = Has(buttons, DialogButtons::Cancel) ? ModalResult::Cancel
+                           : Has(buttons, DialogButtons::No)   ? ModalResult::No
+                           : Has(buttons, DialogButtons::Ok)   ? ModalResult::Ok
+                                                               : ModalResult::None;
     request.closeResult = ModalResult::Cancel;
     if (!g_presenter) {
         std::cerr << request.title << ": " << text << "\n";
