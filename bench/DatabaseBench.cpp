@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/AddPictures.h"
 #include "engine/DatabaseFiles.h"
 #include "engine/LoadedTiles.h"
@@ -28,24 +29,8 @@ constexpr int64_t kTarget = 300 * 300;
 constexpr int64_t kMinimum = 150 * 150;
 constexpr int kRecords = 100000;
 
-class ScratchFolder {
-  public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "pixadra-dbbench-XXXXXX").string();
-        path_ = std::string(::mkdtemp(pattern.data())) + "/";
-    }
-    ~ScratchFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& Path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
-ScratchFolder& Scratch() {
-    static ScratchFolder folder;
+bench::BenchFolder& Scratch() {
+    static bench::BenchFolder folder;
     return folder;
 }
 
@@ -123,8 +108,9 @@ void BM_AddFortyPictures(benchmark::State& state) {
         RemoveFile(db + ".dat");
         start = std::chrono::steady_clock::now();
         cpuStart = CpuSeconds();
+        bench::BenchSession session;
         const int64_t stored = AddPicturesToDatabase(
-            folder, db,
+            session, folder, db,
             {.targetArea = kTarget, .minArea = kMinimum, .clock = TickCountMs, .threads = threads});
         const double add = SecondsSince(start);
         const double addCpu = CpuSeconds() - cpuStart;
@@ -172,12 +158,12 @@ std::string IndexPath(const std::string& name, bool distinctNames) {
 
 void BM_LoadIndex100k(benchmark::State& state) {
     const std::string db = IndexPath("Loaded", true);
+    bench::BenchSession session;
     for (auto _ : state) {
-        LoadDataBase(db);
-        benchmark::DoNotOptimize(LoadedTiles().data());
+        LoadDataBase(session, db);
+        benchmark::DoNotOptimize(session.tiles.data());
     }
-    state.counters["tiles"] = static_cast<double>(LoadedTiles().size());  // target: under 300 ms
-    LoadedTiles().clear();
+    state.counters["tiles"] = static_cast<double>(session.tiles.size());  // target: under 300 ms
 }
 BENCHMARK(BM_LoadIndex100k)->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -193,13 +179,13 @@ void BM_Sync100kAgainst100k(benchmark::State& state) {
                         std::to_string(i / 500) + "/IMG_" + std::to_string(i) + ".JPG");
     }
     std::size_t kept = 0;
+    bench::BenchSession session;
     for (auto _ : state) {
         std::vector<std::string> list = found;
-        SyncDataBase(db, list);
+        SyncDataBase(session, db, list);
         kept = list.size();
     }
     state.counters["kept"] = static_cast<double>(kept);  // target: under 1 s
-    LoadedTiles().clear();
 }
 BENCHMARK(BM_Sync100kAgainst100k)->Iterations(3)->Unit(benchmark::kMillisecond);
 

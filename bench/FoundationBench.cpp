@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/BigBmp.h"
 #include "engine/TileGrid.h"
 #include "imaging/JpegEncoder.h"
@@ -77,9 +78,10 @@ BENCHMARK(BM_ReduceToArea300x300)->Unit(benchmark::kMillisecond);
 
 void BM_AnalysePicture10000Tiles(benchmark::State& state) {
     const Bitmap& photo = Photo();
+    bench::BenchSession session;
     for (auto _ : state) {
-        AnalysePicture(photo, 10000, TileShape::Landscape);
-        benchmark::DoNotOptimize(TheCellGrid().data());
+        AnalysePicture(session, photo, 10000, TileShape::Landscape);
+        benchmark::DoNotOptimize(session.grid.data());
     }
 }
 BENCHMARK(BM_AnalysePicture10000Tiles)->Unit(benchmark::kMillisecond);
@@ -97,21 +99,6 @@ void BM_CropToShapeTile28x21(benchmark::State& state) {
 }
 BENCHMARK(BM_CropToShapeTile28x21)->Unit(benchmark::kMicrosecond);
 
-// A fresh folder under /tmp for one benchmark's file, removed afterwards.
-class BenchFolder {
-  public:
-    BenchFolder() {
-        char pattern[] = "/tmp/pixadra-bench-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        path_ = made ? std::string(made) + "/" : std::string("/tmp/");
-    }
-    ~BenchFolder() { ::rmdir(path_.c_str()); }
-    std::string File(const std::string& name) const { return path_ + name; }
-
-  private:
-    std::string path_;
-};
-
 constexpr int32_t kMosaicWidth = 8000;
 constexpr int32_t kMosaicHeight = 6000;
 
@@ -122,7 +109,7 @@ void BM_BigBmpSave8000x6000(benchmark::State& state) {
         for (int32_t x = 0; x < kMosaicWidth; ++x)
             row[x] = static_cast<uint32_t>(x * 2654435761u ^ y * 40503u);
     }
-    const BenchFolder folder;
+    const bench::BenchFolder folder;
     const std::string path = folder.File("mosaic.bmp");
     const int64_t fileBytes = int64_t{TBigBmp::BytesPerLine(kMosaicWidth)} * kMosaicHeight + 54;
     for (auto _ : state) mosaic.SaveToFile(path);
@@ -135,7 +122,7 @@ BENCHMARK(BM_BigBmpSave8000x6000)->Unit(benchmark::kMillisecond)->UseRealTime()-
 void BM_RawFileWrite8000x6000(benchmark::State& state) {
     const std::size_t rowBytes = static_cast<std::size_t>(TBigBmp::BytesPerLine(kMosaicWidth));
     std::vector<uint8_t> row(rowBytes, 0x5A);
-    const BenchFolder folder;
+    const bench::BenchFolder folder;
     const std::string path = folder.File("raw.bin");
     for (auto _ : state) {
         AtomicFileWriter writer(path);

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/LoadedTiles.h"
 #include "engine/TileGrid.h"
 #include "engine/TileMatching.h"
@@ -64,29 +65,30 @@ MatchingData& Matching() {
     return data;
 }
 
-void PrepareMatching(int tileCount) {
+void PrepareMatching(Session& session, int tileCount) {
     MatchingData& data = Matching();
-    CellGrid& grid = TheCellGrid();
+    CellGrid& grid = session.grid;
     grid.assign(kCellColumns, std::vector<TTile>(kCellRows));
     for (int c = 0; c < kCellColumns; ++c)
         for (int r = 0; r < kCellRows; ++r)
             grid[c][r].Signature = data.cells[static_cast<std::size_t>(c * kCellRows + r)];
-    LoadedTiles().clear();
+    session.tiles.clear();
     for (int i = 0; i < tileCount; ++i) {
         auto tile = std::make_unique<TDataBaseTile>();
         tile->Signatures[ShapeIndex(TileShape::Landscape)] = data.tiles[static_cast<std::size_t>(i)];
-        LoadedTiles().push_back(std::move(tile));
+        session.tiles.push_back(std::move(tile));
     }
 }
 
-std::vector<int32_t> Choices() {
+std::vector<int32_t> Choices(const Session& session) {
     std::vector<int32_t> choices;
-    for (const auto& column : TheCellGrid())
+    for (const auto& column : session.grid)
         for (const TTile& cell : column) choices.push_back(cell.Found ? cell.TileIndex : -1);
     return choices;
 }
 
 void MatchingBenchmark(benchmark::State& state, Method method, int threads = 0) {
+    bench::BenchSession session;
     const int tileCount = static_cast<int>(state.range(0));
     MatchingOptions options;
     options.seed = 7;
@@ -96,17 +98,17 @@ void MatchingBenchmark(benchmark::State& state, Method method, int threads = 0) 
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        PrepareMatching(tileCount);
+        PrepareMatching(session, tileCount);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        FindTiles(kUseLimit, TileShape::Landscape, {}, options);
+        FindTiles(session, kUseLimit, TileShape::Landscape, {}, options);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     seconds /= static_cast<double>(state.iterations());
 
     MatchingData& data = Matching();
-    const auto [reference, first] = data.choices.emplace(tileCount, Choices());
-    if (!first && reference->second != Choices()) {
+    const auto [reference, first] = data.choices.emplace(tileCount, Choices(session));
+    if (!first && reference->second != Choices(session)) {
         state.SkipWithError("chose other tiles than the first run with as many tiles");
         return;
     }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/AddPictures.h"
 #include "engine/BigBmp.h"
 #include "engine/Composition.h"
@@ -61,46 +62,42 @@ Bitmap NaturalPicture(int width, int height, uint32_t seed) {
 // A database of 346 x 259 tiles (what resolution 300 stores for 4:3 pictures) and a 4000 x 3000
 // input picture, made once in a temporary folder.
 struct RenderData {
-    std::string folder;
+    bench::BenchFolder scratch;
+    std::string folder = scratch.Path();
     std::string input;
-    ~RenderData() {
-        std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
-    }
 };
 
 RenderData& Rendering() {
-    static RenderData data = [] {
-        RenderData d;
-        std::string pattern = (std::filesystem::temp_directory_path() / "pixadra-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        d.folder = pattern + "/";
-        LoadLanguageFile();
+    static RenderData data;
+    static const bool made = [] {
+        RenderData& d = data;
+        bench::BenchSession session;
         for (int i = 0; i < kDatabaseTiles; ++i) {
             Bitmap picture = NaturalPicture(346, 259, static_cast<uint32_t>(i + 1));
-            AddPicture(picture, d.folder + "pictures/p" + std::to_string(i) + ".jpg", d.folder + "bench",
-                       90000, false, nullptr, 0);
+            AddPicture(session, picture, d.folder + "pictures/p" + std::to_string(i) + ".jpg",
+                       d.folder + "bench", 90000, false, nullptr, 0);
         }
         d.input = d.folder + "input.jpg";
         const std::vector<uint8_t> jpeg = EncodeJpeg(NaturalPicture(4000, 3000, 12345), 90);
         WriteWholeFileAtomically(d.input, jpeg.data(), jpeg.size());
-        return d;
+        return true;
     }();
+    (void)made;
     return data;
 }
 
 // 10,000 cells, each of the first 2,000 tiles in 5 of them, in a shuffled order.
-void PrepareComposition() {
+void PrepareComposition(Session& session) {
     RenderData& data = Rendering();
-    LoadDataBase(data.folder + "bench");
+    LoadDataBase(session, data.folder + "bench");
     std::vector<int> uses;
     for (int i = 0; i < kCellColumns * kCellRows; ++i) uses.push_back(i % kComposedTiles);
     std::shuffle(uses.begin(), uses.end(), std::mt19937(3));
-    CellGrid& grid = TheCellGrid();
+    CellGrid& grid = session.grid;
     grid.assign(kCellColumns, std::vector<TTile>(kCellRows));
     for (int c = 0; c < kCellColumns; ++c)
         for (int r = 0; r < kCellRows; ++r) {
-            const TDataBaseTile& tile = *LoadedTiles()[static_cast<std::size_t>(uses[c * kCellRows + r])];
+            const TDataBaseTile& tile = *session.tiles[static_cast<std::size_t>(uses[c * kCellRows + r])];
             TTile& cell = grid[c][r];
             cell.Found = true;
             cell.DataBaseName = tile.DataBaseName;
@@ -111,11 +108,13 @@ void PrepareComposition() {
 
 void CompositionBenchmark(benchmark::State& state, bool everyCell) {
     RenderData& data = Rendering();
-    PrepareComposition();
+    bench::BenchSession session;
+    PrepareComposition(session);
     CompositionOptions options;
     options.decodeEveryCell = everyCell;
     for (auto _ : state)
-        CreatePicture(data.folder + "mosaic.bmp", 28 * 21, TileShape::Landscape, data.folder, {}, options);
+        CreatePicture(session, data.folder + "mosaic.bmp", 28 * 21, TileShape::Landscape, data.folder, {},
+                      options);
     state.counters["cells"] = kCellColumns * kCellRows;
 }
 
@@ -147,8 +146,9 @@ class BenchPreview : public PreviewImage {
 // The whole job as the command line runs it (no preview) and as the wizard does (a preview).
 void RenderBenchmark(benchmark::State& state, bool withPreview) {
     RenderData& data = Rendering();
+    bench::BenchSession session;
     AnswerYes yes;
-    SetDialogPresenter(&yes);
+    session.messages.presenter = &yes;
     for (auto _ : state) {
         RenderRequest request;
         request.inputPath = data.input;
@@ -166,13 +166,12 @@ void RenderBenchmark(benchmark::State& state, bool withPreview) {
         request.hasSeed = true;
         request.seed = 11;
         BenchPreview preview;
-        if (RenderMosaic(request, withPreview ? &preview : nullptr) != RenderOutcome::Previewed)
+        if (RenderMosaic(session, request, withPreview ? &preview : nullptr) != RenderOutcome::Previewed)
             state.SkipWithError("render not previewed");
         if (withPreview && preview.shownWidth == 0) state.SkipWithError("no preview shown");
     }
-    SetDialogPresenter(nullptr);
-    state.counters["cells"] = static_cast<double>(GridColumns(TheCellGrid()) * GridRows(TheCellGrid()));
-    state.counters["tiles"] = static_cast<double>(LoadedTiles().size());
+    state.counters["cells"] = static_cast<double>(GridColumns(session.grid) * GridRows(session.grid));
+    state.counters["tiles"] = static_cast<double>(session.tiles.size());
 }
 
 void BM_RenderMosaic(benchmark::State& state) {

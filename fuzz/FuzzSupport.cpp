@@ -32,9 +32,12 @@ std::string ScratchFolder() {
 
 }  // namespace
 
-void Prepare() {
+void Quieten(Messages& messages) {
     static QuietDialogs dialogs;
-    SetDialogPresenter(&dialogs);
+    messages.presenter = &dialogs;
+}
+
+void Prepare() {
     SetPictureCeiling(25'000'000);
 }
 

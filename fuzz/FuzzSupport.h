@@ -5,9 +5,14 @@
 #include <cstdint>
 #include <string>
 
+#include "support/Messages.h"
+
 namespace pixadra::fuzz {
 
-// Called once per process: no dialog reaches stderr, and pictures are held to 25 megapixels.
+// A presenter that answers every dialog as closing it would, and shows nothing.
+void Quieten(Messages& messages);
+
+// Called once per process: pictures are held to 25 megapixels.
 // (At the default ceiling a lawful arithmetic-coded JPEG of a few hundred bytes may take a
 // gigabyte and seconds, which is the documented price of the ceiling, not a fault; the ceiling
 // itself is tested by the unit tests. Lowered, every input that takes much memory or time for

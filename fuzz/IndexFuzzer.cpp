@@ -6,6 +6,7 @@
 
 #include "FuzzSupport.h"
 #include "engine/LoadedTiles.h"
+#include "engine/Session.h"
 #include "support/Errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -13,12 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     (void)prepared;
     const std::string index = pixadra::fuzz::WriteScratchFile(data, size, "-index.idx");
     const std::string database = index.substr(0, index.size() - 4);
+    pixadra::Session session;
+    pixadra::fuzz::Quieten(session.messages);
     for (bool namesOnly : {false, true}) {
         try {
-            pixadra::LoadDataBase(database, {.namesOnly = namesOnly});
+            pixadra::LoadDataBase(session, database, {.namesOnly = namesOnly});
         } catch (const pixadra::PixadraError&) {
         }
     }
-    pixadra::LoadedTiles().clear();
     return 0;
 }

@@ -7,20 +7,22 @@
 
 #include "FuzzSupport.h"
 #include "support/Language.h"
+#include "support/Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static const bool prepared = (pixadra::fuzz::Prepare(), true);
     (void)prepared;
     const std::string path = pixadra::fuzz::WriteScratchFile(data, size, "-Default.lang");
-    if (!pixadra::LoadLanguageFileFrom(path)) return 0;
-    pixadra::GetLanguageWord("Const", "OK");
-    pixadra::GetLanguageWord("Headers", "Layer_Welcome");
-    pixadra::FormatLanguageWord("GaugeMessages", "AddPicturesToDatabase", {"1", "2", "3"});
-    pixadra::FormatLanguageWord("Messages", "NotEnoughMemory", {"%s", "%s%s"});
+    pixadra::Messages messages;
+    pixadra::fuzz::Quieten(messages);
+    if (!pixadra::LoadLanguageFileFrom(messages, path)) return 0;
+    pixadra::GetLanguageWord(messages, "Const", "OK");
+    pixadra::GetLanguageWord(messages, "Headers", "Layer_Welcome");
+    pixadra::FormatLanguageWord(messages, "GaugeMessages", "AddPicturesToDatabase", {"1", "2", "3"});
+    pixadra::FormatLanguageWord(messages, "Messages", "NotEnoughMemory", {"%s", "%s%s"});
     for (const std::string& key : pixadra::IniFile::Load(path)->Keys("Components")) {
-        pixadra::GetLanguageWord("Components", key);
+        pixadra::GetLanguageWord(messages, "Components", key);
         pixadra::GetField(key, '_', 2);
     }
-    pixadra::FreeLanguageFile();
     return 0;
 }

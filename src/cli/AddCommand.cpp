@@ -10,8 +10,8 @@
 #include "cli/PictureCeilingOption.h"
 #include "cli/SignalHandling.h"
 #include "engine/AddPictures.h"
-#include "engine/CancelFlag.h"
 #include "engine/DatabaseFiles.h"
+#include "engine/Session.h"
 #include "support/FileSystem.h"
 #include "support/Rounding.h"
 #include "support/Text.h"
@@ -22,13 +22,13 @@ namespace {
 // Keeps the Ctrl-C handler for the duration of the adding only.
 class InterruptScope {
   public:
-    InterruptScope() { InstallInterruptHandler(); }
+    explicit InterruptScope(std::atomic<bool>& cancel) { InstallInterruptHandler(cancel); }
     ~InterruptScope() { RestoreInterruptHandler(); }
     InterruptScope(const InterruptScope&) = delete;
     InterruptScope& operator=(const InterruptScope&) = delete;
 };
 
-int RunAdd(const ParsedArguments& args) {
+int RunAdd(Session& session, const ParsedArguments& args) {
     const std::string folderArgument = args.Required("databases");
     const std::string rawName = args.Required("name");
     const std::string name = CleanDataBaseName(rawName);
@@ -63,7 +63,7 @@ int RunAdd(const ParsedArguments& args) {
     const std::string databasePath = folder + name;
     const long double s = static_cast<long double>(side);
 
-    Console console(args.Has("quiet"), false);
+    Console console(session.messages, args.Has("quiet"), false);
     const auto report = [&](int64_t added) {
         console.ClearLine();
         std::printf("%s: %lld tiles added (%lld in all)\n", name.c_str(), static_cast<long long>(added),
@@ -72,8 +72,8 @@ int RunAdd(const ParsedArguments& args) {
     };
     int64_t added = 0;
     try {
-        InterruptScope interrupts;
-        added = AddPicturesToDatabase(from, databasePath,
+        InterruptScope interrupts(session.cancel);
+        added = AddPicturesToDatabase(session, from, databasePath,
                                       {.recursive = recursive,
                                        .synchronise = synchronise,
                                        .targetArea = Trunc(s * s),
@@ -85,7 +85,7 @@ int RunAdd(const ParsedArguments& args) {
         throw CliError(stopped.Cause());
     }
     report(added);
-    if (CancelFlag().load()) {
+    if (session.cancel.load()) {
         std::fputs("pixadra-cli: interrupted; the tiles stored before stay in the database\n", stderr);
         return kExitInterrupted;
     }

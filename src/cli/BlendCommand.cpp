@@ -8,6 +8,7 @@
 #include "cli/PictureCeilingOption.h"
 #include "cli/TileShape.h"
 #include "engine/CrossFade.h"
+#include "engine/Session.h"
 #include "imaging/Bitmap.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/PictureLoader.h"
@@ -17,7 +18,7 @@
 namespace pixadra::cli {
 namespace {
 
-int RunBlend(const ParsedArguments& args) {
+int RunBlend(Session& session, const ParsedArguments& args) {
     const std::string input = args.Required("input");
     const std::string mosaic = args.Required("mosaic");
     if (!args.Has("tiles"))
@@ -28,11 +29,12 @@ int RunBlend(const ParsedArguments& args) {
     const int factor = static_cast<int>(args.Integer("factor", 0, 0, 100));
     ApplyMaxPixels(args);
 
-    Console console(args.Has("quiet"), false);
+    Console console(session.messages, args.Has("quiet"), false);
     Bitmap result;
     PictureLoadFailure failure;
     if (!CrossFadeTheBitmaps(mosaic, input, tiles, shape, factor, result, &failure)) {
-        ShowLanguageDialog(GetLanguageWord("Messages", "CanNotBlend"), DialogKind::Error, DialogButtons::Ok);
+        ShowLanguageDialog(session.messages, GetLanguageWord(session.messages, "Messages", "CanNotBlend"),
+                           DialogKind::Error, DialogButtons::Ok);
         if (failure.tooLarge) {
             std::fprintf(stderr, "pixadra-cli: %s; --max-pixels raises the limit\n", failure.message.c_str());
         }

@@ -6,6 +6,7 @@
 
 #include "cli/Command.h"
 #include "cli/ExitStatus.h"
+#include "engine/Session.h"
 #include "support/Language.h"
 #include "support/Version.h"
 
@@ -74,8 +75,9 @@ int RunCommand(const Command& command, const std::vector<std::string>& args) {
             return kExitDone;
         }
         // The words of every message and progress label come from the language file.
-        if (!LoadLanguageFile()) return Failure(FatalLanguageFileMessage());
-        return command.run(parsed);
+        Session session;
+        if (!LoadLanguageFile(session.messages)) return Failure(FatalLanguageFileMessage());
+        return command.run(session, parsed);
     } catch (const UsageError& e) {
         return UsageFailure(e.what(), command.name);
     } catch (const std::bad_alloc&) {

@@ -22,13 +22,16 @@ void PrintToStandardError(const std::string& text) {
 
 }  // namespace
 
-CliDialogs::CliDialogs(bool answerYes, std::function<void()> beforeOutput)
-    : answerYes_(answerYes), beforeOutput_(std::move(beforeOutput)), previous_(CurrentDialogPresenter()) {
-    SetDialogPresenter(this);
+CliDialogs::CliDialogs(Messages& messages, bool answerYes, std::function<void()> beforeOutput)
+    : answerYes_(answerYes),
+      beforeOutput_(std::move(beforeOutput)),
+      messages_(messages),
+      previous_(messages.presenter) {
+    messages_.presenter = this;
 }
 
 CliDialogs::~CliDialogs() {
-    SetDialogPresenter(previous_);
+    messages_.presenter = previous_;
 }
 
 ModalResult CliDialogs::Present(const DialogRequest& request) {

@@ -1,7 +1,7 @@
 #pragma once
 // The engine's messages and questions on standard error. Questions are answered from the
 // command's --yes: with it the affirmative button (what Enter presses), without it the safe one
-// (what Escape presses). Installs itself as the dialog presenter for its lifetime.
+// (what Escape presses). Installs itself as the session's dialog presenter for its lifetime.
 #include <functional>
 #include <string>
 
@@ -12,7 +12,7 @@ namespace pixadra::cli {
 class CliDialogs : public DialogPresenter {
   public:
     // `beforeOutput` runs before anything is printed (it clears a drawn progress bar).
-    CliDialogs(bool answerYes, std::function<void()> beforeOutput = nullptr);
+    CliDialogs(Messages& messages, bool answerYes, std::function<void()> beforeOutput = nullptr);
     ~CliDialogs() override;
     CliDialogs(const CliDialogs&) = delete;
     CliDialogs& operator=(const CliDialogs&) = delete;
@@ -27,6 +27,7 @@ class CliDialogs : public DialogPresenter {
     bool answerYes_;
     bool declined_ = false;
     std::function<void()> beforeOutput_;
+    Messages& messages_;
     DialogPresenter* previous_;
 };
 

@@ -1,11 +1,16 @@
 #pragma once
 // One command of pixadra-cli: its name, its options, its help and what it runs.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "cli/ArgumentParser.h"
 #include "support/Errors.h"
+
+namespace pixadra {
+struct Session;
+}
 
 namespace pixadra::cli {
 
@@ -22,8 +27,9 @@ struct Command {
     std::string help;     // the command's --help text
     std::vector<OptionRule> options;
     std::size_t maxPositionals = 0;
-    // Returns the exit status; throws UsageError, CliError or the engine's errors.
-    int (*run)(const ParsedArguments& args) = nullptr;
+    // Runs in the command line's session; returns the exit status; throws UsageError, CliError
+    // or the engine's errors.
+    std::function<int(Session& session, const ParsedArguments& args)> run;
 };
 
 const Command& AddCommand();

@@ -2,10 +2,10 @@
 
 namespace pixadra::cli {
 
-Console::Console(bool quiet, bool answerYes)
+Console::Console(Messages& messages, bool quiet, bool answerYes)
     : quiet_(quiet),
       progress_(StandardErrorIsTerminal()),
-      dialogs_(answerYes, [this] { progress_.ClearLine(); }) {}
+      dialogs_(messages, answerYes, [this] { progress_.ClearLine(); }) {}
 
 Progress Console::Outputs() {
     return quiet_ ? Progress{} : progress_.Outputs();

@@ -9,7 +9,8 @@ namespace pixadra::cli {
 
 class Console {
   public:
-    Console(bool quiet, bool answerYes);
+    // Shows the session's messages and questions while it lives.
+    Console(Messages& messages, bool quiet, bool answerYes);
 
     // The progress outputs to hand to the engine; empty with --quiet.
     Progress Outputs();

@@ -10,6 +10,7 @@
 #include "cli/LineEscaping.h"
 #include "engine/DatabaseFiles.h"
 #include "engine/LoadedTiles.h"
+#include "engine/Session.h"
 #include "support/Language.h"
 
 namespace pixadra::cli {
@@ -34,13 +35,13 @@ void ListFolder(const std::string& folder) {
 }
 
 // One line per tile as the database edit page lists them, then a TAB and the tile's file name.
-void ListTiles(const std::string& folder, const std::string& name, Console& console) {
+void ListTiles(Session& session, const std::string& folder, const std::string& name, Console& console) {
     RequireValidDatabase(folder, name);
-    LoadDataBase(folder + name, {}, console.Outputs());
-    const LoadedTileList& tiles = LoadedTiles();
+    LoadDataBase(session, folder + name, {}, console.Outputs());
+    const LoadedTileList& tiles = session.tiles;
     if (tiles.empty()) return;
     const std::size_t digits = std::to_string(tiles.size() - 1).size();
-    const std::string deleted = "*" + GetLanguageWord("Const", "Deleted") + "*";
+    const std::string deleted = "*" + GetLanguageWord(session.messages, "Const", "Deleted") + "*";
     console.ClearLine();
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         if (!tiles[i]) {
@@ -54,13 +55,13 @@ void ListTiles(const std::string& folder, const std::string& name, Console& cons
     }
 }
 
-int RunList(const ParsedArguments& args) {
+int RunList(Session& session, const ParsedArguments& args) {
     const std::string folder = ExistingDatabaseFolder(args.Required("databases"));
-    Console console(args.Has("quiet"), false);
+    Console console(session.messages, args.Has("quiet"), false);
     if (args.Positionals().empty()) {
         ListFolder(folder);
     } else {
-        ListTiles(folder, args.Positionals().front(), console);
+        ListTiles(session, folder, args.Positionals().front(), console);
     }
     std::fflush(stdout);
     return kExitDone;

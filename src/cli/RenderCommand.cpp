@@ -11,6 +11,7 @@
 #include "cli/PictureCeilingOption.h"
 #include "cli/TileShape.h"
 #include "engine/RenderJob.h"
+#include "engine/Session.h"
 #include "imaging/Bitmap.h"
 #include "imaging/PictureLoader.h"
 #include "support/FileSystem.h"
@@ -41,7 +42,7 @@ void RecordInputSize(RenderRequest& request) {
     request.inputHeight = picture.Height();
 }
 
-int RunRender(const ParsedArguments& args) {
+int RunRender(Session& session, const ParsedArguments& args) {
     // Everything the command line alone can refuse is refused before a file is touched.
     RenderRequest request;
     const std::string folderArgument = args.Required("databases");
@@ -67,8 +68,8 @@ int RunRender(const ParsedArguments& args) {
     RequireOutputFolder(request.outputPath);
     RecordInputSize(request);
 
-    Console console(args.Has("quiet"), args.Has("yes"));
-    const RenderOutcome outcome = RenderMosaic(request, nullptr, console.Outputs());
+    Console console(session.messages, args.Has("quiet"), args.Has("yes"));
+    const RenderOutcome outcome = RenderMosaic(session, request, nullptr, console.Outputs());
     console.ClearLine();
     if (outcome == RenderOutcome::Declined) {
         if (console.DeclinedAQuestion()) return kExitDeclined;

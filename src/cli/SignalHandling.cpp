@@ -2,23 +2,24 @@
 
 #include <signal.h>
 
-#include "engine/CancelFlag.h"
-
 namespace pixadra::cli {
 namespace {
 
 static_assert(std::atomic<bool>::is_always_lock_free, "the cancel flag is set from a signal handler");
 
+// The handler can be handed nothing, so what it sets is kept here while it is installed.
+std::atomic<bool>* g_cancel = nullptr;
 struct sigaction g_previous {};
 bool g_installed = false;
 
 void OnInterrupt(int) {
-    CancelFlag().store(true);
+    if (g_cancel) g_cancel->store(true);
 }
 
 }  // namespace
 
-void InstallInterruptHandler() {
+void InstallInterruptHandler(std::atomic<bool>& cancel) {
+    g_cancel = &cancel;
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
@@ -31,6 +32,7 @@ void InstallInterruptHandler() {
 void RestoreInterruptHandler() {
     if (g_installed) ::sigaction(SIGINT, &g_previous, nullptr);
     g_installed = false;
+    g_cancel = nullptr;
 }
 
 }  // namespace pixadra::cli

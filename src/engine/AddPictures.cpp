@@ -6,16 +6,15 @@
 #include <thread>
 #include <utility>
 
-#include "engine/CancelFlag.h"
 #include "engine/DatabaseFiles.h"
 #include "engine/DatabaseWriter.h"
+#include "engine/Session.h"
 #include "engine/SourceDescription.h"
 #include "engine/TilePipeline.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Language.h"
-#include "support/Locale.h"
 #include "support/Rounding.h"
 #include "support/Text.h"
 
@@ -60,16 +59,16 @@ bool ReduceAndSign(Bitmap& bitmap, int64_t targetArea, int64_t minArea, IndexRec
     return true;
 }
 
-void StoreTile(DatabaseWriter& writer, const std::string& picturePath, const std::vector<uint8_t>& jpeg,
-               IndexRecord record) {
-    record.Source = SourceDescription(picturePath);
+void StoreTile(SourcesCache& sources, DatabaseWriter& writer, const std::string& picturePath,
+               const std::vector<uint8_t>& jpeg, IndexRecord record) {
+    record.Source = SourceDescription(sources, picturePath);
     record.FileName = picturePath;
     writer.Append(jpeg, std::move(record));
 }
 
 // The one-by-one step of a run: the picture is made into a tile and stored at once.
-bool AddPictureFileTo(DatabaseWriter& writer, const std::string& picturePath, int64_t targetArea,
-                      bool preview, PreviewImage* previewImage, int64_t minArea,
+bool AddPictureFileTo(SourcesCache& sources, DatabaseWriter& writer, const std::string& picturePath,
+                      int64_t targetArea, bool preview, PreviewImage* previewImage, int64_t minArea,
                       const std::function<void()>& processEvents) {
     Bitmap bitmap;
     if (!LoadPicture(picturePath, bitmap)) return false;
@@ -77,7 +76,7 @@ bool AddPictureFileTo(DatabaseWriter& writer, const std::string& picturePath, in
     if (!ReduceAndSign(bitmap, targetArea, minArea, record)) return false;
     if (preview) ShowPreview(bitmap, previewImage, processEvents);
     // The whole reduced picture is stored; shapes are cut again when a mosaic is composed.
-    StoreTile(writer, picturePath, EncodeJpeg(bitmap, kTileQuality), std::move(record));
+    StoreTile(sources, writer, picturePath, EncodeJpeg(bitmap, kTileQuality), std::move(record));
     return true;
 }
 
@@ -97,12 +96,13 @@ PreparedTile PrepareTileFile(const std::string& picturePath, int64_t targetArea,
 
 // The calling thread's part of a picture prepared on a worker: the preview and the storing,
 // in the order and with the bytes of the one-by-one step.
-bool StorePrepared(DatabaseWriter& writer, const std::string& picturePath, PreparedTile tile, bool preview,
-                   PreviewImage* previewImage, const std::function<void()>& processEvents) {
+bool StorePrepared(SourcesCache& sources, DatabaseWriter& writer, const std::string& picturePath,
+                   PreparedTile tile, bool preview, PreviewImage* previewImage,
+                   const std::function<void()>& processEvents) {
     if (tile.error) std::rethrow_exception(tile.error);
     if (!tile.accepted) return false;
     if (preview) ShowPreview(tile.reduced, previewImage, processEvents);
-    StoreTile(writer, picturePath, tile.jpeg, std::move(tile.record));
+    StoreTile(sources, writer, picturePath, tile.jpeg, std::move(tile.record));
     return true;
 }
 
@@ -121,9 +121,9 @@ std::string StoppedMessage(const std::string& cause, int64_t stored) {
 AddingStopped::AddingStopped(const std::string& cause, int64_t stored)
     : FileError(StoppedMessage(cause, stored)), cause_(cause), stored_(stored) {}
 
-bool AddPicture(Bitmap& bitmap, const std::string& picturePath, const std::string& databasePath,
-                int64_t targetArea, bool preview, PreviewImage* previewImage, int64_t minArea,
-                const std::function<void()>& processEvents) {
+bool AddPicture(Session& session, Bitmap& bitmap, const std::string& picturePath,
+                const std::string& databasePath, int64_t targetArea, bool preview, PreviewImage* previewImage,
+                int64_t minArea, const std::function<void()>& processEvents) {
     IndexRecord record;
     if (!ReduceAndSign(bitmap, targetArea, minArea, record)) return false;
     if (preview) ShowPreview(bitmap, previewImage, processEvents);
@@ -131,20 +131,20 @@ bool AddPicture(Bitmap& bitmap, const std::string& picturePath, const std::strin
     // The whole reduced picture is stored; shapes are cut again when a mosaic is composed.
     const std::vector<uint8_t> jpeg = EncodeJpeg(bitmap, kTileQuality);
     DatabaseWriter writer(databasePath);
-    StoreTile(writer, picturePath, jpeg, std::move(record));
+    StoreTile(session.sources, writer, picturePath, jpeg, std::move(record));
     return true;
 }
 
-bool AddPictureFile(const std::string& picturePath, const std::string& databasePath, int64_t targetArea,
-                    bool preview, PreviewImage* previewImage, int64_t minArea,
+bool AddPictureFile(Session& session, const std::string& picturePath, const std::string& databasePath,
+                    int64_t targetArea, bool preview, PreviewImage* previewImage, int64_t minArea,
                     const std::function<void()>& processEvents) {
     Bitmap bitmap;
     if (!LoadPicture(picturePath, bitmap)) return false;
-    return AddPicture(bitmap, picturePath, databasePath, targetArea, preview, previewImage, minArea,
+    return AddPicture(session, bitmap, picturePath, databasePath, targetArea, preview, previewImage, minArea,
                       processEvents);
 }
 
-int64_t AddPicturesToDatabase(const std::string& folder, const std::string& databasePath,
+int64_t AddPicturesToDatabase(Session& session, const std::string& folder, const std::string& databasePath,
                               const AddingOptions& options, const Progress& progress) {
     const bool preview = options.preview;
     PreviewImage* const previewImage = options.previewImage;
@@ -153,22 +153,23 @@ int64_t AddPicturesToDatabase(const std::string& folder, const std::string& data
     bool waited = false;
     DatabaseWriter writer(databasePath, [&] {
         if (!waited && progress.Both()) {
-            progress.Begin(
-                FormatLanguageWord("GaugeMessages", "WaitForDataBase", {FileNameOf(databasePath)}));
+            progress.Begin(FormatLanguageWord(session.messages, "GaugeMessages", "WaitForDataBase",
+                                              {FileNameOf(databasePath)}));
         }
         waited = true;
         progress.ProcessEvents();
-        return !CancelFlag().load();
+        return !session.cancel.load();
     });
     if (!writer.Locked()) {
         progress.End();
         return 0;
     }
 
-    if (progress.Both()) progress.Begin(GetLanguageWord("GaugeMessages", "SearchForPictures"));
+    if (progress.Both())
+        progress.Begin(GetLanguageWord(session.messages, "GaugeMessages", "SearchForPictures"));
     std::vector<std::string> list;
     SearchPictureFiles(WithTrailingSlash(folder), list, options.recursive);
-    if (options.synchronise) SyncDataBase(databasePath, list, progress);
+    if (options.synchronise) SyncDataBase(session, databasePath, list, progress);
 
     const auto count = static_cast<int64_t>(list.size());
     // Workers decode, reduce, sign and encode ahead; this thread stores in list order. One
@@ -185,14 +186,14 @@ int64_t AddPicturesToDatabase(const std::string& folder, const std::string& data
     int64_t lastUpdate = start;
     int64_t stored = 0;
     for (int64_t i = 0; i < count; ++i) {
-        if (CancelFlag().load()) break;
+        if (session.cancel.load()) break;
         const std::string& path = list[static_cast<std::size_t>(i)];
         try {
-            const bool added = pipeline
-                                   ? StorePrepared(writer, path, pipeline->Take(static_cast<std::size_t>(i)),
-                                                   preview, previewImage, progress.processEvents)
-                                   : AddPictureFileTo(writer, path, targetArea, preview, previewImage,
-                                                      minArea, progress.processEvents);
+            const bool added = pipeline ? StorePrepared(session.sources, writer, path,
+                                                        pipeline->Take(static_cast<std::size_t>(i)), preview,
+                                                        previewImage, progress.processEvents)
+                                        : AddPictureFileTo(session.sources, writer, path, targetArea, preview,
+                                                           previewImage, minArea, progress.processEvents);
             if (added) ++stored;
         } catch (const std::bad_alloc&) {
             throw;
@@ -205,9 +206,10 @@ int64_t AddPicturesToDatabase(const std::string& folder, const std::string& data
         const long double seconds = (now - start) / 1000.0L;
         const long double speed = RoundHalfEven(i / seconds * 100) / 100.0L;
         if (progress.Both()) {
-            progress.label->SetText(FormatLanguageWord(
-                "GaugeMessages", "AddPicturesToDatabase",
-                {std::to_string(i), std::to_string(count), FormatDecimal(speed, 2, DecimalSeparator())}));
+            progress.label->SetText(
+                FormatLanguageWord(session.messages, "GaugeMessages", "AddPicturesToDatabase",
+                                   {std::to_string(i), std::to_string(count),
+                                    FormatDecimal(speed, 2, session.messages.decimalSeparator)}));
             progress.bar->SetPosition(static_cast<int>(Trunc(i / (count / 100.0L))) + 1);
         }
         progress.ProcessEvents();

@@ -12,6 +12,7 @@
 #include "engine/BigBmp.h"
 #include "engine/DamagedTile.h"
 #include "engine/DatabaseFiles.h"
+#include "engine/Session.h"
 #include "engine/TileGrid.h"
 #include "engine/WorkerTeam.h"
 #include "imaging/PictureLoader.h"
@@ -208,10 +209,11 @@ TilePixels MosaicTileSize(int64_t targetArea, TileShape shape) {
     ThrowUnknownShape(shape);
 }
 
-std::unique_ptr<TBigBmp> ComposeMosaic(int64_t targetArea, TileShape shape, const std::string& databaseFolder,
+std::unique_ptr<TBigBmp> ComposeMosaic(const Session& session, int64_t targetArea, TileShape shape,
+                                       const std::string& databaseFolder,
                                        const std::function<void(const TBigBmp&)>& save,
                                        const Progress& progress, const CompositionOptions& options) {
-    const CellGrid& grid = TheCellGrid();
+    const CellGrid& grid = session.grid;
     const int columns = GridColumns(grid), rows = GridRows(grid);
     if (targetArea < 0 || targetArea > INT32_MAX)
         throw SizeError("A tile area of " + std::to_string(targetArea) + " pixels is not possible");
@@ -224,7 +226,7 @@ std::unique_ptr<TBigBmp> ComposeMosaic(int64_t targetArea, TileShape shape, cons
     TBigBmp::CheckSize(width, height);
     auto mosaic = std::make_unique<TBigBmp>(static_cast<int32_t>(width), static_cast<int32_t>(height));
 
-    if (progress.Both()) progress.Begin(GetLanguageWord("GaugeMessages", "CreatePicture"));
+    if (progress.Both()) progress.Begin(GetLanguageWord(session.messages, "GaugeMessages", "CreatePicture"));
     try {
         if (options.decodeEveryCell) {
             ComposeEveryCell(grid, *mosaic, shape, targetArea, databaseFolder, size, progress);
@@ -233,18 +235,18 @@ std::unique_ptr<TBigBmp> ComposeMosaic(int64_t targetArea, TileShape shape, cons
             painter.Run(options.threads > 0 ? options.threads : WorkerTeam::DefaultParts(), progress);
         }
     } catch (const DamagedTileError& error) {
-        throw WithListedName(error, databaseFolder);
+        throw WithListedName(session.messages, error, databaseFolder);
     }
     save(*mosaic);
     progress.End();
     return mosaic;
 }
 
-void CreatePicture(const std::string& outputFile, int64_t targetArea, TileShape shape,
+void CreatePicture(const Session& session, const std::string& outputFile, int64_t targetArea, TileShape shape,
                    const std::string& databaseFolder, const Progress& progress,
                    const CompositionOptions& options) {
     ComposeMosaic(
-        targetArea, shape, databaseFolder,
+        session, targetArea, shape, databaseFolder,
         [&outputFile](const TBigBmp& mosaic) { mosaic.SaveToFile(outputFile); }, progress, options);
 }
 

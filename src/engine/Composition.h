@@ -29,21 +29,23 @@ struct CompositionOptions {
 };
 
 class TBigBmp;
+struct Session;
 
-// Composes TheCellGrid() into a mosaic of Columns x tile width by Rows x tile height pixels
-// (cells without tile stay white) and returns it; `save` writes it while the progress still
+// Composes the session's grid into a mosaic of Columns x tile width by Rows x tile height
+// pixels (cells without tile stay white) and returns it; `save` writes it while the progress still
 // shows the composition. Fails as CreatePicture does, before `save` is called.
-std::unique_ptr<TBigBmp> ComposeMosaic(int64_t targetArea, TileShape shape, const std::string& databaseFolder,
+std::unique_ptr<TBigBmp> ComposeMosaic(const Session& session, int64_t targetArea, TileShape shape,
+                                       const std::string& databaseFolder,
                                        const std::function<void(const TBigBmp&)>& save,
                                        const Progress& progress = {}, const CompositionOptions& options = {});
 
-// Composes TheCellGrid() into a mosaic of Columns x tile width by Rows x tile height pixels
-// (cells without tile stay white) and saves it as `outputFile`, written beside it and renamed
+// Composes the session's grid into a mosaic of Columns x tile width by Rows x tile height
+// pixels (cells without tile stay white) and saves it as `outputFile`, written beside it and renamed
 // into place. Throws SizeError before allocating when the mosaic or the tile size is not
 // possible; FileError for a missing data file, and DamagedTileError (naming the tile by its
 // number and picture as the edit page lists it) for a tile that cannot be read, decoded or
 // scaled; either ends the composition with the output file as it was.
-void CreatePicture(const std::string& outputFile, int64_t targetArea, TileShape shape,
+void CreatePicture(const Session& session, const std::string& outputFile, int64_t targetArea, TileShape shape,
                    const std::string& databaseFolder, const Progress& progress = {},
                    const CompositionOptions& options = {});
 

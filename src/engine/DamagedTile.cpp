@@ -46,11 +46,12 @@ std::optional<ListedTile> FindListedTile(const std::string& databasePath, int32_
     return std::nullopt;
 }
 
-DamagedTileError WithListedName(const DamagedTileError& error, const std::string& databaseFolder) {
+DamagedTileError WithListedName(const Messages& messages, const DamagedTileError& error,
+                                const std::string& databaseFolder) {
     const std::optional<ListedTile> tile =
         FindListedTile(databaseFolder + error.databaseName, error.offset, error.size);
     if (!tile) return error;
-    return DamagedTileError(FormatLanguageWord("Messages", "DamagedTile",
+    return DamagedTileError(FormatLanguageWord(messages, "Messages", "DamagedTile",
                                                {tile->number, ToDisplayUtf8(tile->fileName),
                                                 ToDisplayUtf8(error.databaseName), error.reason}),
                             error);

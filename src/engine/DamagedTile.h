@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/Errors.h"
+#include "support/Messages.h"
 
 namespace pixadra {
 
@@ -34,6 +35,7 @@ std::optional<ListedTile> FindListedTile(const std::string& databasePath, int32_
 // The error again, with the message of section "Messages", key "DamagedTile" (number, file
 // name, database, reason), or as it was when the index no longer lists the tile. Looks words
 // up, so it runs on the thread that shows dialogs.
-DamagedTileError WithListedName(const DamagedTileError& error, const std::string& databaseFolder);
+DamagedTileError WithListedName(const Messages& messages, const DamagedTileError& error,
+                                const std::string& databaseFolder);
 
 }  // namespace pixadra

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/DatabaseFiles.h"
+#include "engine/Session.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
@@ -47,8 +48,9 @@ int Percent(int64_t done, int64_t total) {
     return static_cast<int>(Trunc(done / (total / 100.0L)));
 }
 
-void BeginWith(const Progress& progress, const std::string& key, const std::vector<std::string>& args) {
-    if (progress.Both()) progress.Begin(FormatLanguageWord("GaugeMessages", key, args));
+void BeginWith(const Messages& messages, const Progress& progress, const std::string& key,
+               const std::vector<std::string>& args) {
+    if (progress.Both()) progress.Begin(FormatLanguageWord(messages, "GaugeMessages", key, args));
 }
 
 void FillTile(TDataBaseTile& tile, const uint8_t* bytes, bool namesOnly, const std::string& databaseName) {
@@ -114,11 +116,6 @@ bool EntryExists(const std::string& path) {
 
 }  // namespace
 
-LoadedTileList& LoadedTiles() {
-    static LoadedTileList tiles;
-    return tiles;
-}
-
 void PlaceTileInCell(TTile& cell, int32_t index, const TDataBaseTile& tile) {
     cell.Found = true;
     cell.TileIndex = index;
@@ -128,15 +125,16 @@ void PlaceTileInCell(TTile& cell, int32_t index, const TDataBaseTile& tile) {
     cell.DataSize = tile.DataSize;
 }
 
-void LoadDataBase(const std::string& databasePath, const LoadingOptions& options, const Progress& progress) {
+void LoadDataBase(Session& session, const std::string& databasePath, const LoadingOptions& options,
+                  const Progress& progress) {
     const bool namesOnly = options.namesOnly;
     const File file = File::OpenForReading(databasePath + ".idx");
     const int64_t size = file.Size();
     const int64_t count = size >= kIndexHeaderSize ? (size - kIndexHeaderSize) / kIndexRecordSize : 0;
-    LoadedTileList& tiles = LoadedTiles();
+    LoadedTileList& tiles = session.tiles;
     if (options.clear) tiles.clear();
     const std::string name = FileNameOf(databasePath);
-    BeginWith(progress, "LoadDataBase", {name, std::to_string(count)});
+    BeginWith(session.messages, progress, "LoadDataBase", {name, std::to_string(count)});
 
     uint8_t header[kIndexHeaderSize] = {};
     std::size_t headerBytes = 0;
@@ -148,8 +146,9 @@ void LoadDataBase(const std::string& databasePath, const LoadingOptions& options
     // An index shorter than its header, or without one, is damaged. (Other format numbers
     // behind the right magic load as they are.)
     if (ClassifyIndexHeader(header, headerBytes) == IndexHeaderKind::kDamaged) {
-        ShowLanguageDialog(FormatLanguageWord("Messages", "DamagedDataBase", {name}), DialogKind::Warning,
-                           DialogButtons::Ok);
+        ShowLanguageDialog(session.messages,
+                           FormatLanguageWord(session.messages, "Messages", "DamagedDataBase", {name}),
+                           DialogKind::Warning, DialogButtons::Ok);
         progress.End();
         return;
     }
@@ -181,9 +180,9 @@ void LoadDataBase(const std::string& databasePath, const LoadingOptions& options
     progress.End();
 }
 
-void SaveDataBaseIndex(const std::string& databasePath, const Progress& progress) {
-    BeginWith(progress, "SaveDataBaseIndex", {});
-    const LoadedTileList& tiles = LoadedTiles();
+void SaveDataBaseIndex(const Session& session, const std::string& databasePath, const Progress& progress) {
+    BeginWith(session.messages, progress, "SaveDataBaseIndex", {});
+    const LoadedTileList& tiles = session.tiles;
     const std::string indexPath = databasePath + ".idx";
     const std::string backupPath = databasePath + ".idx~";
     const std::string name = FileNameOf(databasePath);

@@ -11,11 +11,12 @@
 
 namespace pixadra {
 
-bool DeleteDataBase(const std::string& databasePath, bool ask) {
+bool DeleteDataBase(const Messages& messages, const std::string& databasePath, bool ask) {
     if (ask) {
         const std::string text =
-            FormatLanguageWord("Messages", "ConfirmDatabaseDel", {FileNameOf(databasePath)});
-        if (ShowLanguageDialog(text, DialogKind::Confirmation, DialogButtons::YesNo) != ModalResult::Yes)
+            FormatLanguageWord(messages, "Messages", "ConfirmDatabaseDel", {FileNameOf(databasePath)});
+        if (ShowLanguageDialog(messages, text, DialogKind::Confirmation, DialogButtons::YesNo) !=
+            ModalResult::Yes)
             return false;
     }
     RemoveFile(databasePath + ".idx");
@@ -27,24 +28,27 @@ bool DeleteDataBase(const std::string& databasePath, bool ask) {
 namespace {
 
 // One question listing the databases; on Yes, each is deleted after its own confirmation.
-void OfferToDelete(const std::string& base, const std::vector<std::string>& names, const std::string& key) {
+void OfferToDelete(const Messages& messages, const std::string& base, const std::vector<std::string>& names,
+                   const std::string& key) {
     if (names.empty()) return;
     std::string list;
     for (const std::string& name : names) list += "\r\n    - " + name;
-    const std::string text = FormatLanguageWord("Messages", key, {list});
-    if (ShowLanguageDialog(text, DialogKind::Confirmation, DialogButtons::YesNo) != ModalResult::Yes) return;
-    for (const std::string& name : names) DeleteDataBase(base + name, true);
+    const std::string text = FormatLanguageWord(messages, "Messages", key, {list});
+    if (ShowLanguageDialog(messages, text, DialogKind::Confirmation, DialogButtons::YesNo) !=
+        ModalResult::Yes)
+        return;
+    for (const std::string& name : names) DeleteDataBase(messages, base + name, true);
 }
 
 }  // namespace
 
-void OfferOldDataBases(const std::string& folder) {
+void OfferOldDataBases(const Messages& messages, const std::string& folder) {
     const std::string base = WithTrailingSlash(folder);
     std::vector<std::string> old;
     std::vector<std::string> damaged;
     ListDataBases(base, nullptr, &old, &damaged);
-    OfferToDelete(base, old, "OldDataBases");
-    OfferToDelete(base, damaged, "DamagedDataBases");
+    OfferToDelete(messages, base, old, "OldDataBases");
+    OfferToDelete(messages, base, damaged, "DamagedDataBases");
 }
 
 bool ProgramFolderHasDataBases() {

@@ -30,7 +30,7 @@ class FastTileMatcher {
     FastTileMatcher(const FastTileMatcher&) = delete;
     FastTileMatcher& operator=(const FastTileMatcher&) = delete;
 
-    // Same effect as FindBestTile(cell, useLimit, shape) on the same list.
+    // Same effect as FindBestTile(tiles, cell, useLimit, shape) on the same list.
     void Match(TTile& cell);
 
     struct Best {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Session.h"
 #include "engine/TileGrid.h"
 #include "imaging/RowSums.h"
 #include "support/Errors.h"
@@ -79,7 +80,8 @@ ColorSignature MeansOf(BandSums& sums, int column, const QuarterBounds& xq, cons
 
 }  // namespace
 
-void AnalysePicture(const Bitmap& picture, int64_t tileCount, TileShape shape, const Progress& progress) {
+void AnalysePicture(Session& session, const Bitmap& picture, int64_t tileCount, TileShape shape,
+                    const Progress& progress) {
     const GridSize size = CalcTileGrid(picture.Width(), picture.Height(), tileCount, shape);
     if (size.Columns <= 0 || size.Rows <= 0) {
         throw SizeError("The picture of " + std::to_string(picture.Width()) + " x " +
@@ -94,10 +96,10 @@ void AnalysePicture(const Bitmap& picture, int64_t tileCount, TileShape shape, c
     const QuarterBounds xq(cellWidth);
     const QuarterBounds yq(cellHeight);
 
-    progress.Begin(progress.Both()
-                       ? FormatLanguageWord("GaugeMessages", "AnalysePicture", {std::to_string(cellCount)})
-                       : std::string());
-    CellGrid& grid = TheCellGrid();
+    progress.Begin(progress.Both() ? FormatLanguageWord(session.messages, "GaugeMessages", "AnalysePicture",
+                                                        {std::to_string(cellCount)})
+                                   : std::string());
+    CellGrid& grid = session.grid;
     grid = CellGrid();
     grid.assign(static_cast<std::size_t>(columns), std::vector<TTile>(static_cast<std::size_t>(rows)));
 

@@ -7,6 +7,7 @@
 
 #include "engine/AddPictures.h"
 #include "engine/LoadedTiles.h"
+#include "engine/Session.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
 #include "support/Rounding.h"
@@ -52,9 +53,10 @@ void SearchPictureFiles(const std::string& folder, std::vector<std::string>& lis
     SearchFolder(base, list, recursive, visited);
 }
 
-void SyncDataBase(const std::string& databasePath, std::vector<std::string>& list, const Progress& progress) {
-    LoadDataBase(databasePath, {.namesOnly = true}, progress);
-    if (progress.Both()) progress.Begin(GetLanguageWord("GaugeMessages", "SyncDataBase"));
+void SyncDataBase(Session& session, const std::string& databasePath, std::vector<std::string>& list,
+                  const Progress& progress) {
+    LoadDataBase(session, databasePath, {.namesOnly = true}, progress);
+    if (progress.Both()) progress.Begin(GetLanguageWord(session.messages, "GaugeMessages", "SyncDataBase"));
 
     // The result of walking the tiles from the first for each path, found by hashing: each
     // stored name keeps its non-empty entries in ascending order and hands out the next one.
@@ -63,7 +65,7 @@ void SyncDataBase(const std::string& databasePath, std::vector<std::string>& lis
         std::vector<std::size_t> indices;
         std::size_t next = 0;
     };
-    LoadedTileList& tiles = LoadedTiles();
+    LoadedTileList& tiles = session.tiles;
     std::unordered_map<std::string, Entries> byName;
     byName.reserve(tiles.size());
     for (std::size_t i = 0; i < tiles.size(); ++i) {

@@ -27,7 +27,7 @@ class PrunedTileMatcher {
     PrunedTileMatcher(const PrunedTileMatcher&) = delete;
     PrunedTileMatcher& operator=(const PrunedTileMatcher&) = delete;
 
-    // Same effect as FindBestTile(cell, useLimit, shape) on each cell in turn; `matched` (if
+    // Same effect as FindBestTile(tiles, cell, useLimit, shape) on each cell in turn; `matched` (if
     // given) is called on this thread with the position of each cell once its tile is counted.
     void Match(std::span<TTile* const> cells, const std::function<void(std::size_t)>& matched = {});
 

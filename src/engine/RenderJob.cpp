@@ -7,6 +7,7 @@
 #include "engine/Composition.h"
 #include "engine/LoadedTiles.h"
 #include "engine/MosaicPreview.h"
+#include "engine/Session.h"
 #include "engine/SourcesTable.h"
 #include "engine/TileGrid.h"
 #include "engine/TileMatching.h"
@@ -22,13 +23,15 @@
 namespace pixadra {
 namespace {
 
-void Inform(const std::string& key, const std::vector<std::string>& args) {
-    ShowLanguageDialog(FormatLanguageWord("Messages", key, args), DialogKind::Information, DialogButtons::Ok);
+void Inform(const Messages& messages, const std::string& key, const std::vector<std::string>& args) {
+    ShowLanguageDialog(messages, FormatLanguageWord(messages, "Messages", key, args), DialogKind::Information,
+                       DialogButtons::Ok);
 }
 
-bool WarningAnsweredNo(const std::string& key, const std::vector<std::string>& args) {
-    return ShowLanguageDialog(FormatLanguageWord("Messages", key, args), DialogKind::Warning,
-                              DialogButtons::YesNo) == ModalResult::No;
+bool WarningAnsweredNo(const Messages& messages, const std::string& key,
+                       const std::vector<std::string>& args) {
+    return ShowLanguageDialog(messages, FormatLanguageWord(messages, "Messages", key, args),
+                              DialogKind::Warning, DialogButtons::YesNo) == ModalResult::No;
 }
 
 // The product in 64 bits, held at the largest value where it would not fit.
@@ -46,7 +49,8 @@ std::string Kilobytes(int64_t bytes) {
 
 }  // namespace
 
-RenderOutcome RenderMosaic(RenderRequest& request, PreviewImage* preview, const Progress& progress) {
+RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImage* preview,
+                           const Progress& progress) {
     if (request.useLimit < 1)
         throw PixadraError("The use limit of a tile must be at least 1, not " +
                            std::to_string(request.useLimit));
@@ -60,12 +64,12 @@ RenderOutcome RenderMosaic(RenderRequest& request, PreviewImage* preview, const 
     // Everything that can be refused is refused before a database is loaded or a file written.
     // Without a database every cell would stay white and overwrite a good mosaic.
     if (request.databaseNames.empty()) {
-        Inform("NoDataBaseChoosen", {});
+        Inform(session.messages, "NoDataBaseChoosen", {});
         return RenderOutcome::Declined;
     }
     Bitmap picture;
     if (!LoadPicture(request.inputPath, picture)) {
-        Inform("CanNotRenderPicture", {request.inputPath});
+        Inform(session.messages, "CanNotRenderPicture", {request.inputPath});
         return RenderOutcome::Declined;
     }
     // Callers that recorded no size get the picture's own.
@@ -77,9 +81,10 @@ RenderOutcome RenderMosaic(RenderRequest& request, PreviewImage* preview, const 
     if (grid.Columns <= 0 || grid.Rows <= 0 || cells.Columns <= 0 || cells.Rows <= 0 || tile.width <= 0 ||
         tile.height <= 0) {
         const bool recordedEmpty = grid.Columns <= 0 || grid.Rows <= 0;
-        Inform("TooManyTilesForPicture", {std::to_string(recordedEmpty ? recordedWidth : picture.Width()),
-                                          std::to_string(recordedEmpty ? recordedHeight : picture.Height()),
-                                          std::to_string(request.tileCount)});
+        Inform(session.messages, "TooManyTilesForPicture",
+               {std::to_string(recordedEmpty ? recordedWidth : picture.Width()),
+                std::to_string(recordedEmpty ? recordedHeight : picture.Height()),
+                std::to_string(request.tileCount)});
         return RenderOutcome::Declined;
     }
     const int64_t mosaicWidth = int64_t{cells.Columns} * tile.width;
@@ -87,7 +92,8 @@ RenderOutcome RenderMosaic(RenderRequest& request, PreviewImage* preview, const 
     try {
         TBigBmp::CheckSize(mosaicWidth, mosaicHeight);
     } catch (const SizeError&) {
-        Inform("MosaicTooLarge", {std::to_string(mosaicWidth), std::to_string(mosaicHeight)});
+        Inform(session.messages, "MosaicTooLarge",
+               {std::to_string(mosaicWidth), std::to_string(mosaicHeight)});
         return RenderOutcome::Declined;
     }
 
@@ -95,21 +101,22 @@ RenderOutcome RenderMosaic(RenderRequest& request, PreviewImage* preview, const 
         SaturatedProduct({request.tileWidth, grid.Columns, 4, grid.Rows, request.tileHeight});
     const int64_t available = request.availableMemory ? request.availableMemory() : AvailableMemory();
     if (available - need <= 0 &&
-        WarningAnsweredNo("NotEnoughMemory", {Kilobytes(available), Kilobytes(need)}))
+        WarningAnsweredNo(session.messages, "NotEnoughMemory", {Kilobytes(available), Kilobytes(need)}))
         return RenderOutcome::Declined;
 
-    LoadedTiles().clear();
+    session.tiles.clear();
     for (const std::string& name : request.databaseNames)
-        LoadDataBase(request.databaseFolder + name, {.clear = false}, progress);
+        LoadDataBase(session, request.databaseFolder + name, {.clear = false}, progress);
 
-    const int64_t loaded = static_cast<int64_t>(LoadedTiles().size());
+    const int64_t loaded = static_cast<int64_t>(session.tiles.size());
     const int64_t rounds = RoundHalfEven(static_cast<long double>(request.tileCount) / request.useLimit);
-    if (rounds >= loaded && WarningAnsweredNo("MoreTilesAsInDatabase", {std::to_string(loaded - 1)}))
+    if (rounds >= loaded &&
+        WarningAnsweredNo(session.messages, "MoreTilesAsInDatabase", {std::to_string(loaded - 1)}))
         return RenderOutcome::Declined;
 
-    AnalysePicture(picture, request.tileCount, request.shape, progress);
+    AnalysePicture(session, picture, request.tileCount, request.shape, progress);
     picture = Bitmap();  // not needed any more; the mosaic needs the memory
-    FindTiles(request.useLimit, request.shape, progress,
+    FindTiles(session, request.useLimit, request.shape, progress,
               request.hasSeed ? std::optional<uint64_t>(request.seed) : std::nullopt);
 
     if (UpperExtension(request.outputPath) != ".BMP") request.outputPath += ".bmp";
@@ -118,7 +125,7 @@ RenderOutcome RenderMosaic(RenderRequest& request, PreviewImage* preview, const 
     // into place first: a mosaic is never left beside a table that does not belong to it.
     std::unique_ptr<AtomicFileWriter> mosaicFile;
     std::unique_ptr<TBigBmp> mosaic = ComposeMosaic(
-        targetArea, request.shape, request.databaseFolder,
+        session, targetArea, request.shape, request.databaseFolder,
         [&](const TBigBmp& composed) {
             mosaicFile = std::make_unique<AtomicFileWriter>(request.outputPath);
             composed.SaveToStream(*mosaicFile);
@@ -133,13 +140,14 @@ RenderOutcome RenderMosaic(RenderRequest& request, PreviewImage* preview, const 
     mosaic.reset();
     std::unique_ptr<AtomicFileWriter> tableFile;
     if (request.sourcesTable)
-        tableFile = WriteSourcesTableBeside(request.outputPath + ".source.csv", progress);
+        tableFile = WriteSourcesTableBeside(session, request.outputPath + ".source.csv", progress);
     if (tableFile) tableFile->Publish();
     mosaicFile->Publish();
 
     if (!fits) {
-        ShowLanguageDialog(GetLanguageWord("Messages", "CanNotOpenDonePicture"), DialogKind::Error,
-                           DialogButtons::Ok);
+        ShowLanguageDialog(session.messages,
+                           GetLanguageWord(session.messages, "Messages", "CanNotOpenDonePicture"),
+                           DialogKind::Error, DialogButtons::Ok);
         return RenderOutcome::Unreadable;
     }
     if (preview != nullptr) preview->Show(fitted);

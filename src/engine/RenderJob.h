@@ -2,6 +2,7 @@
 // The render job: one call from the input picture and the chosen databases to the mosaic BMP,
 // its sources table and the preview.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "support/SystemInfo.h"
 
 namespace pixadra {
+
+struct Session;
 
 enum class RenderOutcome { Previewed, Unreadable, Declined };
 
@@ -31,7 +34,7 @@ struct RenderRequest {
     bool hasSeed = false;
     uint64_t seed = 0;
     // Where the memory check reads the available memory in bytes (tests fix the figure).
-    int64_t (*availableMemory)() = AvailableMemory;
+    std::function<int64_t()> availableMemory = AvailableMemory;
 };
 
 // Runs the job. The warnings (memory, tile supply) are asked through ShowLanguageDialog;
@@ -43,6 +46,7 @@ struct RenderRequest {
 // after an error message, when it cannot be fitted into the preview. Errors are thrown
 // (FileError, DecodeError, SizeError, ...). Memory: the mosaic's block (4 bytes a pixel) and a
 // tile in flight per core.
-RenderOutcome RenderMosaic(RenderRequest& request, PreviewImage* preview, const Progress& progress = {});
+RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImage* preview,
+                           const Progress& progress = {});
 
 }  // namespace pixadra

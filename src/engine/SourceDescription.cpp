@@ -4,21 +4,10 @@
 #include <vector>
 
 #include "support/FileSystem.h"
-#include "support/Language.h"
 #include "support/Text.h"
 
 namespace pixadra {
 namespace {
-
-struct SourcesCache {
-    std::string listPath;  // empty: nothing cached
-    std::vector<std::pair<std::string, std::string>> pairs;
-};
-
-SourcesCache& Cache() {
-    static SourcesCache cache;
-    return cache;
-}
 
 // Lines as a text-file reader splits them: CR LF, LF or CR end a line; a break at the very
 // end does not start another line.
@@ -37,10 +26,9 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
-std::string SourceDescription(const std::string& picturePath) {
+std::string SourceDescription(SourcesCache& cache, const std::string& picturePath) {
     const std::string listPath = FolderOf(picturePath) + "sources.list.txt";
     if (!FileExists(listPath)) return picturePath;
-    SourcesCache& cache = Cache();
     // Byte for byte: "Trip/" and "trip/" are two folders with two lists.
     if (cache.listPath.empty() || cache.listPath != listPath) {
         const std::vector<uint8_t> bytes = ReadWholeFile(listPath);
@@ -62,9 +50,9 @@ std::string SourceDescription(const std::string& picturePath) {
     return picturePath;
 }
 
-void ClearSourcesCache() {
-    Cache().listPath.clear();
-    Cache().pairs.clear();
+void ClearSourcesCache(SourcesCache& cache) {
+    cache.listPath.clear();
+    cache.pairs.clear();
 }
 
 }  // namespace pixadra

@@ -2,16 +2,24 @@
 // The source description of a picture: its path, or the description that the
 // "sources.list.txt" of its folder gives it ("name;description" per line).
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace pixadra {
 
-// The picture's description. The last list file read is cached for the whole run and read
-// again only for a list file of another path (compared byte for byte). The picture's name is
-// looked up in the list without regard to case. Throws FileError when
-// an existing list file cannot be read.
-std::string SourceDescription(const std::string& picturePath);
+// The list file read last, kept for the session and read again only for a list file of another
+// path (compared byte for byte).
+struct SourcesCache {
+    std::string listPath;  // empty: nothing cached
+    std::vector<std::pair<std::string, std::string>> pairs;
+};
+
+// The picture's description, from the cache or its folder's list file. The picture's name is
+// looked up in the list without regard to case. Throws FileError when an existing list file
+// cannot be read.
+std::string SourceDescription(SourcesCache& cache, const std::string& picturePath);
 
 // Forgets the cached list (for a run that must see edited list files).
-void ClearSourcesCache();
+void ClearSourcesCache(SourcesCache& cache);
 
 }  // namespace pixadra

@@ -1,14 +1,14 @@
 #include "engine/SourcesTable.h"
 
-#include "engine/TileGrid.h"
+#include "engine/Session.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
 #include "support/Rounding.h"
 
 namespace pixadra {
 
-std::string SourcesTableText(const Progress& progress) {
-    const CellGrid& grid = TheCellGrid();
+std::string SourcesTableText(const Session& session, const Progress& progress) {
+    const CellGrid& grid = session.grid;
     const int columns = GridColumns(grid), rows = GridRows(grid);
     const long double hundredth = static_cast<long double>(int64_t{columns} * rows) / 100;
     std::string text;
@@ -24,12 +24,12 @@ std::string SourcesTableText(const Progress& progress) {
     return text;
 }
 
-std::unique_ptr<AtomicFileWriter> WriteSourcesTableBeside(const std::string& fileName,
+std::unique_ptr<AtomicFileWriter> WriteSourcesTableBeside(const Session& session, const std::string& fileName,
                                                           const Progress& progress) {
-    if (progress.Both()) progress.Begin(GetLanguageWord("GaugeMessages", "CreateCSV"));
+    if (progress.Both()) progress.Begin(GetLanguageWord(session.messages, "GaugeMessages", "CreateCSV"));
     std::unique_ptr<AtomicFileWriter> file;
     {
-        const std::string text = SourcesTableText(progress);
+        const std::string text = SourcesTableText(session, progress);
         file = std::make_unique<AtomicFileWriter>(fileName);
         file->Write(text.data(), text.size());
     }
@@ -38,8 +38,8 @@ std::unique_ptr<AtomicFileWriter> WriteSourcesTableBeside(const std::string& fil
     return file;
 }
 
-void CreateSourcesTable(const std::string& fileName, const Progress& progress) {
-    WriteSourcesTableBeside(fileName, progress)->Publish();
+void CreateSourcesTable(const Session& session, const std::string& fileName, const Progress& progress) {
+    WriteSourcesTableBeside(session, fileName, progress)->Publish();
 }
 
 }  // namespace pixadra

@@ -9,15 +9,17 @@
 
 namespace pixadra {
 
-// The table of TheCellGrid() as it is written.
-std::string SourcesTableText(const Progress& progress = {});
+struct Session;
+
+// The table of the session's grid as it is written.
+std::string SourcesTableText(const Session& session, const Progress& progress = {});
 
 // Writes the table to `fileName` beside it and renames it into place, so an error leaves an
 // earlier file as it was. Throws FileError naming the file.
-void CreateSourcesTable(const std::string& fileName, const Progress& progress = {});
+void CreateSourcesTable(const Session& session, const std::string& fileName, const Progress& progress = {});
 // Writes the table beside `fileName` and leaves it completed but not yet in place, for a caller
 // that publishes it together with the mosaic. Throws FileError naming the file.
-std::unique_ptr<AtomicFileWriter> WriteSourcesTableBeside(const std::string& fileName,
+std::unique_ptr<AtomicFileWriter> WriteSourcesTableBeside(const Session& session, const std::string& fileName,
                                                           const Progress& progress = {});
 
 }  // namespace pixadra

@@ -1,4 +1,4 @@
-// How many columns and rows of cells a picture is cut into, and the process-wide grid.
+// How many columns and rows of cells a picture is cut into.
 #include "engine/TileGrid.h"
 
 #include <cmath>
@@ -7,11 +7,6 @@
 #include "support/Rounding.h"
 
 namespace pixadra {
-
-CellGrid& TheCellGrid() {
-    static CellGrid grid;
-    return grid;
-}
 
 int GridColumns(const CellGrid& grid) {
     return static_cast<int>(grid.size());

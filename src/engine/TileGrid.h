@@ -26,8 +26,6 @@ struct TTile {
 // Indexed [column][row]; every column has the same number of rows.
 using CellGrid = std::vector<std::vector<TTile>>;
 
-// The process-wide cell grid, replaced by every analysis.
-CellGrid& TheCellGrid();
 int GridColumns(const CellGrid& grid);
 int GridRows(const CellGrid& grid);
 
@@ -40,8 +38,11 @@ struct GridSize {
 // shape; 0 x 0 when the nominal cell size is 0.
 GridSize CalcTileGrid(int64_t width, int64_t height, int64_t tileCount, TileShape shape);
 
-// Replaces TheCellGrid() by the grid of `picture` and fills every cell's signature.
+struct Session;
+
+// Replaces the session's grid by the grid of `picture` and fills every cell's signature.
 // Throws SizeError when the grid would have no cell.
-void AnalysePicture(const Bitmap& picture, int64_t tileCount, TileShape shape, const Progress& progress = {});
+void AnalysePicture(Session& session, const Bitmap& picture, int64_t tileCount, TileShape shape,
+                    const Progress& progress = {});
 
 }  // namespace pixadra

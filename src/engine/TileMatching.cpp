@@ -6,6 +6,7 @@
 #include "engine/LoadedTiles.h"
 #include "engine/MatchingOrder.h"
 #include "engine/PrunedTileMatcher.h"
+#include "engine/Session.h"
 #include "support/Errors.h"
 #include "support/Language.h"
 #include "support/Rounding.h"
@@ -35,9 +36,8 @@ uint32_t SignatureColor(const ColorSignature& signature, int c, int r) {
     return red | (green << 8) | (blue << 16);
 }
 
-void FindBestTile(TTile& cell, int32_t useLimit, TileShape shape) {
+void FindBestTile(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShape shape) {
     CheckShape(shape);
-    LoadedTileList& tiles = LoadedTiles();
     // A fresh choice: a cell matched before must not count a use of its old tile again.
     cell.Found = false;
     double best = 10000.0;
@@ -57,16 +57,18 @@ void FindBestTile(TTile& cell, int32_t useLimit, TileShape shape) {
     if (cell.Found) ++tiles[static_cast<std::size_t>(cell.TileIndex)]->UseCount;
 }
 
-void FindTiles(int32_t useLimit, TileShape shape, const Progress& progress, std::optional<uint64_t> seed) {
+void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progress& progress,
+               std::optional<uint64_t> seed) {
     MatchingOptions options;
     options.seed = seed;
-    FindTiles(useLimit, shape, progress, options);
+    FindTiles(session, useLimit, shape, progress, options);
 }
 
-void FindTiles(int32_t useLimit, TileShape shape, const Progress& progress, const MatchingOptions& options) {
+void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progress& progress,
+               const MatchingOptions& options) {
     CheckShape(shape);
-    CellGrid& grid = TheCellGrid();
-    LoadedTileList& tiles = LoadedTiles();
+    CellGrid& grid = session.grid;
+    LoadedTileList& tiles = session.tiles;
     const int columns = GridColumns(grid);
     const int rows = GridRows(grid);
     const int64_t cells = static_cast<int64_t>(columns) * rows;
@@ -78,7 +80,8 @@ void FindTiles(int32_t useLimit, TileShape shape, const Progress& progress, cons
 
     if (progress.label != nullptr) {
         const std::string highest = std::to_string(static_cast<int64_t>(tiles.size()) - 1);
-        progress.label->SetText(FormatLanguageWord("GaugeMessages", "FindTiles", {highest}));
+        progress.label->SetText(
+            FormatLanguageWord(session.messages, "GaugeMessages", "FindTiles", {highest}));
         progress.ProcessEvents();
     }
 
@@ -109,7 +112,7 @@ void FindTiles(int32_t useLimit, TileShape shape, const Progress& progress, cons
             if (matcher) {
                 matcher->Match(cell);
             } else {
-                FindBestTile(cell, useLimit, shape);
+                FindBestTile(tiles, cell, useLimit, shape);
             }
             matched(i);
         }

@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/LoadedTiles.h"
 #include "engine/MatchingKernel.h"
 #include "engine/TileGrid.h"
 #include "support/Progress.h"
 
 namespace pixadra {
+
+struct Session;
 
 // Distance of two 0x00BBGGRR colours: the square root of the exact integer sum of the squared
 // channel differences.
@@ -18,11 +21,11 @@ double ColorDistance(uint32_t color1, uint32_t color2);
 // Colour of sub-cell (column c, row r) of a signature as 0x00BBGGRR, from the low bytes.
 uint32_t SignatureColor(const ColorSignature& signature, int c, int r);
 
-// The plain loop over LoadedTiles(): the tile with the smallest sum of the 16 sub-cell
+// The plain loop over the loaded tiles: the tile with the smallest sum of the 16 sub-cell
 // distances among those whose UseCount is below useLimit (ties: the lowest index), copied into
 // the cell, whose Found says whether one was left; the chosen tile's UseCount is raised.
 // Empty entries are skipped.
-void FindBestTile(TTile& cell, int32_t useLimit, TileShape shape);
+void FindBestTile(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShape shape);
 
 // The searches besides the plain loop; all choose the same tiles.
 enum class MatchingSearch {
@@ -44,11 +47,12 @@ struct MatchingOptions {
     MatchingSearch search = MatchingSearch::Automatic;
 };
 
-// Matches every cell of TheCellGrid() against LoadedTiles() in the order of MatchingOrder.
+// Matches every cell of the session's grid against its tiles in the order of MatchingOrder.
 // The label (given alone or with the bar) shows "FindTiles" with the highest tile index; the
 // bar runs 1..100 over the cells.
-void FindTiles(int32_t useLimit, TileShape shape, const Progress& progress = {},
+void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progress& progress = {},
                std::optional<uint64_t> seed = std::nullopt);
-void FindTiles(int32_t useLimit, TileShape shape, const Progress& progress, const MatchingOptions& options);
+void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progress& progress,
+               const MatchingOptions& options);
 
 }  // namespace pixadra

@@ -2,12 +2,10 @@
 
 #include <iostream>
 
-#include "support/ApplicationTitle.h"
 #include "support/Language.h"
 
 namespace pixadra {
 namespace {
-DialogPresenter* g_presenter = nullptr;
 
 const char* KindTitleKey(DialogKind kind) {
     switch (kind) {
@@ -30,21 +28,34 @@ const char* KindTitleKey(DialogKind kind) {
 bool Has(DialogButtons set, DialogButtons button) {
     return (static_cast<int>(set) & static_cast<int>(button)) != 0;
 }
-}  // namespace
 
-void SetDialogPresenter(DialogPresenter* presenter) {
-    g_presenter = presenter;
-}
-DialogPresenter* CurrentDialogPresenter() {
-    return g_presenter;
+std::string MissingWordText(const std::string& section, const std::string& key) {
+    return "Language word for \"" + section + "\",\"" + key + "\" not found !";
 }
 
-ModalResult ShowLanguageDialog(const std::string& text, DialogKind kind, DialogButtons buttons) {
+ModalResult ShowDialog(const Messages& messages, const std::string& text, DialogKind kind,
+                       DialogButtons buttons, bool complaining);
+
+// A word of the dialog itself. A missing one is complained about by a dialog of its own, unless
+// this dialog is such a complaint: then by a plain message.
+std::string DialogWord(const Messages& messages, const std::string& key, bool complaining) {
+    std::string word = LookUpLanguageWord(messages, "Const", key);
+    if (word != kMissingWord) return word;
+    if (complaining) {
+        ShowPlainMessage(messages, MissingWordText("Const", key));
+    } else {
+        ShowDialog(messages, MissingWordText("Const", key), DialogKind::Error, DialogButtons::Ok, true);
+    }
+    return word;
+}
+
+ModalResult ShowDialog(const Messages& messages, const std::string& text, DialogKind kind,
+                       DialogButtons buttons, bool complaining) {
     // All four captions are looked up every time, as the words may be missing.
-    const std::string ok = GetLanguageWord("Const", "OK");
-    const std::string yes = GetLanguageWord("Const", "Yes");
-    const std::string no = GetLanguageWord("Const", "No");
-    const std::string cancel = GetLanguageWord("Const", "Cancel");
+    const std::string ok = DialogWord(messages, "OK", complaining);
+    const std::string yes = DialogWord(messages, "Yes", complaining);
+    const std::string no = DialogWord(messages, "No", complaining);
+    const std::string cancel = DialogWord(messages, "Cancel", complaining);
     switch (buttons) {
         case DialogButtons::Ok:
         case DialogButtons::Cancel:
@@ -62,7 +73,7 @@ ModalResult ShowLanguageDialog(const std::string& text, DialogKind kind, DialogB
     request.text = text;
     request.kind = kind;
     if (const char* key = KindTitleKey(kind)) {
-        request.title = GetLanguageWord("Const", key) + " - " + ApplicationTitle();
+        request.title = DialogWord(messages, key, complaining) + " - " + messages.applicationTitle;
     }
     if (Has(buttons, DialogButtons::Yes)) request.buttons.push_back({yes, ModalResult::Yes});
     if (Has(buttons, DialogButtons::No)) request.buttons.push_back({no, ModalResult::No});
@@ -76,19 +87,30 @@ ModalResult ShowLanguageDialog(const std::string& text, DialogKind kind, DialogB
                            : Has(buttons, DialogButtons::Ok)   ? ModalResult::Ok
                                                                : ModalResult::None;
     request.closeResult = ModalResult::Cancel;
-    if (!g_presenter) {
+    if (!messages.presenter) {
         std::cerr << request.title << ": " << text << "\n";
         return request.closeResult;
     }
-    return g_presenter->Present(request);
+    return messages.presenter->Present(request);
 }
 
-void ShowPlainMessage(const std::string& text) {
-    if (g_presenter) {
-        g_presenter->PresentPlain(text);
+}  // namespace
+
+ModalResult ShowLanguageDialog(const Messages& messages, const std::string& text, DialogKind kind,
+                               DialogButtons buttons) {
+    return ShowDialog(messages, text, kind, buttons, false);
+}
+
+void ShowPlainMessage(const Messages& messages, const std::string& text) {
+    if (messages.presenter) {
+        messages.presenter->PresentPlain(text);
     } else {
         std::cerr << text << "\n";
     }
+}
+
+void ComplainAboutMissingWord(const Messages& messages, const std::string& section, const std::string& key) {
+    ShowDialog(messages, MissingWordText(section, key), DialogKind::Error, DialogButtons::Ok, true);
 }
 
 }  // namespace pixadra

@@ -1,9 +1,11 @@
 #pragma once
-// The engine's one way to show messages and ask questions. Front ends install a presenter:
-// the wizard shows a modal message box, the command line answers from its flags, tests
-// script the answers.
+// The engine's one way to show messages and ask questions. Front ends put a presenter in the
+// session's Messages: the wizard shows a modal message box, the command line answers from its
+// flags, tests script the answers.
 #include <string>
 #include <vector>
+
+#include "support/Messages.h"
 
 namespace pixadra {
 
@@ -51,15 +53,20 @@ class DialogPresenter {
     virtual void PresentPlain(const std::string& text) = 0;
 };
 
-// The process-wide presenter; without one, dialogs answer closeResult and plain messages go to stderr.
-void SetDialogPresenter(DialogPresenter* presenter);
-DialogPresenter* CurrentDialogPresenter();
+// Shows `text` with the kind's title and the set's captions from the language words through the
+// messages' presenter; returns the modal result, or None without showing anything when
+// `buttons` is not one of the eight sets. Without a presenter the dialog answers closeResult
+// and its title and text go to stderr.
+ModalResult ShowLanguageDialog(const Messages& messages, const std::string& text, DialogKind kind,
+                               DialogButtons buttons);
 
-// Shows `text` with the kind's title and the set's captions from the language file; returns the
-// modal result, or None without showing anything when `buttons` is not one of the eight sets.
-ModalResult ShowLanguageDialog(const std::string& text, DialogKind kind, DialogButtons buttons);
+// A plain message with OK (used for "Old_Database", which is not looked up); to stderr without
+// a presenter.
+void ShowPlainMessage(const Messages& messages, const std::string& text);
 
-// A plain message with OK (used for "Old_Database", which is not looked up).
-void ShowPlainMessage(const std::string& text);
+// "Language word for "<section>","<key>" not found !" as an error dialog. The dialog needs
+// words of "Const" itself; when one of those is missing too, that complaint is a plain message,
+// so a missing caption does not ask again and again.
+void ComplainAboutMissingWord(const Messages& messages, const std::string& section, const std::string& key);
 
 }  // namespace pixadra

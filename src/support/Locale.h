@@ -1,12 +1,12 @@
 #pragma once
-// The user's number format as the engine needs it. Front ends set the separator from the
-// user's locale; until then it comes from the environment's locale.
+// The user's number format as the environment's locale gives it; front ends may set the
+// session's separator from their own locale instead.
 #include <string>
 
 namespace pixadra {
 
-// The decimal separator used in texts shown to the user ("," or "." ...).
-std::string DecimalSeparator();
-void SetDecimalSeparator(const std::string& separator);
+// The decimal separator of the environment's locale ("," or "." ...); "." when it names no
+// usable locale.
+std::string EnvironmentDecimalSeparator();
 
 }  // namespace pixadra

@@ -119,4 +119,36 @@ std::string FormatDecimal(long double value, int decimals, const std::string& se
     return text;
 }
 
+namespace {
+bool IsBlankOrControl(unsigned char c) {
+    return c <= ' ' || c == 0x7F;
+}
+}  // namespace
+
+std::string TrimBlanksAndControls(const std::string& text) {
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && IsBlankOrControl(static_cast<unsigned char>(text[begin]))) ++begin;
+    while (end > begin && IsBlankOrControl(static_cast<unsigned char>(text[end - 1]))) --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string GetField(const std::string& text, char separator, int n) {
+    int i = 1;
+    std::string field;
+    std::string remaining = text;
+    if (!text.empty()) {
+        while (i <= n) {
+            const auto pos = remaining.find(separator);
+            if (pos == std::string::npos) {
+                field = remaining;
+                break;
+            }
+            field = remaining.substr(0, pos);
+            remaining = remaining.substr(pos + 1);
+            ++i;
+        }
+    }
+    return i < n ? std::string() : field;
+}
+
 }  // namespace pixadra

@@ -32,4 +32,10 @@ std::string WithTrailingSlash(const std::string& folder);
 // given decimal separator ("0,09", "1", "0,1109").
 std::string FormatDecimal(long double value, int decimals, const std::string& separator);
 
+// The n-th field (1-based) of text split at separator; empty when there are fewer fields.
+std::string GetField(const std::string& text, char separator, int n);
+
+// Leading and trailing blanks and control characters removed.
+std::string TrimBlanksAndControls(const std::string& text);
+
 }  // namespace pixadra

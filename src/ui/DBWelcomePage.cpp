@@ -36,7 +36,8 @@ void DBWelcomePage::AddingClicked() {
             Radio_DBWelcome_Existing->setEnabled(false);
             Combo_Existing_Add->setEnabled(false);
             Radio_DBWelcome_New->setChecked(true);
-            Edit_NewDB->setText(QString::fromStdString(GetLanguageWord("Const", "New")));
+            if (messages_)
+                Edit_NewDB->setText(QString::fromStdString(GetLanguageWord(*messages_, "Const", "New")));
             Edit_NewDB->setFocus();
         }
     } else {

@@ -52,7 +52,8 @@ void TPixadra_Main::Btn_File_OpenClick() {
             return;
         }
         // The preview and the recorded size keep what the last good picture left.
-        ShowLanguageDialog(FormatLanguageWord("Messages", "ErrorOpenPicture", {*chosen}),
+        ShowLanguageDialog(session_.messages,
+                           FormatLanguageWord(session_.messages, "Messages", "ErrorOpenPicture", {*chosen}),
                            DialogKind::Information, DialogButtons::Ok);
         inputPath_.clear();
         ui_->Label_File_in->setText(NoneCaption());
@@ -79,14 +80,16 @@ void TPixadra_Main::Btn_File_SaveClick() {
 
 void TPixadra_Main::dBitBtn3Click() {
     RunHandler([this] {
-        const auto chosen = services_.files->ChooseFolder(GetLanguageWord("Const", "SearchDir"));
+        const auto chosen =
+            services_.files->ChooseFolder(GetLanguageWord(session_.messages, "Const", "SearchDir"));
         ui_->Edit_DBSearchDir->setText(chosen ? QString::fromStdString(*chosen) : QString());
     });
 }
 
 void TPixadra_Main::Btn_ChooseSource_DBDirClick() {
     RunHandler([this] {
-        const auto chosen = services_.files->ChooseFolder(GetLanguageWord("Const", "SearchDir"));
+        const auto chosen =
+            services_.files->ChooseFolder(GetLanguageWord(session_.messages, "Const", "SearchDir"));
         ui_->Edit_ChooseSource_DBDir->setText(chosen ? QString::fromStdString(*chosen) : QString());
         if (!chosen) return;  // the database folder stays as it was
         databaseFolder_ = WithTrailingSlash(*chosen);

@@ -11,8 +11,6 @@
 #include <QPushButton>
 #include <QStyleFactory>
 
-#include "support/ApplicationTitle.h"
-
 namespace pixadra {
 namespace {
 
@@ -59,10 +57,11 @@ void KeepButtonsInOrder(QMessageBox& box) {
 // request's order (Yes, No, OK, Cancel) on every desktop.
 class RequestBox : public QMessageBox {
   public:
-    RequestBox(const DialogRequest& request, QWidget* parent) : QMessageBox(parent), request_(request) {
+    RequestBox(const DialogRequest& request, const std::string& defaultTitle, QWidget* parent)
+        : QMessageBox(parent), request_(request) {
         KeepButtonsInOrder(*this);
         setIcon(IconOf(request.kind));
-        setWindowTitle(QString::fromStdString(request.title.empty() ? ApplicationTitle() : request.title));
+        setWindowTitle(QString::fromStdString(request.title.empty() ? defaultTitle : request.title));
         setText(QString::fromStdString(request.text));
         for (const auto& choice : request.buttons) {
             QPushButton* button = addButton(QString::fromStdString(choice.caption), QMessageBox::AcceptRole);
@@ -118,12 +117,12 @@ class RequestBox : public QMessageBox {
 }  // namespace
 
 ModalResult MessageBoxPresenter::Present(const DialogRequest& request) {
-    RequestBox box(request, parent_);
+    RequestBox box(request, messages_.applicationTitle, parent_);
     return box.Run();
 }
 
 void MessageBoxPresenter::PresentPlain(const std::string& text) {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(ApplicationTitle()),
+    QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(messages_.applicationTitle),
                     QString::fromStdString(text), QMessageBox::Ok, parent_);
     box.exec();
 }

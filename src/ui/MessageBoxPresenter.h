@@ -10,12 +10,14 @@ namespace pixadra {
 
 class MessageBoxPresenter : public DialogPresenter {
   public:
-    explicit MessageBoxPresenter(QWidget* parent = nullptr) : parent_(parent) {}
-    void SetParent(QWidget* parent) { parent_ = parent; }
+    // Boxes without a title of their own take the messages' application title.
+    explicit MessageBoxPresenter(const Messages& messages, QWidget* parent = nullptr)
+        : messages_(messages), parent_(parent) {}
     ModalResult Present(const DialogRequest& request) override;
     void PresentPlain(const std::string& text) override;
 
   private:
+    const Messages& messages_;
     QWidget* parent_;
 };
 

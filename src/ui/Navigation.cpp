@@ -8,12 +8,10 @@
 #include "WindowScopes.h"
 #include "WizardControls.h"
 #include "engine/AddPictures.h"
-#include "engine/CancelFlag.h"
 #include "engine/DatabaseFiles.h"
 #include "engine/LoadedTiles.h"
 #include "engine/Maintenance.h"
 #include "engine/RenderJob.h"
-#include "support/ApplicationTitle.h"
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
@@ -24,8 +22,9 @@ namespace pixadra {
 namespace {
 
 // Every message of the navigation: information with OK; the page stays.
-void Inform(const char* key) {
-    ShowLanguageDialog(GetLanguageWord("Messages", key), DialogKind::Information, DialogButtons::Ok);
+void Inform(const Messages& messages, const char* key) {
+    ShowLanguageDialog(messages, GetLanguageWord(messages, "Messages", key), DialogKind::Information,
+                       DialogButtons::Ok);
 }
 
 }  // namespace
@@ -33,7 +32,7 @@ void Inform(const char* key) {
 void TPixadra_Main::FormShow() {
     RunHandler([this] {
         ui_->Label_Version->setText(QStringLiteral("V" PIXADRA_VERSION));
-        SetApplicationTitle("Pixadra " PIXADRA_VERSION);
+        session_.messages.applicationTitle = "Pixadra " PIXADRA_VERSION;
         setWindowTitle(QStringLiteral("Pixadra " PIXADRA_VERSION));
         ActivateLayer("Layer_Blank");
         LoadFromRegistry();
@@ -42,7 +41,7 @@ void TPixadra_Main::FormShow() {
         // show the values the settings brought instead.
         TrackBar_DBResolutionChange();
         TrackBar_BlendFactorChange();
-        OfferOldDataBases(databaseFolder_);
+        OfferOldDataBases(session_.messages, databaseFolder_);
         Btn_NextClick();
     });
 }
@@ -73,15 +72,15 @@ void TPixadra_Main::Btn_NextClick() {
         } else if (LayerActive("Layer_DBDel")) {
             {
                 BusyScope busy(*this);
-                SaveDataBaseIndex(EditedDataBasePath(), gauge_.Outputs());
+                SaveDataBaseIndex(session_, EditedDataBasePath(), gauge_.Outputs());
             }
             ActivateLayer("Layer_File");
             ui_->Image_Preview->Clear();
         } else if (LayerActive("Layer_File")) {
             if (inputPath_.empty() || !FileExists(inputPath_)) {
-                Inform("NoOpenPicture");
+                Inform(session_.messages, "NoOpenPicture");
             } else if (outputPath_.empty()) {
-                Inform("NoSavePicture");
+                Inform(session_.messages, "NoSavePicture");
             } else {
                 RefreshDataBaseLists();
                 if (ui_->ListBox_DB->count() > 0) ui_->ListBox_DB->setCurrentRow(0);
@@ -92,7 +91,7 @@ void TPixadra_Main::Btn_NextClick() {
                 ActivateLayer("Layer_Options");
                 Spin_TileCountChange(ui_->Spin_TileCount);
             } else {
-                Inform("NoDataBaseChoosen");
+                Inform(session_.messages, "NoDataBaseChoosen");
             }
         } else if (LayerActive("Layer_Options")) {
             NextFromOptions();
@@ -108,16 +107,18 @@ void TPixadra_Main::NextFromDBWelcome() {
     if (ui_->CheckBox_DBWelcome_SearchDataBase->isChecked()) {
         if (ui_->Radio_DBWelcome_Existing->isChecked()) {
             ui_->CheckBox_DBAdd_Sync->setEnabled(true);
-            if (ui_->Combo_Existing_Add->currentText().isEmpty()) return Inform("NoDataBaseChoosen");
+            if (ui_->Combo_Existing_Add->currentText().isEmpty())
+                return Inform(session_.messages, "NoDataBaseChoosen");
         } else {
             ui_->CheckBox_DBAdd_Sync->setEnabled(false);
             if (CleanDataBaseName(ui_->Edit_NewDB->text().toStdString()).empty())
-                return Inform("NoDataBaseName");
+                return Inform(session_.messages, "NoDataBaseName");
         }
         ActivateLayer("Layer_ChooseSource");
     }
     if (ui_->CheckBox_DBWelcome_DelDataBase->isChecked()) {
-        if (ui_->Combo_Existing_Del->currentText().isEmpty()) return Inform("NoDataBaseChoosen");
+        if (ui_->Combo_Existing_Del->currentText().isEmpty())
+            return Inform(session_.messages, "NoDataBaseChoosen");
         EnterEditPage();
         ActivateLayer("Layer_DBDel");
     }
@@ -129,7 +130,7 @@ void TPixadra_Main::NextFromDBWelcome() {
 
 void TPixadra_Main::EnterEditPage() {
     BusyScope busy(*this);
-    LoadDataBase(EditedDataBasePath(), {}, gauge_.Outputs());
+    LoadDataBase(session_, EditedDataBasePath(), {}, gauge_.Outputs());
     LoadDataBaseToListBox();
     ui_->Label_Database->setText(ui_->Combo_Existing_Del->currentText());
     ui_->Label_Database->setToolTip(ui_->Combo_Existing_Del->currentText());
@@ -147,7 +148,7 @@ void TPixadra_Main::NextFromDBAdd() {
         } hideCancel{ui_->Btn_Cancel};
         const long double s = ui_->TrackBar_DBResolution->value();
         const bool existing = ui_->Radio_DBWelcome_Existing->isChecked();
-        AddPicturesToDatabase(folder, TargetDataBasePath(),
+        AddPicturesToDatabase(session_, folder, TargetDataBasePath(),
                               {.recursive = ui_->CheckBox_DBAdd_Rekursive->isChecked(),
                                .synchronise = existing && ui_->CheckBox_DBAdd_Sync->isChecked(),
                                .preview = ui_->CheckBox_DBAdd_Preview->isChecked(),
@@ -158,8 +159,8 @@ void TPixadra_Main::NextFromDBAdd() {
     }
     ui_->Image_Preview->Clear();
     // The only place that clears the cancel flag: a cancelled run stays on this page.
-    if (CancelFlag()) {
-        CancelFlag() = false;
+    if (session_.cancel) {
+        session_.cancel = false;
     } else {
         ActivateLayer("Layer_File");
     }
@@ -167,7 +168,7 @@ void TPixadra_Main::NextFromDBAdd() {
 
 void TPixadra_Main::NextFromOptions() {
     // Without a database the render would overwrite the mosaic with a white picture.
-    if (CheckedDataBases().empty()) return Inform("NoDataBaseChoosen");
+    if (CheckedDataBases().empty()) return Inform(session_.messages, "NoDataBaseChoosen");
     BusyScope busy(*this);
     RenderRequest request;
     request.inputPath = inputPath_;
@@ -184,7 +185,7 @@ void TPixadra_Main::NextFromOptions() {
     request.sourcesTable = ui_->CheckBox_File_CreateSourcesTable->isChecked();
     RenderOutcome outcome;
     try {
-        outcome = RenderMosaic(request, ui_->Image_Preview, gauge_.Outputs());
+        outcome = RenderMosaic(session_, request, ui_->Image_Preview, gauge_.Outputs());
     } catch (...) {
         outputPath_ = request.outputPath;  // the job may have given the name its ".bmp" already
         throw;

@@ -13,8 +13,9 @@
 namespace pixadra {
 namespace {
 
-void CanNotBlend() {
-    ShowLanguageDialog(GetLanguageWord("Messages", "CanNotBlend"), DialogKind::Error, DialogButtons::Ok);
+void CanNotBlend(const Messages& messages) {
+    ShowLanguageDialog(messages, GetLanguageWord(messages, "Messages", "CanNotBlend"), DialogKind::Error,
+                       DialogButtons::Ok);
 }
 
 }  // namespace
@@ -35,7 +36,7 @@ void TPixadra_Main::Btn_Blend_PreviewClick() {
             FitIntoBox(result, fitted, ui_->Image_Preview->Width(), ui_->Image_Preview->Height())) {
             ui_->Image_Preview->Show(fitted);
         } else {
-            CanNotBlend();
+            CanNotBlend(session_.messages);
         }
     });
 }
@@ -52,7 +53,7 @@ void TPixadra_Main::BlendSave() {
             // Written beside the mosaic and renamed over it: a failed save leaves it as it was.
             SaveBitmapAsBmp(result, outputPath_);
         } else {
-            CanNotBlend();
+            CanNotBlend(session_.messages);
         }
     }
     ShowDoneWithClose();

@@ -24,14 +24,13 @@
 namespace pixadra {
 namespace {
 
-QString DeletedLine() {
-    return "*" + Word("Const", "Deleted") + "*";
+QString DeletedLine(const Messages& messages) {
+    return "*" + QString::fromStdString(GetLanguageWord(messages, "Const", "Deleted")) + "*";
 }
 
 // The tile of the focused line, or null when there is none or it is deleted.
-const TDataBaseTile* FocusedTile(const QListWidget* list) {
+const TDataBaseTile* FocusedTile(const LoadedTileList& tiles, const QListWidget* list) {
     const int row = list->currentRow();
-    const auto& tiles = LoadedTiles();
     if (row < 0 || static_cast<std::size_t>(row) >= tiles.size()) return nullptr;
     return tiles[static_cast<std::size_t>(row)].get();
 }
@@ -44,11 +43,11 @@ std::string TPixadra_Main::EditedDataBasePath() const {
 
 void TPixadra_Main::LoadDataBaseToListBox() {
     const Progress progress = gauge_.Outputs();
-    progress.Begin(GetLanguageWord("GaugeMessages", "PrepareListbox"));
+    progress.Begin(GetLanguageWord(session_.messages, "GaugeMessages", "PrepareListbox"));
     QListWidget* list = ui_->ListBox_DataBase;
     list->setUpdatesEnabled(false);
     list->clear();
-    const auto& tiles = LoadedTiles();
+    const auto& tiles = session_.tiles;
     const std::size_t count = tiles.size();
     // Line numbers are as wide as the last index: 0..9 with one digit, 00..10 with two.
     const std::size_t digits = count > 0 ? std::to_string(count - 1).size() : 1;
@@ -60,7 +59,7 @@ void TPixadra_Main::LoadDataBaseToListBox() {
             number.insert(0, digits - number.size(), '0');
             lines << QString::fromStdString(number + "   -   " + ToDisplayUtf8(tiles[i]->Source));
         } else {
-            lines << DeletedLine();
+            lines << DeletedLine(session_.messages);
         }
         progress.Update(static_cast<int>((i + 1) * 100 / count));
     }
@@ -71,7 +70,7 @@ void TPixadra_Main::LoadDataBaseToListBox() {
 
 void TPixadra_Main::ListBox_DataBaseClick() {
     RunHandler([this] {
-        const TDataBaseTile* tile = FocusedTile(ui_->ListBox_DataBase);
+        const TDataBaseTile* tile = FocusedTile(session_.tiles, ui_->ListBox_DataBase);
         if (!tile) {
             ui_->Image_Preview->Clear();
             return;
@@ -95,12 +94,12 @@ void TPixadra_Main::Btn_DBDel_DelClick() {
         ui_->Image_Preview->Clear();
         QListWidget* list = ui_->ListBox_DataBase;
         list->setUpdatesEnabled(false);
-        auto& tiles = LoadedTiles();
+        auto& tiles = session_.tiles;
         const int rows = std::min<int>(list->count(), static_cast<int>(tiles.size()));
         for (int i = 0; i < rows; ++i) {
             if (!tiles[static_cast<std::size_t>(i)] || !list->item(i)->isSelected()) continue;
             tiles[static_cast<std::size_t>(i)].reset();
-            list->item(i)->setText(DeletedLine());
+            list->item(i)->setText(DeletedLine(session_.messages));
         }
         list->setUpdatesEnabled(true);
     });
@@ -108,7 +107,7 @@ void TPixadra_Main::Btn_DBDel_DelClick() {
 
 void TPixadra_Main::Btn_DBDel_SavePictureClick() {
     RunHandler([this] {
-        const TDataBaseTile* tile = FocusedTile(ui_->ListBox_DataBase);
+        const TDataBaseTile* tile = FocusedTile(session_.tiles, ui_->ListBox_DataBase);
         if (!tile) return;
         const std::string path = EditedDataBasePath();
         const auto jpeg = ReadTileJpeg(path, tile->DataOffset, tile->DataSize);
@@ -119,9 +118,10 @@ void TPixadra_Main::Btn_DBDel_SavePictureClick() {
         std::string name = *chosen;
         if (UpperExtension(name) != ".BMP") name += ".bmp";
         if (FileExists(name)) {
-            const ModalResult answer =
-                ShowLanguageDialog(FormatLanguageWord("Messages", "ConfirmFileOverwrite", {name}),
-                                   DialogKind::Confirmation, DialogButtons::YesNo);
+            const ModalResult answer = ShowLanguageDialog(
+                session_.messages,
+                FormatLanguageWord(session_.messages, "Messages", "ConfirmFileOverwrite", {name}),
+                DialogKind::Confirmation, DialogButtons::YesNo);
             if (answer != ModalResult::Yes) return;
         }
         SaveBitmapAsBmp(picture, name);
@@ -130,7 +130,7 @@ void TPixadra_Main::Btn_DBDel_SavePictureClick() {
 
 void TPixadra_Main::Btn_DBDel_DelDatabaseClick() {
     RunHandler([this] {
-        if (!DeleteDataBase(EditedDataBasePath(), true)) return;
+        if (!DeleteDataBase(session_.messages, EditedDataBasePath(), true)) return;
         ui_->Image_Preview->Clear();
         RefreshDataBaseLists();
         ActivateLayer("Layer_DBWelcome");

@@ -72,7 +72,7 @@ void TPixadra_Main::RefreshSizeAndGrid(bool drawGrid) {
     const GridSize grid =
         CalcTileGrid(inputWidth_, inputHeight_, SpinValue(ui_->Spin_TileCount), FormatType());
     ui_->Label_PictureSize->setText(QString::fromStdString(FormatLanguageWord(
-        "Other", "SizeLabel",
+        session_.messages, "Other", "SizeLabel",
         {std::to_string(tileWidth * grid.Columns), std::to_string(tileHeight * grid.Rows)})));
 
     // 4 bytes for each pixel of the mosaic, in 128 bits: tile sizes and counts of up to 10^8
@@ -100,8 +100,9 @@ void TPixadra_Main::TrackBar_DBResolutionChange() {
     const long double megapixels = static_cast<long double>(s * s) / 1000000.0L;
     const std::string separator = QLocale().decimalPoint().toStdString();
     const std::string side = std::to_string(s);
-    ui_->Label_DBResolution->setText(QString::fromStdString(FormatLanguageWord(
-        "Other", "ResolutionLabel", {FormatDecimal(megapixels, 4, separator), side, side})));
+    ui_->Label_DBResolution->setText(
+        QString::fromStdString(FormatLanguageWord(session_.messages, "Other", "ResolutionLabel",
+                                                  {FormatDecimal(megapixels, 4, separator), side, side})));
 }
 
 }  // namespace pixadra

@@ -101,8 +101,9 @@ void TPixadra_Main::Timer_SnapShotTimer() {
         if (!movie_->grab(frame)) {
             // Stop first: with the timer off, the warning comes once.
             Btn_RenderMovie_StopClick();
-            ShowLanguageDialog(GetLanguageWord("Messages", "CanNotGrab"), DialogKind::Warning,
-                               DialogButtons::Ok);
+            ShowLanguageDialog(session_.messages,
+                               GetLanguageWord(session_.messages, "Messages", "CanNotGrab"),
+                               DialogKind::Warning, DialogButtons::Ok);
             return;
         }
         // After the movie's end, or while it stands still, the player keeps handing out its last
@@ -116,8 +117,8 @@ void TPixadra_Main::Timer_SnapShotTimer() {
         // Read afresh: the database and the resolution come from other pages' controls.
         const long double resolution = ui_->TrackBar_DBResolution->value();
         // A frame refused for its size may be stored at a later tick, after the resolution changed.
-        if (AddPicture(frame, lastMovieName_, TargetDataBasePath(), Trunc(resolution * resolution), false,
-                       preview, Trunc((resolution / 2) * (resolution / 2)))) {
+        if (AddPicture(session_, frame, lastMovieName_, TargetDataBasePath(), Trunc(resolution * resolution),
+                       false, preview, Trunc((resolution / 2) * (resolution / 2)))) {
             lastStoredFrame_ = frameNumber;
         }
     });

@@ -15,11 +15,10 @@
 #include "ApplicationSetup.h"
 #include "Artwork.h"
 #include "FileChooser.h"
+#include "MessageBoxPresenter.h"
 #include "PreviewView.h"
 #include "WindowScopes.h"
 #include "WizardControls.h"
-#include "engine/CancelFlag.h"
-#include "support/ApplicationTitle.h"
 #include "support/Language.h"
 #include "support/Locale.h"
 #include "support/SystemInfo.h"
@@ -36,8 +35,8 @@ constexpr std::array kLayerNames = {
 
 }  // namespace
 
-QString Word(const char* section, const char* key) {
-    return QString::fromStdString(GetLanguageWord(section, key));
+QString TPixadra_Main::Word(const char* section, const char* key) const {
+    return QString::fromStdString(GetLanguageWord(session_.messages, section, key));
 }
 
 TPixadra_Main::TPixadra_Main(WizardServices services, QWidget* parent)
@@ -61,7 +60,7 @@ TPixadra_Main::TPixadra_Main(WizardServices services, QWidget* parent)
     if (!services_.openUrl) services_.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     if (!services_.showError) {
         services_.showError = [this](const QString& message) {
-            QMessageBox::critical(this, QString::fromStdString(ApplicationTitle()), message);
+            QMessageBox::critical(this, QString::fromStdString(session_.messages.applicationTitle), message);
         };
     }
     gauge_.Bind(ui_->Gauge_Main, ui_->Label_Gauge);
@@ -73,10 +72,17 @@ TPixadra_Main::TPixadra_Main(WizardServices services, QWidget* parent)
     InstallEnterKeys();
 
     // Creation: the databases start in the program's own folder; the language file is read
-    // (main has stopped the program already when it is missing); the preview bitmap exists.
+    // (main has stopped the program already when it is missing); the engine's dialogs are
+    // message boxes over this window; the preview bitmap exists.
     databaseFolder_ = ExecutableFolder();
-    LoadLanguageFile();
-    SetDecimalSeparator(QLocale().decimalPoint().toStdString());
+    LoadLanguageFile(session_.messages);
+    session_.messages.decimalSeparator = QLocale().decimalPoint().toStdString();
+    if (!services_.dialogs) {
+        ownPresenter_ = std::make_unique<MessageBoxPresenter>(session_.messages, this);
+        services_.dialogs = ownPresenter_.get();
+    }
+    session_.messages.presenter = services_.dialogs;
+    ui_->Layer_DBWelcome->UseMessages(session_.messages);
     previewBitmap_ = std::make_unique<Bitmap>();
 }
 
@@ -139,7 +145,7 @@ void TPixadra_Main::ActivateLayer(const QString& name) {
     if (page) page->show();
     currentLayer_ = page ? page->objectName() : name;
     ui_->Label_Header->setText(
-        QString::fromStdString(GetLanguageWord("Headers", currentLayer_.toStdString())));
+        QString::fromStdString(GetLanguageWord(session_.messages, "Headers", currentLayer_.toStdString())));
 }
 
 bool TPixadra_Main::LayerActive(const QString& name) const {
@@ -173,7 +179,7 @@ void TPixadra_Main::SetBusy(bool busy) {
 }
 
 void TPixadra_Main::Btn_CancelClick() {
-    CancelFlag() = true;
+    session_.cancel = true;
 }
 
 void TPixadra_Main::RunHandler(const std::function<void()>& body) {
@@ -203,7 +209,7 @@ void TPixadra_Main::showEvent(QShowEvent* event) {
 void TPixadra_Main::closeEvent(QCloseEvent* event) {
     // Closing never is refused; the adding loop stops before its next picture. What running
     // work still uses is released only once that work has returned.
-    CancelFlag() = true;
+    session_.cancel = true;
     event->accept();
     if (handlerDepth_ > 0) {
         releasePending_ = true;
@@ -216,7 +222,7 @@ void TPixadra_Main::ReleaseResources() {
     releasePending_ = false;
     if (released_) return;
     released_ = true;
-    FreeLanguageFile();
+    FreeLanguageFile(session_.messages);
     previewBitmap_.reset();
 }
 

@@ -11,8 +11,10 @@
 
 #include "FileChooser.h"
 #include "GaugeOutputs.h"
+#include "engine/Session.h"
 #include "imaging/Bitmap.h"
 #include "imaging/TileShape.h"
+#include "support/Dialogs.h"
 
 class QAbstractSpinBox;
 class QSpinBox;
@@ -29,6 +31,7 @@ struct SettingEntry;
 // What the window asks of its surroundings; tests replace these.
 struct WizardServices {
     FileChooser* files = nullptr;                   // null: file dialogs of the window's own
+    DialogPresenter* dialogs = nullptr;             // null: message boxes over the window
     std::function<std::string()> documentsFolder;   // null: the user's documents folder
     std::function<int64_t()> availableMemory;       // null: AvailableMemory()
     std::function<void(const QUrl&)> openUrl;       // null: the desktop's browser or mail program
@@ -80,6 +83,10 @@ class TPixadra_Main : public QWidget {
     bool ResourcesReleased() const { return released_; }
 
     WizardControls* Controls() const { return ui_.get(); }
+    // The window's engine session: its loaded tiles, grid, words and cancel flag.
+    Session& EngineSession() { return session_; }
+    // The word of the language file as Qt text.
+    QString Word(const char* section, const char* key) const;
 
   public slots:
     void Btn_NextClick();
@@ -162,9 +169,12 @@ class TPixadra_Main : public QWidget {
     QString NoneCaption() const;
     void OpenLink(const QUrl& url);
 
+    // The session first: the presenter and every page's work refer to it.
+    Session session_;
     std::unique_ptr<WizardControls> ui_;
     WizardServices services_;
     std::unique_ptr<FileChooser> ownChooser_;
+    std::unique_ptr<DialogPresenter> ownPresenter_;
     GaugeOutputs gauge_;
 
     QString currentLayer_;

@@ -30,7 +30,4 @@ class BusyScope {
     TPixadra_Main& window_;
 };
 
-// The word of the language file as Qt text.
-QString Word(const char* section, const char* key);
-
 }  // namespace pixadra

@@ -17,7 +17,10 @@ int main(int argc, char* argv[]) {
     pixadra::SetUpApplication(app);
     const bool check = pixadra::StartupCheckRequested();
 
-    if (!pixadra::LoadLanguageFile()) {
+    // The window reads the language file into its own session; this reading only checks that
+    // the program can speak at all, and in which language.
+    pixadra::Messages startup;
+    if (!pixadra::LoadLanguageFile(startup)) {
         const std::string message = pixadra::FatalLanguageFileMessage();
         std::fprintf(stderr, "pixadra: %s\n", message.c_str());
         QMessageBox box(QMessageBox::Critical, "Pixadra", QString::fromStdString(message), QMessageBox::Ok);
@@ -26,17 +29,14 @@ int main(int argc, char* argv[]) {
         return 0;
     }
 
-    pixadra::MessageBoxPresenter presenter;
-    pixadra::SetDialogPresenter(&presenter);
+    pixadra::MessageBoxPresenter presenter(startup);
+    startup.presenter = &presenter;
     const bool qtTranslated =
         pixadra::InstallQtTranslations(
-            app, QString::fromStdString(pixadra::GetLanguageWord("Other", "Locale"))) != nullptr;
+            app, QString::fromStdString(pixadra::GetLanguageWord(startup, "Other", "Locale"))) != nullptr;
     pixadra::TPixadra_Main window;
-    presenter.SetParent(&window);
     if (check)
         pixadra::ArmStartupCheck(window, QString::fromStdString(pixadra::LanguageFilePath()), qtTranslated);
     window.show();
-    const int code = app.exec();
-    pixadra::SetDialogPresenter(nullptr);
-    return code;
+    return app.exec();
 }

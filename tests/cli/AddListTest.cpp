@@ -106,6 +106,7 @@ TEST(CliAddTest, ResolutionSetsStoredSizeAndMinimum) {
 }
 
 TEST(CliAddTest, NameIsCleanedAndProgressFollowsQuiet) {
+    testing::TestSession session;
     TempFolder dir;
     std::filesystem::create_directories(dir.File("pictures"));
     WriteTilePictures(dir.File("pictures/"), 2);
@@ -115,7 +116,8 @@ TEST(CliAddTest, NameIsCleanedAndProgressFollowsQuiet) {
     EXPECT_TRUE(FileExists(dir.File("db/Urlaub2024.idx")));
     EXPECT_TRUE(FileExists(dir.File("db/Urlaub2024.dat")));
     // Not a terminal: one line per label, in the language file's words.
-    EXPECT_NE(added.err.find(GetLanguageWord("GaugeMessages", "SearchForPictures") + "\n"), std::string::npos)
+    EXPECT_NE(added.err.find(GetLanguageWord(session.messages, "GaugeMessages", "SearchForPictures") + "\n"),
+              std::string::npos)
         << added.err;
 
     const CliResult quiet = RunCli({"list", "--databases", dir.File("db"), "Urlaub2024", "--quiet"});

@@ -61,11 +61,12 @@ TEST(CliBlendTest, FactorZeroKeepsTheMosaicAndHundredGivesTheResampledPicture) {
 }
 
 TEST(CliBlendTest, MissingMosaicReportsCanNotBlendAndWritesNothing) {
+    testing::TestSession session;
     TempFolder out;
     const CliResult result = RunCli({"blend", "--input", SharedRenderSetup().input, "--mosaic",
                                      out.File("gone.bmp"), "--tiles", "10", "--factor", "50"});
     EXPECT_EQ(result.status, 1) << Describe(result);
-    std::string word = GetLanguageWord("Messages", "CanNotBlend");
+    std::string word = GetLanguageWord(session.messages, "Messages", "CanNotBlend");
     std::erase(word, '\r');
     EXPECT_NE(result.err.find(word), std::string::npos) << result.err;
     EXPECT_NE(result.err.find(out.File("gone.bmp")), std::string::npos) << result.err;

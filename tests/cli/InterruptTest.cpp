@@ -61,13 +61,14 @@ TEST(CliInterruptTest, CtrlCStopsAddingWithAnIntactDatabase) {
 }
 
 TEST(CliInterruptTest, ASecondAddWaitsForTheDatabaseSaysSoAndCanBeInterrupted) {
+    testing::TestSession session;
     TempFolder dir;
     std::filesystem::create_directories(dir.File("pictures"));
     WriteTilePictures(dir.File("pictures/"), 3);
     const std::string database = dir.File("db/shared");
     std::filesystem::create_directories(dir.File("db"));
-    ASSERT_TRUE(LoadLanguageFile());
-    const std::string wait = FormatLanguageWord("GaugeMessages", "WaitForDataBase", {"shared"});
+    const std::string wait =
+        FormatLanguageWord(session.messages, "GaugeMessages", "WaitForDataBase", {"shared"});
 
     for (bool interrupt : {true, false}) {
         // Another writer holds the database's write lock (flock on its data file).

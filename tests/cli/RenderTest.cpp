@@ -73,11 +73,12 @@ TEST(CliRenderTest, PrintsTheFinalNameAfterTheBmpRule) {
 
 // 12 tiles, 100 cells, 5 uses each: Round(100 / 5) = 20 >= 12, so the job warns.
 TEST(CliRenderTest, TooFewTilesDeclineWithoutYesAndRenderWithIt) {
+    testing::TestSession session;
     TempFolder out;
     const std::vector<std::string> few{"--tiles", "100", "--max-uses", "5"};
     const CliResult declined = RunCli(RenderArgs(out.File("m.bmp"), few));
     EXPECT_EQ(declined.status, 3) << Describe(declined);
-    std::string warning = FormatLanguageWord("Messages", "MoreTilesAsInDatabase", {"11"});
+    std::string warning = FormatLanguageWord(session.messages, "Messages", "MoreTilesAsInDatabase", {"11"});
     std::erase(warning, '\r');
     EXPECT_NE(declined.err.find(warning), std::string::npos) << declined.err;
     EXPECT_EQ(declined.out, "");

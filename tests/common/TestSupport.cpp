@@ -30,11 +30,33 @@ TempFolder::~TempFolder() {
     std::filesystem::remove_all(path_, ec);
 }
 
-ScriptedDialogs::ScriptedDialogs() : previous_(CurrentDialogPresenter()) {
-    SetDialogPresenter(this);
+void UseProgramWords(Messages& messages) {
+    static const std::optional<IniFile> words = [] {
+        Messages loaded;
+        LoadLanguageFile(loaded);
+        return loaded.words;
+    }();
+    messages.words = words;
+}
+
+const Messages& ProgramWords() {
+    static const Messages words = [] {
+        Messages m;
+        UseProgramWords(m);
+        return m;
+    }();
+    return words;
+}
+
+TestSession::TestSession() {
+    UseProgramWords(messages);
+}
+
+ScriptedDialogs::ScriptedDialogs(Messages& messages) : messages_(&messages), previous_(messages.presenter) {
+    messages.presenter = this;
 }
 ScriptedDialogs::~ScriptedDialogs() {
-    SetDialogPresenter(previous_);
+    if (messages_) messages_->presenter = previous_;
 }
 
 ModalResult ScriptedDialogs::Present(const DialogRequest& request) {
@@ -77,15 +99,6 @@ std::string ReadFileText(const std::string& path) {
 }
 
 }  // namespace pixadra::testing
-
-namespace {
-// Every test binary has Default.lang beside it; load it once so words and dialogs work.
-class LanguageEnvironment : public ::testing::Environment {
-  public:
-    void SetUp() override { pixadra::LoadLanguageFile(); }
-};
-const auto* const g_languageEnvironment = ::testing::AddGlobalTestEnvironment(new LanguageEnvironment);
-}  // namespace
 
 namespace pixadra {
 std::ostream& operator<<(std::ostream& out, TileShape shape) {

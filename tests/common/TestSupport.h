@@ -1,12 +1,13 @@
 #pragma once
-// Helpers shared by the test suites: temporary folders, scripted dialog answers and a
-// recorder of progress updates.
+// Helpers shared by the test suites: a fresh engine session, temporary folders, scripted
+// dialog answers and a recorder of progress updates.
 #include <deque>
 #include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/Session.h"
 #include "imaging/TileShape.h"
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
@@ -29,12 +30,26 @@ class TempFolder {
     std::string path_;
 };
 
-// Answers dialogs from a script and records every request; installs itself as the presenter
-// for its lifetime.
+// A fresh session, as a front end starts one: the program's own words (Default.lang beside the
+// test), no presenter, nothing loaded.
+struct TestSession : Session {
+    TestSession();
+};
+
+// The program's words (read once per test binary) into `messages`.
+void UseProgramWords(Messages& messages);
+// Messages with the program's words and no presenter, for the texts a test expects.
+const Messages& ProgramWords();
+
+// Answers dialogs from a script and records every request. Made with a session's messages, it is
+// their presenter for its lifetime; made without, it waits to be handed to a window.
 class ScriptedDialogs : public DialogPresenter {
   public:
-    ScriptedDialogs();
+    ScriptedDialogs() = default;
+    explicit ScriptedDialogs(Messages& messages);
     ~ScriptedDialogs() override;
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
     void Answer(ModalResult result) { answers_.push_back(result); }
     ModalResult Present(const DialogRequest& request) override;
     void PresentPlain(const std::string& text) override;
@@ -44,6 +59,7 @@ class ScriptedDialogs : public DialogPresenter {
 
   private:
     std::deque<ModalResult> answers_;
+    Messages* messages_ = nullptr;  // whose presenter this is
     DialogPresenter* previous_ = nullptr;
 };
 

@@ -39,12 +39,9 @@ std::string CaseName(const ::testing::TestParamInfo<std::string>& info) {
 
 class Crasher : public ::testing::TestWithParam<std::string> {
   protected:
-    void TearDown() override {
-        LoadedTiles().clear();
-        LoadLanguageFile();  // the program's own words again
-    }
+    testing::TestSession session;
     testing::TempFolder folder_;
-    testing::ScriptedDialogs dialogs_;
+    testing::ScriptedDialogs dialogs_{session.messages};
 };
 
 TEST_P(Crasher, IsRefusedQuicklyWithoutALargeAllocation) {
@@ -55,11 +52,11 @@ TEST_P(Crasher, IsRefusedQuicklyWithoutALargeAllocation) {
     if (extension == ".IDX") {
         std::filesystem::copy_file(source, folder_.File("crasher.idx"));
         try {
-            LoadDataBase(folder_.File("crasher"));
+            LoadDataBase(session, folder_.File("crasher"));
         } catch (const PixadraError&) {
         }
     } else if (extension == ".LANG") {
-        if (LoadLanguageFileFrom(source)) GetLanguageWord("Const", "OK");
+        if (LoadLanguageFileFrom(session.messages, source)) GetLanguageWord(session.messages, "Const", "OK");
     } else {
         Bitmap bitmap;
         PictureLoadFailure failure;

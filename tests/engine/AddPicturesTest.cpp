@@ -10,18 +10,17 @@
 
 #include "common/TestSupport.h"
 #include "engine/AddPictures.h"
-#include "engine/CancelFlag.h"
 #include "engine/DatabaseFiles.h"
 #include "engine/DatabaseWriter.h"
 #include "engine/IndexBytes.h"
 #include "engine/LoadedTiles.h"
+#include "engine/Session.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Errors.h"
 #include "support/Language.h"
-#include "support/Locale.h"
 
 namespace pixadra {
 namespace {
@@ -106,17 +105,10 @@ class FakePreview : public PreviewImage {
 
 class AddPicturesTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        CancelFlag() = false;
-        LoadedTiles().clear();
-    }
-    void TearDown() override {
-        CancelFlag() = false;
-        LoadedTiles().clear();
-    }
+    testing::TestSession session;
     TempFolder pictures;
     TempFolder databases;
-    ScriptedDialogs dialogs;
+    ScriptedDialogs dialogs{session.messages};
 };
 
 TEST_F(AddPicturesTest, FolderBecomesExactlyTheExpectedDatabase) {
@@ -134,8 +126,9 @@ TEST_F(AddPicturesTest, FolderBecomesExactlyTheExpectedDatabase) {
     WriteFile(root + "sources.list.txt", "a.jpg;Holiday at sea\r\nb.jpg;Rex;2003\r\n.e.jpg\r\n");
     const std::string db = databases.File("Tiles");
 
-    EXPECT_EQ(
-        AddPicturesToDatabase(root, db, {.recursive = true, .targetArea = kTarget, .minArea = kMinimum}), 4);
+    EXPECT_EQ(AddPicturesToDatabase(session, root, db,
+                                    {.recursive = true, .targetArea = kTarget, .minArea = kMinimum}),
+              4);
 
     const ExpectedTile e = Expect(root + ".e.jpg", "", 0);
     const ExpectedTile a = Expect(root + "a.jpg", "Holiday at sea", e.jpeg.size());
@@ -158,45 +151,46 @@ TEST_F(AddPicturesTest, FolderBecomesExactlyTheExpectedDatabase) {
         346);
 
     // A second run with synchronisation stores nothing and leaves both files as they were.
-    EXPECT_EQ(
-        AddPicturesToDatabase(
-            root, db, {.recursive = true, .synchronise = true, .targetArea = kTarget, .minArea = kMinimum}),
-        0);
+    EXPECT_EQ(AddPicturesToDatabase(
+                  session, root, db,
+                  {.recursive = true, .synchronise = true, .targetArea = kTarget, .minArea = kMinimum}),
+              0);
     EXPECT_EQ(ReadFileText(db + ".idx"), index);
     EXPECT_EQ(ReadFileText(db + ".dat"), data);
 
     // Load, delete the tile of a.jpg, save: three records remain with their offsets.
-    LoadDataBase(db);
-    ASSERT_EQ(LoadedTiles().size(), 4u);
-    EXPECT_EQ(LoadedTiles()[1]->Source, "Holiday at sea");
-    LoadedTiles()[1].reset();
-    SaveDataBaseIndex(db);
+    LoadDataBase(session, db);
+    ASSERT_EQ(session.tiles.size(), 4u);
+    EXPECT_EQ(session.tiles[1]->Source, "Holiday at sea");
+    session.tiles[1].reset();
+    SaveDataBaseIndex(session, db);
     EXPECT_EQ(ReadFileText(db + ".idx").substr(30), e.record + b.record + c.record);
     EXPECT_EQ(ReadFileText(db + ".idx~"), index);
     EXPECT_EQ(ReadFileText(db + ".dat"), data);
 
     // Synchronising now stores only the deleted picture again, at the end of the data file.
-    EXPECT_EQ(
-        AddPicturesToDatabase(
-            root, db, {.recursive = true, .synchronise = true, .targetArea = kTarget, .minArea = kMinimum}),
-        1);
+    EXPECT_EQ(AddPicturesToDatabase(
+                  session, root, db,
+                  {.recursive = true, .synchronise = true, .targetArea = kTarget, .minArea = kMinimum}),
+              1);
     const ExpectedTile again = Expect(root + "a.jpg", "Holiday at sea", data.size());
     EXPECT_EQ(ReadFileText(db + ".idx").substr(30), e.record + b.record + c.record + again.record);
 
     // Without synchronisation every picture is stored again.
-    EXPECT_EQ(AddPicturesToDatabase(root, db, {.targetArea = kTarget, .minArea = kMinimum}), 3);
+    EXPECT_EQ(AddPicturesToDatabase(session, root, db, {.targetArea = kTarget, .minArea = kMinimum}), 3);
     EXPECT_EQ(ReadFileText(db + ".idx").size(), 30u + 7 * 562u);
 }
 
 TEST_F(AddPicturesTest, SynchronisingTellsNamesApartByCase) {
     WriteJpeg(pictures.File("a.jpg"), Gradient(400, 300, 10));
     const std::string db = databases.File("Cased");
-    ASSERT_EQ(AddPicturesToDatabase(pictures.Path(), db, {.targetArea = kTarget, .minArea = kMinimum}), 1);
+    ASSERT_EQ(
+        AddPicturesToDatabase(session, pictures.Path(), db, {.targetArea = kTarget, .minArea = kMinimum}), 1);
     const std::string data = ReadFileText(db + ".dat");
 
     // A.jpg is another file beside a.jpg: it is the one new picture.
     WriteJpeg(pictures.File("A.jpg"), Gradient(400, 300, 200));
-    EXPECT_EQ(AddPicturesToDatabase(pictures.Path(), db,
+    EXPECT_EQ(AddPicturesToDatabase(session, pictures.Path(), db,
                                     {.synchronise = true, .targetArea = kTarget, .minArea = kMinimum}),
               1);
     const std::string index = ReadFileText(db + ".idx");
@@ -204,7 +198,7 @@ TEST_F(AddPicturesTest, SynchronisingTellsNamesApartByCase) {
     const ExpectedTile a = Expect(pictures.File("a.jpg"), pictures.File("a.jpg"), 0);
     const ExpectedTile upper = Expect(pictures.File("A.jpg"), pictures.File("A.jpg"), data.size());
     EXPECT_EQ(index.substr(30), a.record + upper.record);
-    EXPECT_EQ(AddPicturesToDatabase(pictures.Path(), db,
+    EXPECT_EQ(AddPicturesToDatabase(session, pictures.Path(), db,
                                     {.synchronise = true, .targetArea = kTarget, .minArea = kMinimum}),
               0);
 }
@@ -213,7 +207,7 @@ TEST_F(AddPicturesTest, NothingStoredLeavesNoFiles) {
     WriteJpeg(pictures.File("small.jpg"), Gradient(140, 150, 0));
     WriteFile(pictures.File("broken.png"), "xx");
     const std::string db = databases.File("Empty");
-    EXPECT_EQ(AddPicturesToDatabase(pictures.Path(), db,
+    EXPECT_EQ(AddPicturesToDatabase(session, pictures.Path(), db,
                                     {.recursive = true, .targetArea = kTarget, .minArea = kMinimum}),
               0);
     EXPECT_TRUE(std::filesystem::is_empty(databases.Path()));
@@ -235,14 +229,14 @@ TEST_F(AddPicturesTest, PicturesThatCannotBeTilesAreSkippedAndTheRunGoesOn) {
         SaveBitmapAsBmp(Gradient(c.width, c.height, 0), folder.File("2-bad.bmp"));
         WriteJpeg(folder.File("3-good.jpg"), Gradient(900, 1200, 80));
         const std::string db = databases.File(std::string("Skips") + std::to_string(c.side));
-        EXPECT_EQ(AddPicturesToDatabase(folder.Path(), db,
+        EXPECT_EQ(AddPicturesToDatabase(session, folder.Path(), db,
                                         {.targetArea = c.side * c.side, .minArea = c.side * c.side / 4}),
                   2)
             << c.what;
-        LoadDataBase(db, {.namesOnly = true});
-        ASSERT_EQ(LoadedTiles().size(), 2u) << c.what;
-        EXPECT_EQ(LoadedTiles()[0]->FileName, folder.File("1-good.jpg")) << c.what;
-        EXPECT_EQ(LoadedTiles()[1]->FileName, folder.File("3-good.jpg")) << c.what;
+        LoadDataBase(session, db, {.namesOnly = true});
+        ASSERT_EQ(session.tiles.size(), 2u) << c.what;
+        EXPECT_EQ(session.tiles[0]->FileName, folder.File("1-good.jpg")) << c.what;
+        EXPECT_EQ(session.tiles[1]->FileName, folder.File("3-good.jpg")) << c.what;
     }
 }
 
@@ -272,7 +266,7 @@ TEST_F(AddPicturesTest, AddPictureSizes) {
     for (const Case& c : cases) {
         const std::string db = databases.File("Sizes" + std::to_string(n++));
         Bitmap bitmap = Gradient(c.width, c.height, 0);
-        EXPECT_EQ(AddPicture(bitmap, "/p/x.jpg", db, c.target, false, nullptr, c.minimum), c.stored);
+        EXPECT_EQ(AddPicture(session, bitmap, "/p/x.jpg", db, c.target, false, nullptr, c.minimum), c.stored);
         if (!c.stored) {
             EXPECT_FALSE(FileExists(db + ".idx"));
             continue;
@@ -291,7 +285,8 @@ TEST_F(AddPicturesTest, PreviewShowsEachPictureAndItsErrorsAreIgnored) {
         int events = 0;
         Bitmap bitmap = Gradient(400, 300, 0);
         const std::string db = databases.File(fail ? "Failing" : "Shown");
-        EXPECT_TRUE(AddPicture(bitmap, "/p/x.jpg", db, kTarget, true, &preview, kMinimum, [&] { ++events; }));
+        EXPECT_TRUE(AddPicture(session, bitmap, "/p/x.jpg", db, kTarget, true, &preview, kMinimum,
+                               [&] { ++events; }));
         EXPECT_EQ(FileSize(db + ".idx"), 30 + 562);
         if (!fail) {
             EXPECT_EQ(preview.shown, (std::vector<std::pair<int, int>>{{100, 75}}));
@@ -304,21 +299,21 @@ TEST_F(AddPicturesTest, CancelStopsBeforeTheNextPicture) {
     for (const char* name : {"1.jpg", "2.jpg", "3.jpg"})
         WriteJpeg(pictures.File(name), Gradient(200, 200, 0));
     // The clock is read once at the start and once after each picture.
-    static int calls;
-    calls = 0;
-    auto cancellingClock = +[]() -> int64_t {
-        if (++calls == 2) CancelFlag() = true;
+    int calls = 0;
+    auto cancellingClock = [&]() -> int64_t {
+        if (++calls == 2) session.cancel = true;
         return 0;
     };
     const std::string db = databases.File("Cancelled");
-    EXPECT_EQ(AddPicturesToDatabase(pictures.Path(), db,
+    EXPECT_EQ(AddPicturesToDatabase(session, pictures.Path(), db,
                                     {.targetArea = kTarget, .minArea = kMinimum, .clock = cancellingClock}),
               1);
     EXPECT_EQ(FileSize(db + ".idx"), 30 + 562);
 
-    CancelFlag() = true;
+    session.cancel = true;
     const std::string untouched = databases.File("Untouched");
-    EXPECT_EQ(AddPicturesToDatabase(pictures.Path(), untouched, {.targetArea = kTarget, .minArea = kMinimum}),
+    EXPECT_EQ(AddPicturesToDatabase(session, pictures.Path(), untouched,
+                                    {.targetArea = kTarget, .minArea = kMinimum}),
               0);
     EXPECT_FALSE(FileExists(untouched + ".idx"));
 }
@@ -338,7 +333,7 @@ TEST_F(AddPicturesTest, AFailedRunSaysHowManyTilesItStoredAndKeepsThem) {
         const rlimit fileSize{limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &fileSize);
         try {
-            AddPicturesToDatabase(pictures.Path(), db, {.targetArea = kTarget, .minArea = kMinimum});
+            AddPicturesToDatabase(session, pictures.Path(), db, {.targetArea = kTarget, .minArea = kMinimum});
         } catch (const AddingStopped& e) {
             const std::string message = e.what();
             const bool counted = e.Stored() == 2 && message.find(e.Cause()) == 0 &&
@@ -369,7 +364,8 @@ TEST_F(AddPicturesTest, ASecondRunWaitsForTheWriteLockAndSaysSo) {
     for (const char* name : {"1.jpg", "2.jpg"}) WriteJpeg(pictures.File(name), Gradient(200, 200, 0));
     const std::string db = databases.File("Busy");
     AppendTile(db, std::vector<uint8_t>{'J'}, IndexRecord{});
-    const std::string wait = FormatLanguageWord("GaugeMessages", "WaitForDataBase", {"Busy"});
+    const std::string wait =
+        FormatLanguageWord(session.messages, "GaugeMessages", "WaitForDataBase", {"Busy"});
 
     for (bool cancel : {true, false}) {
         const std::string index = ReadFileText(db + ".idx");
@@ -383,13 +379,14 @@ TEST_F(AddPicturesTest, ASecondRunWaitsForTheWriteLockAndSaysSo) {
             ++recorder.eventPasses;
             if (++polls < 3) return;
             if (cancel) {
-                CancelFlag() = true;
+                session.cancel = true;
             } else {
                 holder.reset();
             }
         };
         const int64_t stored = AddPicturesToDatabase(
-            pictures.Path(), db, {.synchronise = true, .targetArea = kTarget, .minArea = kMinimum}, progress);
+            session, pictures.Path(), db, {.synchronise = true, .targetArea = kTarget, .minArea = kMinimum},
+            progress);
         ASSERT_FALSE(recorder.labels.empty());
         EXPECT_EQ(recorder.labels.front(), wait) << cancel;
         EXPECT_EQ(recorder.labels.back(), "") << cancel;
@@ -400,10 +397,11 @@ TEST_F(AddPicturesTest, ASecondRunWaitsForTheWriteLockAndSaysSo) {
             EXPECT_TRUE(ReadFileText(db + ".dat") == data);
         } else {
             EXPECT_EQ(stored, 2);
-            EXPECT_EQ(recorder.labels[1], GetLanguageWord("GaugeMessages", "SearchForPictures"));
+            EXPECT_EQ(recorder.labels[1],
+                      GetLanguageWord(session.messages, "GaugeMessages", "SearchForPictures"));
             EXPECT_EQ(ReadFileText(db + ".idx").size(), 30u + 3 * 562u);
         }
-        CancelFlag() = false;
+        session.cancel = false;
     }
 }
 
@@ -419,7 +417,7 @@ TEST_F(AddPicturesTest, TwoSynchronisedRunsAtOnceStoreEachPictureOnce) {
         child = ::fork();
         if (child == 0) {
             try {
-                AddPicturesToDatabase(pictures.Path(), db,
+                AddPicturesToDatabase(session, pictures.Path(), db,
                                       {.synchronise = true, .targetArea = kTarget, .minArea = kMinimum});
             } catch (...) {
                 ::_exit(4);
@@ -432,9 +430,9 @@ TEST_F(AddPicturesTest, TwoSynchronisedRunsAtOnceStoreEachPictureOnce) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    LoadDataBase(db, {.namesOnly = true});
+    LoadDataBase(session, db, {.namesOnly = true});
     std::vector<std::string> names;
-    for (const auto& tile : LoadedTiles()) names.push_back(tile->FileName);
+    for (const auto& tile : session.tiles) names.push_back(tile->FileName);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names.size(), 1u + kPictures);
     EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "a picture was stored twice";
@@ -444,24 +442,21 @@ TEST_F(AddPicturesTest, SpeedLabelEveryTwoSeconds) {
     for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg"}) {
         WriteJpeg(pictures.File(name), Gradient(200, 200, 0));
     }
-    static const int64_t kTimes[] = {0, 100, 1000, 2001, 4002};  // start, then after each picture
-    static int call;
-    call = 0;
-    auto scriptedClock = +[]() -> int64_t { return kTimes[call++]; };
-    const std::string separator = DecimalSeparator();
-    SetDecimalSeparator(",");
+    const int64_t times[] = {0, 100, 1000, 2001, 4002};  // start, then after each picture
+    int call = 0;
+    auto scriptedClock = [&]() -> int64_t { return times[call++]; };
+    session.messages.decimalSeparator = ",";
     ProgressRecorder recorder;
-    AddPicturesToDatabase(pictures.Path(), databases.File("Timed"),
+    AddPicturesToDatabase(session, pictures.Path(), databases.File("Timed"),
                           {.targetArea = kTarget, .minArea = kMinimum, .clock = scriptedClock},
                           recorder.Outputs());
-    SetDecimalSeparator(separator);
 
-    const std::string word = GetLanguageWord("GaugeMessages", "AddPicturesToDatabase");
-    EXPECT_EQ(recorder.labels,
-              (std::vector<std::string>{GetLanguageWord("GaugeMessages", "SearchForPictures"),
-                                        FormatPattern(word, {"2", "4", "1"}),     // 2 / 2.001 s
-                                        FormatPattern(word, {"3", "4", "0,75"}),  // 3 / 4.002 s
-                                        ""}));
+    const std::string word = GetLanguageWord(session.messages, "GaugeMessages", "AddPicturesToDatabase");
+    EXPECT_EQ(recorder.labels, (std::vector<std::string>{
+                                   GetLanguageWord(session.messages, "GaugeMessages", "SearchForPictures"),
+                                   FormatPattern(word, {"2", "4", "1"}),     // 2 / 2.001 s
+                                   FormatPattern(word, {"3", "4", "0,75"}),  // 3 / 4.002 s
+                                   ""}));
     // Trunc(i / (count / 100)) + 1, set every time.
     EXPECT_EQ(recorder.positions, (std::vector<int>{0, 51, 76, 0}));
     EXPECT_EQ(recorder.eventPasses, 4);

@@ -52,8 +52,7 @@ TEST(MosaicTileSizeTest, AgreesWithTheSizeTilesAreScaledTo) {
 
 class CompositionTest : public ::testing::Test {
   protected:
-    void TearDown() override { TheCellGrid().clear(); }
-
+    testing::TestSession session;
     std::string Database(const std::string& name) const { return folder.Path() + name; }
 
     testing::TempFolder folder;
@@ -70,9 +69,9 @@ TEST_F(CompositionTest, GridWithoutTilesGivesAWhiteMosaicOfFullSize) {
                           {44, 25, 1200, TileShape::Portrait, 1320, 1000},
                           {3, 2, 1200, TileShape::Landscape, 120, 60}};
     for (const Case& c : cases) {
-        testing::MakeEmptyGrid(c.columns, c.rows);
+        testing::MakeEmptyGrid(session, c.columns, c.rows);
         const std::string out = folder.File("white.bmp");
-        CreatePicture(out, c.area, c.shape, folder.Path());
+        CreatePicture(session, out, c.area, c.shape, folder.Path());
         const Bitmap mosaic = testing::ReadMosaic(out);
         EXPECT_EQ(mosaic.Width(), c.width);
         EXPECT_EQ(mosaic.Height(), c.height);
@@ -104,11 +103,11 @@ class ComposedMosaicTest : public CompositionTest {
 
     // Cell (c, r) gets tile (c + 2 r) % 4, where 3 means no tile.
     void FillGrid(int columns, int rows) {
-        testing::MakeEmptyGrid(columns, rows);
+        testing::MakeEmptyGrid(session, columns, rows);
         for (int c = 0; c < columns; ++c)
             for (int r = 0; r < rows; ++r) {
                 const int t = (c + 2 * r) % 4;
-                if (t < 3) testing::PlaceTile(c, r, "tiles", offsets[t], sizes[t]);
+                if (t < 3) testing::PlaceTile(session, c, r, "tiles", offsets[t], sizes[t]);
             }
     }
 
@@ -126,7 +125,7 @@ TEST_F(ComposedMosaicTest, EveryBlockHoldsItsTileCutAndScaled) {
         FillGrid(5, 3);
         const TilePixels size = MosaicTileSize(c.area, c.shape);
         const std::string out = folder.File("mosaic.bmp");
-        CreatePicture(out, c.area, c.shape, folder.Path());
+        CreatePicture(session, out, c.area, c.shape, folder.Path());
         const Bitmap mosaic = testing::ReadMosaic(out);
         ASSERT_EQ(mosaic.Width(), 5 * size.width);
         ASSERT_EQ(mosaic.Height(), 3 * size.height);
@@ -156,12 +155,14 @@ TEST_F(ComposedMosaicTest, ParallelCompositionIsByteForByteTheCellByCellOne) {
     FillGrid(9, 7);
     CompositionOptions reference;
     reference.decodeEveryCell = true;
-    CreatePicture(folder.File("reference.bmp"), 28 * 21, TileShape::Landscape, folder.Path(), {}, reference);
+    CreatePicture(session, folder.File("reference.bmp"), 28 * 21, TileShape::Landscape, folder.Path(), {},
+                  reference);
     const std::vector<uint8_t> expected = ReadWholeFile(folder.File("reference.bmp"));
     for (int threads : {1, 2, 4}) {
         CompositionOptions options;
         options.threads = threads;
-        CreatePicture(folder.File("fast.bmp"), 28 * 21, TileShape::Landscape, folder.Path(), {}, options);
+        CreatePicture(session, folder.File("fast.bmp"), 28 * 21, TileShape::Landscape, folder.Path(), {},
+                      options);
         EXPECT_EQ(ReadWholeFile(folder.File("fast.bmp")), expected) << threads << " threads";
     }
 }
@@ -183,11 +184,12 @@ TEST_F(ComposedMosaicTest, ProgressFollowsTheCellsWithTilesColumnByColumn) {
         CompositionOptions options;
         options.decodeEveryCell = everyCell;
         options.threads = 2;
-        CreatePicture(folder.File("progress.bmp"), 588, TileShape::Landscape, folder.Path(),
+        CreatePicture(session, folder.File("progress.bmp"), 588, TileShape::Landscape, folder.Path(),
                       recorder.Outputs(), options);
         EXPECT_EQ(recorder.positions, expected) << everyCell;
         EXPECT_EQ(recorder.labels,
-                  (std::vector<std::string>{GetLanguageWord("GaugeMessages", "CreatePicture"), ""}));
+                  (std::vector<std::string>{
+                      GetLanguageWord(session.messages, "GaugeMessages", "CreatePicture"), ""}));
     }
 }
 
@@ -205,7 +207,7 @@ TEST_F(ComposedMosaicTest, TileErrorEndsCompositionAndLeavesTheEarlierFileAsItWa
     const Case cases[] = {
         // Named as the edit page lists it: tile 3 of 0..4, and its picture.
         {"corrupt JPEG", "tiles", broken1, 14,
-         testing::WordsBefore("DamagedTile", {"3", "/pictures/broken", "tiles"})},
+         testing::WordsBefore(session.messages, "DamagedTile", {"3", "/pictures/broken", "tiles"})},
         // The index lists no tile of 5000 bytes there: only its offset can name it.
         {"beyond the data file", "tiles", broken2, 5000, "offset " + std::to_string(broken2)},
         {"missing database", "gone", 0, 10, "gone"},
@@ -214,13 +216,14 @@ TEST_F(ComposedMosaicTest, TileErrorEndsCompositionAndLeavesTheEarlierFileAsItWa
         for (bool everyCell : {true, false}) {
             FillGrid(6, 4);
             // The first failing cell in column order decides the error: (1, 2) comes before (4, 0).
-            testing::PlaceTile(4, 0, "tiles", broken2, 14);
-            testing::PlaceTile(1, 2, c.database, c.offset, c.size);
+            testing::PlaceTile(session, 4, 0, "tiles", broken2, 14);
+            testing::PlaceTile(session, 1, 2, c.database, c.offset, c.size);
             CompositionOptions options;
             options.decodeEveryCell = everyCell;
             options.threads = 3;
-            EXPECT_THAT([&] { CreatePicture(out, 588, TileShape::Landscape, folder.Path(), {}, options); },
-                        testing::ThrowsMessage<PixadraError>(testing::HasSubstr(c.expectedInMessage)))
+            EXPECT_THAT(
+                [&] { CreatePicture(session, out, 588, TileShape::Landscape, folder.Path(), {}, options); },
+                testing::ThrowsMessage<PixadraError>(testing::HasSubstr(c.expectedInMessage)))
                 << c.what;
             EXPECT_EQ(testing::ReadFileText(out), "earlier mosaic") << c.what;
             EXPECT_EQ(ListFolder(folder.Path()).files.size(), 3u) << c.what << ": a temporary file was left";
@@ -229,11 +232,13 @@ TEST_F(ComposedMosaicTest, TileErrorEndsCompositionAndLeavesTheEarlierFileAsItWa
 }
 
 TEST_F(CompositionTest, RefusesImpossibleSizesBeforeAllocating) {
-    testing::MakeEmptyGrid(40000, 2);
-    EXPECT_THROW(CreatePicture(folder.File("huge.bmp"), 2000 * 1500, TileShape::Landscape, folder.Path()),
+    testing::MakeEmptyGrid(session, 40000, 2);
+    EXPECT_THROW(
+        CreatePicture(session, folder.File("huge.bmp"), 2000 * 1500, TileShape::Landscape, folder.Path()),
+        SizeError);
+    testing::MakeEmptyGrid(session, 2, 2);
+    EXPECT_THROW(CreatePicture(session, folder.File("none.bmp"), 5, TileShape::Landscape, folder.Path()),
                  SizeError);
-    testing::MakeEmptyGrid(2, 2);
-    EXPECT_THROW(CreatePicture(folder.File("none.bmp"), 5, TileShape::Landscape, folder.Path()), SizeError);
     EXPECT_FALSE(FileExists(folder.File("huge.bmp")));
     EXPECT_FALSE(FileExists(folder.File("none.bmp")));
 }

@@ -59,15 +59,14 @@ std::vector<std::string> FolderListing(const std::string& folder) {
 
 class LoadedTilesTest : public ::testing::Test {
   protected:
-    void SetUp() override { LoadedTiles().clear(); }
-    void TearDown() override { LoadedTiles().clear(); }
+    testing::TestSession session;
     std::string Database(const std::string& name, const std::string& index) {
         WriteFile(folder.File(name + ".idx"), index);
         WriteFile(folder.File(name + ".dat"), std::string(5000, 'd'));
         return folder.File(name);
     }
     TempFolder folder;
-    ScriptedDialogs dialogs;
+    ScriptedDialogs dialogs{session.messages};
 };
 
 TEST_F(LoadedTilesTest, LoadsEveryFieldWithSignaturesByShapeCode) {
@@ -76,11 +75,11 @@ TEST_F(LoadedTilesTest, LoadsEveryFieldWithSignaturesByShapeCode) {
     index[30 + 562 + 4] = 1;
     index[30 + 562 + 8 + 7] = static_cast<char>(0x80);
     const std::string db = Database("Full", index);
-    LoadDataBase(db);
+    LoadDataBase(session, db);
 
-    ASSERT_EQ(LoadedTiles().size(), 2u);
+    ASSERT_EQ(session.tiles.size(), 2u);
     for (int k = 0; k < 2; ++k) {
-        const TDataBaseTile& tile = *LoadedTiles()[k];
+        const TDataBaseTile& tile = *session.tiles[k];
         EXPECT_EQ(tile.Signatures[0], SignatureFrom(static_cast<uint8_t>(k)));        // square
         EXPECT_EQ(tile.Signatures[1], SignatureFrom(static_cast<uint8_t>(150 + k)));  // portrait
         EXPECT_EQ(tile.Signatures[2], SignatureFrom(static_cast<uint8_t>(50 + k)));   // landscape
@@ -96,10 +95,10 @@ TEST_F(LoadedTilesTest, LoadsEveryFieldWithSignaturesByShapeCode) {
 
 TEST_F(LoadedTilesTest, NamesOnlyLeavesEverythingButTheFileNameEmpty) {
     const std::string db = Database("Names", IndexOf(3));
-    LoadDataBase(db, {.namesOnly = true});
-    ASSERT_EQ(LoadedTiles().size(), 3u);
+    LoadDataBase(session, db, {.namesOnly = true});
+    ASSERT_EQ(session.tiles.size(), 3u);
     const TDataBaseTile fresh;
-    for (const auto& tile : LoadedTiles()) {
+    for (const auto& tile : session.tiles) {
         EXPECT_FALSE(tile->FileName.empty());
         EXPECT_EQ(tile->Signatures, fresh.Signatures);
         EXPECT_EQ(tile->DataOffset, 0);
@@ -127,16 +126,17 @@ TEST_F(LoadedTilesTest, IndexShapes) {
         {"empty file", "", 0, true},
     };
     for (const Case& c : cases) {
-        LoadedTiles().clear();
-        LoadedTiles().push_back(std::make_unique<TDataBaseTile>());  // cleared by the load
+        session.tiles.clear();
+        session.tiles.push_back(std::make_unique<TDataBaseTile>());  // cleared by the load
         dialogs.requests.clear();
         const std::string db = Database("Shape", c.index);
-        LoadDataBase(db);
-        EXPECT_EQ(LoadedTiles().size(), c.tiles) << c.what;
+        LoadDataBase(session, db);
+        EXPECT_EQ(session.tiles.size(), c.tiles) << c.what;
         EXPECT_TRUE(dialogs.plainMessages.empty()) << c.what;
         ASSERT_EQ(dialogs.requests.size(), c.damagedMessage ? 1u : 0u) << c.what;
         if (c.damagedMessage) {
-            EXPECT_EQ(dialogs.requests[0].text, FormatLanguageWord("Messages", "DamagedDataBase", {"Shape"}));
+            EXPECT_EQ(dialogs.requests[0].text,
+                      FormatLanguageWord(session.messages, "Messages", "DamagedDataBase", {"Shape"}));
             EXPECT_EQ(dialogs.requests[0].kind, DialogKind::Warning);
             ASSERT_EQ(dialogs.requests[0].buttons.size(), 1u);
             EXPECT_EQ(dialogs.requests[0].buttons[0].result, ModalResult::Ok);
@@ -145,26 +145,27 @@ TEST_F(LoadedTilesTest, IndexShapes) {
 }
 
 TEST_F(LoadedTilesTest, MissingIndexIsAnErrorAndKeepsTheList) {
-    LoadedTiles().push_back(std::make_unique<TDataBaseTile>());
-    EXPECT_THROW(LoadDataBase(folder.File("Missing")), FileError);
-    EXPECT_EQ(LoadedTiles().size(), 1u);
+    session.tiles.push_back(std::make_unique<TDataBaseTile>());
+    EXPECT_THROW(LoadDataBase(session, folder.File("Missing")), FileError);
+    EXPECT_EQ(session.tiles.size(), 1u);
 }
 
 TEST_F(LoadedTilesTest, TwoDatabasesAppendWithTheirOwnNamesAndProgress) {
     const std::string first = Database("First", IndexOf(2));
     const std::string second = Database("Second", IndexOf(3));
     ProgressRecorder recorder;
-    LoadDataBase(first, {}, recorder.Outputs());
-    LoadDataBase(second, {.clear = false}, recorder.Outputs());
+    LoadDataBase(session, first, {}, recorder.Outputs());
+    LoadDataBase(session, second, {.clear = false}, recorder.Outputs());
 
-    ASSERT_EQ(LoadedTiles().size(), 5u);
+    ASSERT_EQ(session.tiles.size(), 5u);
     const char* expectedNames[] = {"First", "First", "Second", "Second", "Second"};
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(LoadedTiles()[i]->DataBaseName, expectedNames[i]);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(session.tiles[i]->DataBaseName, expectedNames[i]);
     EXPECT_EQ(recorder.positions, (std::vector<int>{0, 50, 100, 0, 0, 33, 66, 100, 0}));
     EXPECT_EQ(
         recorder.labels,
-        (std::vector<std::string>{FormatLanguageWord("GaugeMessages", "LoadDataBase", {"First", "2"}), "",
-                                  FormatLanguageWord("GaugeMessages", "LoadDataBase", {"Second", "3"}), ""}));
+        (std::vector<std::string>{
+            FormatLanguageWord(session.messages, "GaugeMessages", "LoadDataBase", {"First", "2"}), "",
+            FormatLanguageWord(session.messages, "GaugeMessages", "LoadDataBase", {"Second", "3"}), ""}));
 }
 
 TEST_F(LoadedTilesTest, LoadsLargeIndexInBlocks) {
@@ -172,22 +173,22 @@ TEST_F(LoadedTilesTest, LoadsLargeIndexInBlocks) {
     std::string index = HandHeader();
     for (int k = 0; k < 9000; ++k) index += RecordNo(k % 200);
     const std::string db = Database("Large", index);
-    LoadDataBase(db);
-    ASSERT_EQ(LoadedTiles().size(), 9000u);
+    LoadDataBase(session, db);
+    ASSERT_EQ(session.tiles.size(), 9000u);
     for (int k : {0, 4095, 4096, 8191, 8192, 8999}) {
-        EXPECT_EQ(LoadedTiles()[k]->DataOffset, 1000 * (k % 200)) << k;
-        EXPECT_EQ(LoadedTiles()[k]->FileName, "/pictures/p" + std::to_string(k % 200) + ".jpg") << k;
+        EXPECT_EQ(session.tiles[k]->DataOffset, 1000 * (k % 200)) << k;
+        EXPECT_EQ(session.tiles[k]->FileName, "/pictures/p" + std::to_string(k % 200) + ".jpg") << k;
     }
 }
 
 TEST_F(LoadedTilesTest, SaveDropsEmptyEntriesAndKeepsTheBackup) {
     const std::string original = IndexOf(7);
     const std::string db = Database("Edit", original);
-    LoadDataBase(db);
-    LoadedTiles()[2].reset();
-    LoadedTiles()[5].reset();
+    LoadDataBase(session, db);
+    session.tiles[2].reset();
+    session.tiles[5].reset();
     ProgressRecorder recorder;
-    SaveDataBaseIndex(db, recorder.Outputs());
+    SaveDataBaseIndex(session, db, recorder.Outputs());
 
     const std::string saved = ReadFileText(db + ".idx");
     ASSERT_EQ(saved.size(), 30u + 5 * 562u);
@@ -196,15 +197,16 @@ TEST_F(LoadedTilesTest, SaveDropsEmptyEntriesAndKeepsTheBackup) {
     EXPECT_EQ(ReadFileText(db + ".idx~"), original);
     EXPECT_EQ(ReadFileText(db + ".dat"), std::string(5000, 'd'));
     EXPECT_EQ(recorder.labels,
-              (std::vector<std::string>{FormatLanguageWord("GaugeMessages", "SaveDataBaseIndex", {}), ""}));
+              (std::vector<std::string>{
+                  FormatLanguageWord(session.messages, "GaugeMessages", "SaveDataBaseIndex", {}), ""}));
     EXPECT_EQ(recorder.positions.back(), 0);
     EXPECT_EQ(FolderListing(folder.Path()), (std::vector<std::string>{"Edit.dat", "Edit.idx", "Edit.idx~"}));
 
     // The next load sees five tiles; a second save replaces the first backup.
-    LoadDataBase(db);
-    ASSERT_EQ(LoadedTiles().size(), 5u);
-    for (auto& tile : LoadedTiles()) tile.reset();
-    SaveDataBaseIndex(db);
+    LoadDataBase(session, db);
+    ASSERT_EQ(session.tiles.size(), 5u);
+    for (auto& tile : session.tiles) tile.reset();
+    SaveDataBaseIndex(session, db);
     EXPECT_EQ(ReadFileText(db + ".idx").size(), 30u);
     EXPECT_EQ(ReadFileText(db + ".idx~"), saved);
     std::vector<std::string> valid;
@@ -226,16 +228,16 @@ TEST_F(LoadedTilesTest, SaveLoadRoundTripKeepsEveryRecordByte) {
     const std::vector<uint8_t> encoded = EncodeIndexRecord(record);
     const std::string index = HandHeader() + std::string(encoded.begin(), encoded.end()) + RecordNo(9);
     const std::string db = Database("Trip", index);
-    LoadDataBase(db);
-    SaveDataBaseIndex(db);
+    LoadDataBase(session, db);
+    SaveDataBaseIndex(session, db);
     EXPECT_EQ(ReadFileText(db + ".idx").substr(30), index.substr(30));
 }
 
 TEST_F(LoadedTilesTest, SaveWithoutAnIndexPutsTheNewOneInPlace) {
-    LoadedTiles().push_back(std::make_unique<TDataBaseTile>());
-    LoadedTiles()[0]->FileName = "/x.jpg";
+    session.tiles.push_back(std::make_unique<TDataBaseTile>());
+    session.tiles[0]->FileName = "/x.jpg";
     const std::string db = folder.File("Fresh");
-    SaveDataBaseIndex(db);
+    SaveDataBaseIndex(session, db);
     EXPECT_EQ(ReadFileText(db + ".idx").size(), 30u + 562u);
     EXPECT_FALSE(std::filesystem::exists(db + ".idx~"));
 }
@@ -246,9 +248,9 @@ TEST_F(LoadedTilesTest, FailedBackupLeavesTheIndexExactlyAsItWas) {
     // A backup name that can be neither deleted nor replaced.
     std::filesystem::create_directory(db + ".idx~");
     WriteFile(db + ".idx~/keep", "k");
-    LoadDataBase(db);
-    LoadedTiles()[1].reset();
-    EXPECT_THAT([&] { SaveDataBaseIndex(db); },
+    LoadDataBase(session, db);
+    session.tiles[1].reset();
+    EXPECT_THAT([&] { SaveDataBaseIndex(session, db); },
                 testing::ThrowsMessage<FileError>(testing::HasSubstr("\"Stuck\"")))
         << "saved without a backup";
     EXPECT_EQ(ReadFileText(db + ".idx"), original);
@@ -259,14 +261,15 @@ TEST_F(LoadedTilesTest, FailedBackupLeavesTheIndexExactlyAsItWas) {
 TEST_F(LoadedTilesTest, SaveWaitsForNoWriter) {
     const std::string original = IndexOf(2);
     const std::string db = Database("Busy", original);
-    LoadDataBase(db);
+    LoadDataBase(session, db);
     LockedFile writer(db + ".dat");
-    EXPECT_THROW(SaveDataBaseIndex(db), FileError);
+    EXPECT_THROW(SaveDataBaseIndex(session, db), FileError);
     EXPECT_EQ(ReadFileText(db + ".idx"), original);
     EXPECT_FALSE(std::filesystem::exists(db + ".idx~"));
 }
 
 TEST(LoadDataBase, TilesWithoutAShapeCropAreNeverChosen) {
+    testing::TestSession session;
     TempFolder folder;
     const std::string db = folder.File("Flat");
     const testing::Rgb black{0, 0, 0};
@@ -277,25 +280,23 @@ TEST(LoadDataBase, TilesWithoutAShapeCropAreNeverChosen) {
     testing::AppendPictureTile(db, testing::SolidPicture(400, 300, black), testing::UniformSignature(black),
                                "dark");
     for (bool plainLoop : {true, false}) {
-        LoadDataBase(db);
-        ASSERT_EQ(LoadedTiles().size(), 2u);
-        ASSERT_TRUE(LoadedTiles()[0]);  // still listed for the edit page
-        testing::MakeEmptyGrid(4, 3);
-        for (auto& column : TheCellGrid())
+        LoadDataBase(session, db);
+        ASSERT_EQ(session.tiles.size(), 2u);
+        ASSERT_TRUE(session.tiles[0]);  // still listed for the edit page
+        testing::MakeEmptyGrid(session, 4, 3);
+        for (auto& column : session.grid)
             for (TTile& cell : column) cell.Signature = testing::UniformSignature(black);
         MatchingOptions options;
         options.seed = 3;
         options.plainLoop = plainLoop;
-        FindTiles(100, TileShape::Landscape, {}, options);
-        for (const auto& column : TheCellGrid()) {
+        FindTiles(session, 100, TileShape::Landscape, {}, options);
+        for (const auto& column : session.grid) {
             for (const TTile& cell : column) {
                 EXPECT_TRUE(cell.Found) << plainLoop;
                 EXPECT_EQ(cell.TileIndex, 1) << plainLoop;
             }
         }
     }
-    TheCellGrid().clear();
-    LoadedTiles().clear();
 }
 
 }  // namespace

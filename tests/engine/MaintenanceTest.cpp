@@ -29,6 +29,7 @@ bool AnyFileOf(const std::string& path) {
 }
 
 TEST(DeleteDataBase, DeletesOnlyAfterYes) {
+    testing::TestSession session;
     struct Case {
         bool ask;
         ModalResult answer;
@@ -44,14 +45,14 @@ TEST(DeleteDataBase, DeletesOnlyAfterYes) {
         TempFolder folder;
         const std::string db = folder.File("My Tiles");
         MakeDatabase(db, HandHeader(), true);
-        ScriptedDialogs dialogs;
+        ScriptedDialogs dialogs{session.messages};
         dialogs.Answer(c.answer);
-        EXPECT_EQ(DeleteDataBase(db, c.ask), c.deleted);
+        EXPECT_EQ(DeleteDataBase(session.messages, db, c.ask), c.deleted);
         EXPECT_EQ(AnyFileOf(db), !c.deleted);
         if (c.ask) {
             ASSERT_EQ(dialogs.requests.size(), 1u);
             EXPECT_EQ(dialogs.requests[0].text,
-                      FormatLanguageWord("Messages", "ConfirmDatabaseDel", {"My Tiles"}));
+                      FormatLanguageWord(session.messages, "Messages", "ConfirmDatabaseDel", {"My Tiles"}));
             EXPECT_EQ(dialogs.requests[0].kind, DialogKind::Confirmation);
             EXPECT_EQ(dialogs.requests[0].buttons.size(), 2u);
         } else {
@@ -61,23 +62,26 @@ TEST(DeleteDataBase, DeletesOnlyAfterYes) {
 }
 
 TEST(DeleteDataBase, MissingFilesStillCountAsDeleted) {
+    testing::TestSession session;
     TempFolder folder;
     WriteFile(folder.File("half.dat"), "d");
-    EXPECT_TRUE(DeleteDataBase(folder.File("half"), false));
+    EXPECT_TRUE(DeleteDataBase(session.messages, folder.File("half"), false));
     EXPECT_FALSE(AnyFileOf(folder.File("half")));
 }
 
 TEST(OfferOldDataBases, OneQuestionForAllThenOnePerDatabase) {
+    testing::TestSession session;
     TempFolder folder;
     MakeDatabase(folder.File("current"), HandHeader());
     MakeDatabase(folder.File("old b"), HandHeader(1, 2), true);
     MakeDatabase(folder.File("Old a"), HandHeader(2, 1));
     MakeDatabase(folder.File("cut"), std::string(12, 'x'));  // no header: damaged, not old
     const std::string oldQuestion =
-        FormatLanguageWord("Messages", "OldDataBases", {"\r\n    - Old a\r\n    - old b"});
-    const std::string damagedQuestion = FormatLanguageWord("Messages", "DamagedDataBases", {"\r\n    - cut"});
-    const auto confirm = [](const char* name) {
-        return FormatLanguageWord("Messages", "ConfirmDatabaseDel", {name});
+        FormatLanguageWord(session.messages, "Messages", "OldDataBases", {"\r\n    - Old a\r\n    - old b"});
+    const std::string damagedQuestion =
+        FormatLanguageWord(session.messages, "Messages", "DamagedDataBases", {"\r\n    - cut"});
+    const auto confirm = [&session](const char* name) {
+        return FormatLanguageWord(session.messages, "Messages", "ConfirmDatabaseDel", {name});
     };
     struct Case {
         std::vector<ModalResult> answers;
@@ -93,9 +97,9 @@ TEST(OfferOldDataBases, OneQuestionForAllThenOnePerDatabase) {
          true},
     };
     for (const Case& c : cases) {
-        ScriptedDialogs dialogs;
+        ScriptedDialogs dialogs{session.messages};
         for (ModalResult answer : c.answers) dialogs.Answer(answer);
-        OfferOldDataBases(folder.Path().substr(0, folder.Path().size() - 1));
+        OfferOldDataBases(session.messages, folder.Path().substr(0, folder.Path().size() - 1));
         std::vector<std::string> asked;
         for (const DialogRequest& request : dialogs.requests) asked.push_back(request.text);
         EXPECT_EQ(asked, c.questions);
@@ -107,10 +111,11 @@ TEST(OfferOldDataBases, OneQuestionForAllThenOnePerDatabase) {
 }
 
 TEST(OfferOldDataBases, NoOldDatabasesNoQuestion) {
+    testing::TestSession session;
     TempFolder folder;
     MakeDatabase(folder.File("current"), HandHeader());
-    ScriptedDialogs dialogs;
-    OfferOldDataBases(folder.Path());
+    ScriptedDialogs dialogs{session.messages};
+    OfferOldDataBases(session.messages, folder.Path());
     EXPECT_TRUE(dialogs.requests.empty());
 }
 
@@ -118,7 +123,7 @@ TEST(ProgramFolderHasDataBases, LooksForValidDatabasesBesideTheExecutable) {
     const std::string db = ExecutableFolder() + "pixadra-test-" + std::to_string(::getpid());
     struct Removal {
         std::string path;
-        ~Removal() { DeleteDataBase(path, false); }
+        ~Removal() { DeleteDataBase(Messages{}, path, false); }
     } removal{db};
     const bool before = ProgramFolderHasDataBases();
     MakeDatabase(db, HandHeader(1, 2));

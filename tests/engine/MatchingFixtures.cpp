@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "common/TestSupport.h"
 #include "engine/LoadedTiles.h"
 
 namespace pixadra::testing {
@@ -20,11 +21,11 @@ ColorSignature PaletteSignature(std::mt19937& rng, const std::vector<uint32_t>& 
     return s;
 }
 
-void LoadTiles(const std::vector<TileEntry>& entries, TileShape shape) {
-    LoadedTiles().clear();
+void LoadTiles(Session& session, const std::vector<TileEntry>& entries, TileShape shape) {
+    session.tiles.clear();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i]) {
-            LoadedTiles().push_back(nullptr);
+            session.tiles.push_back(nullptr);
             continue;
         }
         auto tile = std::make_unique<TDataBaseTile>();
@@ -33,33 +34,34 @@ void LoadTiles(const std::vector<TileEntry>& entries, TileShape shape) {
         tile->DataBaseName = "db" + std::to_string(i % 3);
         tile->DataOffset = static_cast<int32_t>(1000 + i);
         tile->DataSize = static_cast<int32_t>(10 + i);
-        LoadedTiles().push_back(std::move(tile));
+        session.tiles.push_back(std::move(tile));
     }
 }
 
-void MakeGrid(int columns, int rows, const std::vector<ColorSignature>& signatures) {
-    CellGrid& grid = TheCellGrid();
+void MakeGrid(Session& session, int columns, int rows, const std::vector<ColorSignature>& signatures) {
+    CellGrid& grid = session.grid;
     grid.assign(static_cast<std::size_t>(columns), std::vector<TTile>(static_cast<std::size_t>(rows)));
     for (int c = 0; c < columns; ++c)
         for (int r = 0; r < rows; ++r)
             grid[c][r].Signature = signatures[static_cast<std::size_t>(c * rows + r)];
 }
 
-MatchResult CollectMatching() {
+MatchResult CollectMatching(const Session& session) {
     MatchResult result;
-    for (const auto& column : TheCellGrid())
+    for (const auto& column : session.grid)
         for (const TTile& cell : column) result.cells.push_back(cell);
-    for (const auto& tile : LoadedTiles()) result.useCounts.push_back(tile ? tile->UseCount : -1);
+    for (const auto& tile : session.tiles) result.useCounts.push_back(tile ? tile->UseCount : -1);
     return result;
 }
 
 MatchResult RunFindTiles(int columns, int rows, const std::vector<ColorSignature>& cells,
                          const std::vector<TileEntry>& tiles, int32_t limit, TileShape shape,
                          const MatchingOptions& options) {
-    MakeGrid(columns, rows, cells);
-    LoadTiles(tiles, shape);
-    FindTiles(limit, shape, {}, options);
-    return CollectMatching();
+    TestSession session;
+    MakeGrid(session, columns, rows, cells);
+    LoadTiles(session, tiles, shape);
+    FindTiles(session, limit, shape, {}, options);
+    return CollectMatching(session);
 }
 
 void ExpectSameMatching(const MatchResult& expected, const MatchResult& actual, const std::string& what) {

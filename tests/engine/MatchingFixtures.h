@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ColorSignature.h"
+#include "engine/Session.h"
 #include "engine/TileGrid.h"
 #include "engine/TileMatching.h"
 
@@ -18,20 +19,21 @@ ColorSignature PaletteSignature(std::mt19937& rng, const std::vector<uint32_t>& 
 // An entry of the loaded tiles, or an empty one.
 using TileEntry = std::optional<ColorSignature>;
 
-// Replaces LoadedTiles() by the entries, each with the signature for `shape` and source, database
-// name, offset and size that tell them apart.
-void LoadTiles(const std::vector<TileEntry>& entries, TileShape shape);
+// Replaces the session's tiles by the entries, each with the signature for `shape` and source,
+// database name, offset and size that tell them apart.
+void LoadTiles(Session& session, const std::vector<TileEntry>& entries, TileShape shape);
 
-// Replaces TheCellGrid() by columns x rows cells with the signatures, column by column.
-void MakeGrid(int columns, int rows, const std::vector<ColorSignature>& signatures);
+// Replaces the session's grid by columns x rows cells with the signatures, column by column.
+void MakeGrid(Session& session, int columns, int rows, const std::vector<ColorSignature>& signatures);
 
 struct MatchResult {
     std::vector<TTile> cells;  // column by column
     std::vector<int32_t> useCounts;
 };
 
-MatchResult CollectMatching();
+MatchResult CollectMatching(const Session& session);
 
+// FindTiles in a fresh session with the grid and the tiles.
 MatchResult RunFindTiles(int columns, int rows, const std::vector<ColorSignature>& cells,
                          const std::vector<TileEntry>& tiles, int32_t limit, TileShape shape,
                          const MatchingOptions& options);

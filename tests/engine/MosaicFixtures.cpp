@@ -53,13 +53,14 @@ int32_t AppendBrokenTile(const std::string& databasePath, const std::string& sou
     return AppendBytes(databasePath, bytes, ColorSignature{}, source);
 }
 
-void MakeEmptyGrid(int columns, int rows) {
-    TheCellGrid().assign(static_cast<std::size_t>(columns),
-                         std::vector<TTile>(static_cast<std::size_t>(rows)));
+void MakeEmptyGrid(Session& session, int columns, int rows) {
+    session.grid.assign(static_cast<std::size_t>(columns),
+                        std::vector<TTile>(static_cast<std::size_t>(rows)));
 }
 
-void PlaceTile(int c, int r, const std::string& databaseName, int32_t offset, int32_t size) {
-    TTile& cell = TheCellGrid()[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+void PlaceTile(Session& session, int c, int r, const std::string& databaseName, int32_t offset,
+               int32_t size) {
+    TTile& cell = session.grid[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
     cell.Found = true;
     cell.DataBaseName = databaseName;
     cell.DataOffset = offset;
@@ -97,9 +98,9 @@ bool BlockIsWhite(const Bitmap& mosaic, int x0, int y0, int width, int height) {
     return true;
 }
 
-std::string WordsBefore(const std::string& key, std::vector<std::string> args) {
+std::string WordsBefore(const Messages& messages, const std::string& key, std::vector<std::string> args) {
     args.push_back("\x01");
-    const std::string text = FormatLanguageWord("Messages", key, args);
+    const std::string text = FormatLanguageWord(messages, "Messages", key, args);
     return text.substr(0, text.find('\x01'));
 }
 

@@ -6,6 +6,7 @@
 
 #include "engine/ColorSignature.h"
 #include "engine/PreviewImage.h"
+#include "engine/Session.h"
 #include "engine/TileGrid.h"
 #include "imaging/Bitmap.h"
 
@@ -27,10 +28,10 @@ int32_t AppendPictureTile(const std::string& databasePath, const Bitmap& picture
 // Appends bytes that are no JPEG as a tile; returns the offset.
 int32_t AppendBrokenTile(const std::string& databasePath, const std::string& source);
 
-// A grid of `columns` x `rows` cells without tile.
-void MakeEmptyGrid(int columns, int rows);
-// Points cell (c, r) at a stored tile.
-void PlaceTile(int c, int r, const std::string& databaseName, int32_t offset, int32_t size);
+// The session's grid becomes `columns` x `rows` cells without tile.
+void MakeEmptyGrid(Session& session, int columns, int rows);
+// Points cell (c, r) of the session's grid at a stored tile.
+void PlaceTile(Session& session, int c, int r, const std::string& databaseName, int32_t offset, int32_t size);
 
 // The tile as composition paints it: read, decoded, cut to the shape and scaled.
 Bitmap ExpectedTile(const std::string& databasePath, int32_t offset, int32_t size, TileShape shape,
@@ -44,7 +45,7 @@ bool BlockIsWhite(const Bitmap& mosaic, int x0, int y0, int width, int height);
 
 // The text of a message of section "Messages" with the given leading arguments, up to where
 // the next argument would stand.
-std::string WordsBefore(const std::string& key, std::vector<std::string> args);
+std::string WordsBefore(const Messages& messages, const std::string& key, std::vector<std::string> args);
 
 // A preview that keeps what it is shown.
 class RecordingPreview : public PreviewImage {

@@ -9,9 +9,9 @@
 
 #include "common/TestSupport.h"
 #include "engine/AddPictures.h"
-#include "engine/CancelFlag.h"
 #include "engine/DatabaseFiles.h"
 #include "engine/LoadedTiles.h"
+#include "engine/Session.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/JpegEncoder.h"
 #include "support/FileSystem.h"
@@ -89,34 +89,30 @@ struct AddRun {
     int eventPasses = 0;
 };
 
-// A clock that moves one second per call, so the label comes every few pictures; it sets the
-// cancel flag at call `cancelAt` (call 1 is the start, call k + 1 follows picture k).
-int g_calls = 0;
-int g_cancelAt = 0;
-int64_t SteppingClock() {
-    ++g_calls;
-    if (g_calls == g_cancelAt) CancelFlag() = true;
-    return 1000 * g_calls;
-}
-
+// Adds in a fresh session. The clock moves one second per call, so the label comes every few
+// pictures; it sets the cancel flag at call `cancelAt` (call 1 is the start, call k + 1 follows
+// picture k).
 AddRun AddWith(const std::string& pictures, const std::string& databasePath, int threads, bool preview,
                int cancelAt = 0, int64_t side = 300) {
-    g_calls = 0;
-    g_cancelAt = cancelAt;
-    CancelFlag() = false;
+    testing::TestSession session;
+    int calls = 0;
+    const auto steppingClock = [&]() -> int64_t {
+        ++calls;
+        if (calls == cancelAt) session.cancel = true;
+        return 1000 * calls;
+    };
     ProgressRecorder recorder;
     PreviewLog previewLog;
     AddRun run;
-    run.stored = AddPicturesToDatabase(pictures, databasePath,
+    run.stored = AddPicturesToDatabase(session, pictures, databasePath,
                                        {.recursive = true,
                                         .preview = preview,
                                         .previewImage = &previewLog,
                                         .targetArea = side * side,
                                         .minArea = side * side / 4,
-                                        .clock = SteppingClock,
+                                        .clock = steppingClock,
                                         .threads = threads},
                                        recorder.Outputs());
-    CancelFlag() = false;
     run.index = IndexWithoutTime(databasePath);
     run.data = ReadFileText(databasePath + ".dat");
     run.labels = recorder.labels;
@@ -129,10 +125,7 @@ AddRun AddWith(const std::string& pictures, const std::string& databasePath, int
 class ParallelAddingTest : public ::testing::Test {
   protected:
     void SetUp() override { MixedFolder(pictures.Path()); }
-    void TearDown() override {
-        CancelFlag() = false;
-        LoadedTiles().clear();
-    }
+    testing::TestSession session;
     TempFolder pictures;
     TempFolder databases;
 };
@@ -191,9 +184,9 @@ TEST_F(ParallelAddingTest, CancelStopsBeforeTheNextPictureWithTheFirstOnesStored
                 EXPECT_FALSE(FileExists(db + ".idx") || FileExists(db + ".dat")) << threads;
                 continue;
             }
-            LoadDataBase(db, {.namesOnly = true});
+            LoadDataBase(session, db, {.namesOnly = true});
             std::vector<std::string> names;
-            for (const auto& tile : LoadedTiles()) names.push_back(tile->FileName);
+            for (const auto& tile : session.tiles) names.push_back(tile->FileName);
             EXPECT_EQ(names, expected) << processed << " pictures, " << threads << " threads";
             // Whole records, and the data file holds exactly their JPEGs: the prefix of the full run.
             EXPECT_TRUE(run.index == all.index.substr(0, run.index.size())) << processed << "/" << threads;

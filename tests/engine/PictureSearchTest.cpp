@@ -66,8 +66,7 @@ TEST(SearchPictureFiles, LinkedFoldersAreSearchedOnce) {
 
 class SyncTest : public ::testing::Test {
   protected:
-    void SetUp() override { LoadedTiles().clear(); }
-    void TearDown() override { LoadedTiles().clear(); }
+    testing::TestSession session;
 
     std::string Database(const std::vector<std::string>& names) {
         std::string index = HandHeader();
@@ -119,7 +118,7 @@ TEST_F(SyncTest, EachStoredTileAccountsForOneFoundPath) {
     for (const Case& c : cases) {
         const std::string db = Database(c.stored);
         std::vector<std::string> list = c.found;
-        SyncDataBase(db, list);
+        SyncDataBase(session, db, list);
         EXPECT_EQ(list, c.kept);
     }
 }
@@ -136,11 +135,11 @@ TEST_F(SyncTest, SameResultAsTheOneByOneWalk) {
 
         const std::string db = Database(stored);
         std::vector<std::string> list = found;
-        SyncDataBase(db, list);
+        SyncDataBase(session, db, list);
         EXPECT_EQ(list, expected) << round;
-        ASSERT_EQ(LoadedTiles().size(), stored.size());
+        ASSERT_EQ(session.tiles.size(), stored.size());
         for (std::size_t i = 0; i < stored.size(); ++i) {
-            EXPECT_EQ(LoadedTiles()[i] == nullptr, static_cast<bool>(emptied[i])) << round << " entry " << i;
+            EXPECT_EQ(session.tiles[i] == nullptr, static_cast<bool>(emptied[i])) << round << " entry " << i;
         }
     }
 }
@@ -149,14 +148,15 @@ TEST_F(SyncTest, ProgressAndMissingDatabase) {
     const std::string db = Database({"/p/a.jpg", "/p/b.jpg"});
     std::vector<std::string> list{"/p/a.jpg", "/p/x.jpg", "/p/y.jpg", "/p/b.jpg"};
     ProgressRecorder recorder;
-    SyncDataBase(db, list, recorder.Outputs());
+    SyncDataBase(session, db, list, recorder.Outputs());
     EXPECT_EQ(recorder.labels,
-              (std::vector<std::string>{FormatLanguageWord("GaugeMessages", "LoadDataBase", {"db", "2"}), "",
-                                        GetLanguageWord("GaugeMessages", "SyncDataBase"), ""}));
+              (std::vector<std::string>{
+                  FormatLanguageWord(session.messages, "GaugeMessages", "LoadDataBase", {"db", "2"}), "",
+                  GetLanguageWord(session.messages, "GaugeMessages", "SyncDataBase"), ""}));
     EXPECT_EQ(recorder.positions, (std::vector<int>{0, 50, 100, 0, 0, 25, 50, 75, 100, 0}));
 
     std::vector<std::string> untouched{"/p/a.jpg"};
-    EXPECT_THROW(SyncDataBase(folder.File("none"), untouched), FileError);
+    EXPECT_THROW(SyncDataBase(session, folder.File("none"), untouched), FileError);
     EXPECT_EQ(untouched, std::vector<std::string>{"/p/a.jpg"});
 }
 

@@ -136,8 +136,9 @@ CaseData Pictures(TileShape shape, int cellCount) {
                 TileSignature(CropBitmap(picture, x, y, 24, 18), signature);
                 data.tiles.push_back(signature);
             }
-        AnalysePicture(picture, 150, shape);
-        for (const auto& column : TheCellGrid())
+        testing::TestSession session;
+        AnalysePicture(session, picture, 150, shape);
+        for (const auto& column : session.grid)
             for (const TTile& cell : column) data.cells.push_back(cell.Signature);
     }
     std::shuffle(data.cells.begin(), data.cells.end(), std::mt19937(9));
@@ -161,24 +162,21 @@ void PrintTo(const PrunedCase& pc, std::ostream* os) {
 
 class PrunedMatchingTest : public ::testing::TestWithParam<PrunedCase> {
   protected:
-    void TearDown() override {
-        LoadedTiles().clear();
-        TheCellGrid().clear();
-    }
+    testing::TestSession session;
 };
 
 // Matches a fresh grid against the loaded tiles with their use counts set afresh.
-MatchResult RunCase(const PrunedCase& pc, const CaseData& data, int32_t limit,
+MatchResult RunCase(Session& session, const PrunedCase& pc, const CaseData& data, int32_t limit,
                     const MatchingOptions& options) {
-    MakeGrid(pc.columns, pc.rows, data.cells);
+    MakeGrid(session, pc.columns, pc.rows, data.cells);
     const auto every = static_cast<std::size_t>(pc.presetEvery);
-    for (std::size_t i = 0; i < LoadedTiles().size(); ++i) {
-        if (!LoadedTiles()[i]) continue;
+    for (std::size_t i = 0; i < session.tiles.size(); ++i) {
+        if (!session.tiles[i]) continue;
         const bool preset = every > 0 && i % every == 0;
-        LoadedTiles()[i]->UseCount = !preset ? 0 : (i / every) % 2 == 0 ? limit : limit - 1;
+        session.tiles[i]->UseCount = !preset ? 0 : (i / every) % 2 == 0 ? limit : limit - 1;
     }
-    FindTiles(limit, TileShapeFromCode(pc.shape), {}, options);
-    return CollectMatching();
+    FindTiles(session, limit, TileShapeFromCode(pc.shape), {}, options);
+    return CollectMatching(session);
 }
 
 TEST_P(PrunedMatchingTest, PicksTheSameTileAsThePlainLoopForEveryCell) {
@@ -186,12 +184,12 @@ TEST_P(PrunedMatchingTest, PicksTheSameTileAsThePlainLoopForEveryCell) {
     if (pc.needsTestData && !testing::HasTestData())
         GTEST_SKIP() << "the conformance pictures (../shared/testdata) are not present";
     const CaseData data = pc.make(pc.columns * pc.rows);
-    LoadTiles(data.tiles, TileShapeFromCode(pc.shape));
+    LoadTiles(session, data.tiles, TileShapeFromCode(pc.shape));
     for (int32_t limit : {1, 2, 100000}) {
         MatchingOptions plain;
         plain.seed = 31 + static_cast<uint64_t>(limit);
         plain.plainLoop = true;
-        const MatchResult expected = RunCase(pc, data, limit, plain);
+        const MatchResult expected = RunCase(session, pc, data, limit, plain);
         // The pruned search on 1 to 3 threads, and whatever FindTiles picks by itself.
         const std::pair<MatchingSearch, int> runs[] = {{MatchingSearch::Pruned, 1},
                                                        {MatchingSearch::Pruned, 2},
@@ -202,7 +200,7 @@ TEST_P(PrunedMatchingTest, PicksTheSameTileAsThePlainLoopForEveryCell) {
             options.plainLoop = false;
             options.search = search;
             options.threads = threads;
-            ExpectSameMatching(expected, RunCase(pc, data, limit, options),
+            ExpectSameMatching(expected, RunCase(session, pc, data, limit, options),
                                std::string(pc.name) + " limit " + std::to_string(limit) + " search " +
                                    std::to_string(static_cast<int>(search)) + " threads " +
                                    std::to_string(threads));
@@ -244,27 +242,26 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(PrunedMatchingProgressTest, BarRunsCellByCellToOneHundred) {
+    testing::TestSession session;
     std::mt19937 rng(3);
     std::vector<ColorSignature> cells;
     for (int i = 0; i < 250; ++i) cells.push_back(GradientSignature(rng));
     std::vector<TileEntry> tiles;
     for (int i = 0; i < 100; ++i) tiles.push_back(GradientSignature(rng));
-    MakeGrid(25, 10, cells);
-    LoadTiles(tiles, TileShape::Square);
+    MakeGrid(session, 25, 10, cells);
+    LoadTiles(session, tiles, TileShape::Square);
     testing::ProgressRecorder recorder;
     MatchingOptions options;
     options.seed = 17;
     options.search = MatchingSearch::Pruned;
     options.threads = 2;
-    FindTiles(5, TileShape::Square, recorder.Outputs(), options);
-    const std::string label = FormatLanguageWord("GaugeMessages", "FindTiles", {"99"});
+    FindTiles(session, 5, TileShape::Square, recorder.Outputs(), options);
+    const std::string label = FormatLanguageWord(session.messages, "GaugeMessages", "FindTiles", {"99"});
     EXPECT_EQ(recorder.labels, (std::vector<std::string>{label, ""}));
     std::vector<int> expected;
     for (int p = 1; p <= 100; ++p) expected.push_back(p);
     expected.push_back(0);
     EXPECT_EQ(recorder.positions, expected);
-    LoadedTiles().clear();
-    TheCellGrid().clear();
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ int64_t FixedAvailableMemory() {
 
 class RenderJobTest : public ::testing::Test {
   protected:
+    testing::TestSession session;
     void SetUp() override {
         Bitmap picture(160, 120);
         for (int y = 0; y < 120; ++y)
@@ -75,14 +76,9 @@ class RenderJobTest : public ::testing::Test {
         g_available = int64_t{1} << 40;
         request.availableMemory = FixedAvailableMemory;
         // What an earlier render left in memory.
-        LoadedTiles().clear();
-        LoadedTiles().push_back(std::make_unique<TDataBaseTile>());
-        LoadedTiles().back()->Source = "earlier render";
-    }
-
-    void TearDown() override {
-        LoadedTiles().clear();
-        TheCellGrid().clear();
+        session.tiles.clear();
+        session.tiles.push_back(std::make_unique<TDataBaseTile>());
+        session.tiles.back()->Source = "earlier render";
     }
 
     // Solid tile pictures added as a real database would get them.
@@ -91,7 +87,7 @@ class RenderJobTest : public ::testing::Test {
         for (int i : colours) {
             const std::string path = folder.File("pictures/" + database + "-" + std::to_string(i) + ".bmp");
             Bitmap picture = testing::SolidPicture(346, 259, kPalette[i]);
-            ASSERT_TRUE(AddPicture(picture, path, folder.File(database), 90000, false, nullptr, 0));
+            ASSERT_TRUE(AddPicture(session, picture, path, folder.File(database), 90000, false, nullptr, 0));
         }
     }
 
@@ -105,15 +101,15 @@ class RenderJobTest : public ::testing::Test {
     }
 
     bool EarlierTilesKept() const {
-        return LoadedTiles().size() == 1 && LoadedTiles()[0] && LoadedTiles()[0]->Source == "earlier render";
+        return session.tiles.size() == 1 && session.tiles[0] && session.tiles[0]->Source == "earlier render";
     }
 
     std::string Message(const std::string& key, const std::vector<std::string>& args = {}) const {
-        return FormatLanguageWord("Messages", key, args);
+        return FormatLanguageWord(session.messages, "Messages", key, args);
     }
 
     testing::TempFolder folder;
-    testing::ScriptedDialogs dialogs;
+    testing::ScriptedDialogs dialogs{session.messages};
     RenderRequest request;
 };
 
@@ -125,14 +121,14 @@ TEST_F(RenderJobTest, RendersThePictureFromTheDatabasesWithItsSourcesTable) {
     testing::RecordingPreview preview(100, 80);
     testing::ProgressRecorder recorder;
 
-    EXPECT_EQ(RenderMosaic(request, &preview, recorder.Outputs()), RenderOutcome::Previewed);
+    EXPECT_EQ(RenderMosaic(session, request, &preview, recorder.Outputs()), RenderOutcome::Previewed);
     EXPECT_TRUE(dialogs.requests.empty());
     EXPECT_EQ(request.outputPath, folder.File("mosaic.bmp"));
 
     // Tiles by source, as loaded: alpha's four, then beta's three.
-    ASSERT_EQ(LoadedTiles().size(), 7u);
+    ASSERT_EQ(session.tiles.size(), 7u);
     std::map<std::string, const TDataBaseTile*> bySource;
-    for (const auto& tile : LoadedTiles()) bySource[tile->Source] = tile.get();
+    for (const auto& tile : session.tiles) bySource[tile->Source] = tile.get();
     auto sourceOf = [&](int c, int r) {
         const int colour = CellColor(c, r);
         return folder.File("pictures/" + std::string(colour >= 4 ? "beta-" : "alpha-") +
@@ -175,7 +171,7 @@ TEST_F(RenderJobTest, UseLimitOneWithTooFewTilesWarnsAndYesLeavesCellsWhite) {
     request.sourcesTable = true;
     dialogs.Answer(ModalResult::Yes);
 
-    EXPECT_EQ(RenderMosaic(request, nullptr), RenderOutcome::Previewed);
+    EXPECT_EQ(RenderMosaic(session, request, nullptr), RenderOutcome::Previewed);
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].text, Message("MoreTilesAsInDatabase", {"6"}));
     EXPECT_EQ(dialogs.requests[0].kind, DialogKind::Warning);
@@ -188,7 +184,7 @@ TEST_F(RenderJobTest, UseLimitOneWithTooFewTilesWarnsAndYesLeavesCellsWhite) {
     EXPECT_EQ(tiled, 7);
     const std::string csv = testing::ReadFileText(request.outputPath + ".source.csv");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), ';'), 8 * 7);
-    for (const auto& tile : LoadedTiles()) EXPECT_EQ(tile->UseCount, 1);
+    for (const auto& tile : session.tiles) EXPECT_EQ(tile->UseCount, 1);
 }
 
 TEST_F(RenderJobTest, WithoutDatabasesRefusesBeforeAnyWorkAndKeepsTheEarlierMosaic) {
@@ -197,17 +193,17 @@ TEST_F(RenderJobTest, WithoutDatabasesRefusesBeforeAnyWorkAndKeepsTheEarlierMosa
     request.databaseNames = {};
     request.sourcesTable = true;
     g_available = 0;  // the memory warning would come first if the refusal were late
-    TheCellGrid().clear();
+    session.grid.clear();
     dialogs.Answer(ModalResult::Yes);
     dialogs.Answer(ModalResult::Yes);
-    EXPECT_EQ(RenderMosaic(request, nullptr), RenderOutcome::Declined);
+    EXPECT_EQ(RenderMosaic(session, request, nullptr), RenderOutcome::Declined);
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].text, Message("NoDataBaseChoosen"));
     EXPECT_EQ(dialogs.requests[0].kind, DialogKind::Information);
     ASSERT_EQ(dialogs.requests[0].buttons.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].buttons[0].result, ModalResult::Ok);
     EXPECT_TRUE(EarlierTilesKept());
-    EXPECT_TRUE(TheCellGrid().empty());
+    EXPECT_TRUE(session.grid.empty());
     EXPECT_EQ(testing::ReadFileText(folder.File("mosaic.bmp")), "earlier mosaic");
     EXPECT_EQ(testing::ReadFileText(folder.File("mosaic.bmp.source.csv")), "earlier table");
 }
@@ -237,15 +233,15 @@ TEST_F(RenderJobTest, SupplyCheckComparesTheRoundedShareWithTheLoadedTiles) {
         {1000, 5, {"none"}, true},  // nothing loaded
     };
     for (const Case& c : cases) {
-        testing::ScriptedDialogs answers;
+        testing::ScriptedDialogs answers{session.messages};
         answers.Answer(ModalResult::No);
         RemoveFile(folder.File("supply.bmp"));
         request.tileCount = c.tiles;
         request.useLimit = c.limit;
         request.databaseNames = c.databases;
         request.outputPath = folder.File("supply.bmp");
-        const RenderOutcome outcome = RenderMosaic(request, nullptr);
-        const int64_t loaded = static_cast<int64_t>(LoadedTiles().size());
+        const RenderOutcome outcome = RenderMosaic(session, request, nullptr);
+        const int64_t loaded = static_cast<int64_t>(session.tiles.size());
         if (c.warned) {
             EXPECT_EQ(outcome, RenderOutcome::Declined) << loaded;
             ASSERT_EQ(answers.requests.size(), 1u) << loaded;
@@ -281,9 +277,9 @@ TEST_F(RenderJobTest, MemoryWarningShowsRoundedKilobytesAndNoDeclinesBeforeLoadi
         SetUp();
         request.databaseNames = {"alpha"};
         g_available = c.available;
-        testing::ScriptedDialogs answers;
+        testing::ScriptedDialogs answers{session.messages};
         if (c.answer != ModalResult::None) answers.Answer(c.answer);
-        EXPECT_EQ(RenderMosaic(request, nullptr), c.outcome) << c.available;
+        EXPECT_EQ(RenderMosaic(session, request, nullptr), c.outcome) << c.available;
         if (c.answer == ModalResult::None) {
             EXPECT_TRUE(answers.requests.empty());
             continue;
@@ -338,7 +334,7 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
     };
     for (const Case& c : cases) {
         SetUp();
-        testing::ScriptedDialogs answers;
+        testing::ScriptedDialogs answers{session.messages};
         answers.Answer(ModalResult::Yes);
         request.databaseNames = {"alpha"};
         if (!c.input.empty()) request.inputPath = c.input;
@@ -349,7 +345,7 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
         request.tileHeight = c.tileHeight;
         request.shape = TileShapeFromCode(c.shape);
         request.outputPath = folder.File("refused");
-        EXPECT_EQ(RenderMosaic(request, nullptr), RenderOutcome::Declined) << c.what;
+        EXPECT_EQ(RenderMosaic(session, request, nullptr), RenderOutcome::Declined) << c.what;
         ASSERT_EQ(answers.requests.size(), 1u) << c.what;
         EXPECT_EQ(answers.requests[0].text, Message(c.key, c.args)) << c.what;
         EXPECT_EQ(answers.requests[0].kind, DialogKind::Information) << c.what;
@@ -375,7 +371,7 @@ TEST_F(RenderJobTest, OutputNameEndsInBmpAndTheChangeReachesTheCaller) {
         request.databaseNames = {"alpha"};
         request.sourcesTable = true;
         request.outputPath = folder.File(c.given);
-        EXPECT_EQ(RenderMosaic(request, nullptr), RenderOutcome::Previewed) << c.given;
+        EXPECT_EQ(RenderMosaic(session, request, nullptr), RenderOutcome::Previewed) << c.given;
         EXPECT_EQ(request.outputPath, folder.File(c.expected));
         EXPECT_TRUE(FileExists(folder.File(c.expected))) << c.given;
         EXPECT_TRUE(FileExists(folder.File(c.expected + ".source.csv"))) << c.given;
@@ -403,7 +399,7 @@ TEST_F(RenderJobTest, PreviewIsTheWrittenMosaicFittedIntoTheViewAndNothingIsRead
     for (const Case c : {Case{100, 80}, Case{237, 317}, Case{1000, 1000}, Case{224, 168}, Case{225, 169},
                          Case{224, 300}, Case{3, 1}}) {
         testing::RecordingPreview preview(c.width, c.height);
-        ASSERT_EQ(RenderMosaic(request, &preview), RenderOutcome::Previewed);
+        ASSERT_EQ(RenderMosaic(session, request, &preview), RenderOutcome::Previewed);
         Bitmap expected;
         ASSERT_TRUE(FitIntoBox(testing::ReadMosaic(request.outputPath), expected, c.width, c.height));
         ASSERT_EQ(preview.shown.size(), 1u);
@@ -418,7 +414,7 @@ TEST_F(RenderJobTest, PreviewIsTheWrittenMosaicFittedIntoTheViewAndNothingIsRead
         FileSize(request.inputPath) + FileSize(folder.File("alpha.idx")) + FileSize(folder.File("alpha.dat"));
     const int64_t before = BytesReadSoFar();
     ASSERT_GE(before, 0) << "no /proc/self/io";
-    ASSERT_EQ(RenderMosaic(request, nullptr), RenderOutcome::Previewed);
+    ASSERT_EQ(RenderMosaic(session, request, nullptr), RenderOutcome::Previewed);
     const int64_t mosaicBytes = FileSize(request.outputPath);
     ASSERT_GT(mosaicBytes, read);
     EXPECT_LT(BytesReadSoFar() - before, mosaicBytes);
@@ -432,30 +428,33 @@ TEST_F(RenderJobTest, DamagedTileEndsTheRenderNamedAsTheEditPageListsIt) {
     request.databaseNames = {"many"};
     testing::WriteFile(request.outputPath, "earlier mosaic");
     try {
-        RenderMosaic(request, nullptr);
+        RenderMosaic(session, request, nullptr);
         FAIL() << "the damaged tile was not noticed";
     } catch (const DamagedTileError& error) {
         const std::string message = error.what();
-        EXPECT_EQ(message.rfind(testing::WordsBefore("DamagedTile", {"07", "/pictures/broken", "many"}), 0),
-                  0u)
+        EXPECT_EQ(
+            message.rfind(
+                testing::WordsBefore(session.messages, "DamagedTile", {"07", "/pictures/broken", "many"}), 0),
+            0u)
             << message;
-        EXPECT_EQ(message, FormatLanguageWord("Messages", "DamagedTile",
+        EXPECT_EQ(message, FormatLanguageWord(session.messages, "Messages", "DamagedTile",
                                               {"07", "/pictures/broken", "many", error.reason}));
         EXPECT_NE(error.reason.find("JPEG"), std::string::npos) << error.reason;
     }
     EXPECT_EQ(testing::ReadFileText(request.outputPath), "earlier mosaic");
 
     // A data file cut short inside a listed tile names that tile too.
-    LoadDataBase(folder.File("many"));
-    const TDataBaseTile& last = *LoadedTiles().back();
+    LoadDataBase(session, folder.File("many"));
+    const TDataBaseTile& last = *session.tiles.back();
     const std::vector<uint8_t> data = ReadWholeFile(folder.File("many.dat"));
     testing::WriteFile(folder.File("many.dat"),
                        std::string(data.begin(), data.begin() + last.DataOffset + 1));
-    testing::MakeEmptyGrid(2, 2);
-    testing::PlaceTile(1, 1, "many", last.DataOffset, last.DataSize);
-    EXPECT_THAT([&] { CreatePicture(request.outputPath, 28 * 21, TileShape::Landscape, folder.Path()); },
-                testing::ThrowsMessage<DamagedTileError>(testing::StartsWith(
-                    testing::WordsBefore("DamagedTile", {"11", "/pictures/many3", "many"}))))
+    testing::MakeEmptyGrid(session, 2, 2);
+    testing::PlaceTile(session, 1, 1, "many", last.DataOffset, last.DataSize);
+    EXPECT_THAT(
+        [&] { CreatePicture(session, request.outputPath, 28 * 21, TileShape::Landscape, folder.Path()); },
+        testing::ThrowsMessage<DamagedTileError>(testing::StartsWith(
+            testing::WordsBefore(session.messages, "DamagedTile", {"11", "/pictures/many3", "many"}))))
         << "the cut tile was not noticed";
     EXPECT_EQ(testing::ReadFileText(request.outputPath), "earlier mosaic");
 }
@@ -464,9 +463,10 @@ TEST_F(RenderJobTest, MosaicThatDoesNotReadBackForThePreviewIsUnreadable) {
     AddColours("alpha", {0, 1, 2, 3, 4, 5});
     request.databaseNames = {"alpha"};
     testing::RecordingPreview nowhere(0, 0);
-    EXPECT_EQ(RenderMosaic(request, &nowhere), RenderOutcome::Unreadable);
+    EXPECT_EQ(RenderMosaic(session, request, &nowhere), RenderOutcome::Unreadable);
     ASSERT_EQ(dialogs.requests.size(), 1u);
-    EXPECT_EQ(dialogs.requests[0].text, GetLanguageWord("Messages", "CanNotOpenDonePicture"));
+    EXPECT_EQ(dialogs.requests[0].text,
+              GetLanguageWord(session.messages, "Messages", "CanNotOpenDonePicture"));
     EXPECT_EQ(dialogs.requests[0].kind, DialogKind::Error);
     EXPECT_TRUE(nowhere.shown.empty());
     EXPECT_EQ(testing::ReadMosaic(request.outputPath).Width(), 8 * 28);
@@ -483,7 +483,7 @@ TEST_F(RenderJobTest, ItsOwnMosaicIsPreviewedAboveTheCeilingOnPictures) {
     RenderOutcome outcome = RenderOutcome::Declined;
     {
         const ScopedPictureCeiling ceiling(100000);
-        outcome = RenderMosaic(request, &preview);
+        outcome = RenderMosaic(session, request, &preview);
     }
     EXPECT_EQ(outcome, RenderOutcome::Previewed);
     EXPECT_TRUE(dialogs.requests.empty());
@@ -533,11 +533,11 @@ TEST_F(RenderJobTest, SourcesTableThatCannotBeWrittenLeavesTheEarlierMosaicAndTa
         if (c.diskFull) {
             testing::WriteFile(table, "earlier table");
             FileSizeLimit limit(mosaicBytes + 100);
-            EXPECT_THROW(RenderMosaic(request, nullptr), FileError) << c.what;
+            EXPECT_THROW(RenderMosaic(session, request, nullptr), FileError) << c.what;
         } else {
             RemoveFile(table);
             CreateFolders(table);
-            EXPECT_THROW(RenderMosaic(request, nullptr), FileError) << c.what;
+            EXPECT_THROW(RenderMosaic(session, request, nullptr), FileError) << c.what;
         }
         EXPECT_EQ(testing::ReadFileText(mosaic), "earlier mosaic") << c.what;
         if (c.diskFull) {
@@ -552,7 +552,7 @@ TEST_F(RenderJobTest, SourcesTableThatCannotBeWrittenLeavesTheEarlierMosaicAndTa
     }
     // With room for both, both are replaced.
     std::filesystem::remove(table);
-    EXPECT_EQ(RenderMosaic(request, nullptr), RenderOutcome::Previewed);
+    EXPECT_EQ(RenderMosaic(session, request, nullptr), RenderOutcome::Previewed);
     EXPECT_EQ(FileSize(mosaic), mosaicBytes);
     EXPECT_GT(FileSize(table), mosaicBytes);
 }
@@ -567,7 +567,7 @@ TEST_F(RenderJobTest, ErrorsLeaveEarlierFilesAsTheyWere) {
     testing::WriteFile(folder.File("kept.bmp"), "earlier mosaic");
     request.outputPath = folder.File("kept.bmp");
     request.sourcesTable = false;
-    EXPECT_THROW(RenderMosaic(request, nullptr), PixadraError);
+    EXPECT_THROW(RenderMosaic(session, request, nullptr), PixadraError);
     EXPECT_EQ(testing::ReadFileText(folder.File("kept.bmp")), "earlier mosaic");
 }
 

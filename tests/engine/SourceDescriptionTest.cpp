@@ -12,6 +12,7 @@ using testing::TempFolder;
 using testing::WriteFile;
 
 TEST(SourceDescription, DescriptionsFromTheFoldersList) {
+    testing::TestSession session;
     struct Case {
         const char* what;
         std::string list;
@@ -42,35 +43,39 @@ TEST(SourceDescription, DescriptionsFromTheFoldersList) {
         TempFolder folder;  // a new folder each time, so the cached list is read again
         WriteFile(folder.File("sources.list.txt"), c.list);
         const std::string picture = folder.File(c.picture);
-        EXPECT_EQ(SourceDescription(picture), c.description ? c.description : picture) << c.what;
+        EXPECT_EQ(SourceDescription(session.sources, picture), c.description ? c.description : picture)
+            << c.what;
     }
 }
 
 TEST(SourceDescription, WithoutAListThePathItself) {
+    testing::TestSession session;
     TempFolder folder;
-    EXPECT_EQ(SourceDescription(folder.File("p.jpg")), folder.File("p.jpg"));
+    EXPECT_EQ(SourceDescription(session.sources, folder.File("p.jpg")), folder.File("p.jpg"));
 }
 
 TEST(SourceDescription, CachedListIsReadAgainOnlyForAnotherFolder) {
+    testing::TestSession session;
     TempFolder first, second;
     WriteFile(first.File("sources.list.txt"), "p.jpg;old\n");
     WriteFile(second.File("sources.list.txt"), "p.jpg;other\n");
-    EXPECT_EQ(SourceDescription(first.File("p.jpg")), "old");
+    EXPECT_EQ(SourceDescription(session.sources, first.File("p.jpg")), "old");
     WriteFile(first.File("sources.list.txt"), "p.jpg;new\n");
-    EXPECT_EQ(SourceDescription(first.File("p.jpg")), "old");  // same list path: cached
-    EXPECT_EQ(SourceDescription(second.File("p.jpg")), "other");
-    EXPECT_EQ(SourceDescription(first.File("p.jpg")), "new");
+    EXPECT_EQ(SourceDescription(session.sources, first.File("p.jpg")), "old");  // same list path: cached
+    EXPECT_EQ(SourceDescription(session.sources, second.File("p.jpg")), "other");
+    EXPECT_EQ(SourceDescription(session.sources, first.File("p.jpg")), "new");
 }
 
 TEST(SourceDescription, FoldersThatDifferOnlyInCaseHaveTheirOwnLists) {
+    testing::TestSession session;
     TempFolder root;
     std::filesystem::create_directories(root.File("Trip"));
     std::filesystem::create_directories(root.File("trip"));
     WriteFile(root.File("Trip/sources.list.txt"), "p.jpg;Alps\n");
     WriteFile(root.File("trip/sources.list.txt"), "p.jpg;Coast\n");
-    EXPECT_EQ(SourceDescription(root.File("Trip/p.jpg")), "Alps");
-    EXPECT_EQ(SourceDescription(root.File("trip/p.jpg")), "Coast");
-    EXPECT_EQ(SourceDescription(root.File("Trip/p.jpg")), "Alps");
+    EXPECT_EQ(SourceDescription(session.sources, root.File("Trip/p.jpg")), "Alps");
+    EXPECT_EQ(SourceDescription(session.sources, root.File("trip/p.jpg")), "Coast");
+    EXPECT_EQ(SourceDescription(session.sources, root.File("Trip/p.jpg")), "Alps");
 }
 
 }  // namespace

@@ -14,12 +14,12 @@ namespace pixadra {
 namespace {
 
 // Sources given row by row; cells with an empty text have no tile.
-void MakeGrid(const std::vector<std::vector<std::string>>& rows) {
+void MakeGrid(Session& session, const std::vector<std::vector<std::string>>& rows) {
     const std::size_t columns = rows.empty() ? 0 : rows.front().size();
-    TheCellGrid().assign(columns, std::vector<TTile>(rows.size()));
+    session.grid.assign(columns, std::vector<TTile>(rows.size()));
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < columns; ++c) {
-            TTile& cell = TheCellGrid()[c][r];
+            TTile& cell = session.grid[c][r];
             cell.Source = rows[r][c];
             cell.Found = !cell.Source.empty();
         }
@@ -27,7 +27,7 @@ void MakeGrid(const std::vector<std::vector<std::string>>& rows) {
 
 class SourcesTableTest : public ::testing::Test {
   protected:
-    void TearDown() override { TheCellGrid().clear(); }
+    testing::TestSession session;
     testing::TempFolder folder;
 };
 
@@ -50,9 +50,9 @@ TEST_F(SourcesTableTest, LinesAreRowsAndFieldsAreColumnsWithoutQuoting) {
          "/bilder/\xE4pfel.jpg;Gr\xC3\xBC\xC3\x9F\r\n"},
     };
     for (const Case& c : cases) {
-        MakeGrid(c.rows);
+        MakeGrid(session, c.rows);
         const std::string path = folder.File("table.csv");
-        CreateSourcesTable(path, {});
+        CreateSourcesTable(session, path, {});
         EXPECT_EQ(testing::ReadFileText(path), c.expected) << c.what;
     }
 }
@@ -60,21 +60,22 @@ TEST_F(SourcesTableTest, LinesAreRowsAndFieldsAreColumnsWithoutQuoting) {
 TEST_F(SourcesTableTest, ReplacesAnEarlierTableAndKeepsItWhenWritingFails) {
     const std::string path = folder.File("mosaic.bmp.source.csv");
     testing::WriteFile(path, "old table, longer than the new one\r\n");
-    MakeGrid({{"n"}});
-    CreateSourcesTable(path);
+    MakeGrid(session, {{"n"}});
+    CreateSourcesTable(session, path);
     EXPECT_EQ(testing::ReadFileText(path), "n\r\n");
 
-    EXPECT_THROW(CreateSourcesTable(folder.File("missing/folder.csv")), FileError);
+    EXPECT_THROW(CreateSourcesTable(session, folder.File("missing/folder.csv")), FileError);
     EXPECT_EQ(ListFolder(folder.Path()).files, std::vector<std::string>{"mosaic.bmp.source.csv"});
 }
 
 TEST_F(SourcesTableTest, ProgressCountsCellsRowByRow) {
-    MakeGrid({{"a", "b", "c"}, {"d", "e", "f"}});
+    MakeGrid(session, {{"a", "b", "c"}, {"d", "e", "f"}});
     testing::ProgressRecorder recorder;
-    CreateSourcesTable(folder.File("t.csv"), recorder.Outputs());
+    CreateSourcesTable(session, folder.File("t.csv"), recorder.Outputs());
     // k = r * 3 + c + 1 of 6 cells: Trunc(k / 0.06).
     EXPECT_EQ(recorder.positions, (std::vector<int>{0, 16, 33, 50, 66, 83, 100, 0}));
-    EXPECT_EQ(recorder.labels, (std::vector<std::string>{GetLanguageWord("GaugeMessages", "CreateCSV"), ""}));
+    EXPECT_EQ(recorder.labels, (std::vector<std::string>{
+                                   GetLanguageWord(session.messages, "GaugeMessages", "CreateCSV"), ""}));
 }
 
 }  // namespace

@@ -116,40 +116,38 @@ TEST(MatchingOrderTest, SmallListsFollowTheDrawnPositions) {
 
 class FindBestTileTest : public ::testing::Test {
   protected:
-    void TearDown() override {
-        LoadedTiles().clear();
-        TheCellGrid().clear();
-    }
+    testing::TestSession session;
 };
 
 TEST_F(FindBestTileTest, IdenticalTilesAreTakenInLoadOrderUpToTheLimit) {
     const ColorSignature grey = UniformSignature(0x808080);
-    LoadTiles({UniformSignature(0xFFFFFF), grey, grey}, TileShape::Square);
+    LoadTiles(session, {UniformSignature(0xFFFFFF), grey, grey}, TileShape::Square);
     std::vector<int32_t> chosen;
     for (int i = 0; i < 5; ++i) {
         TTile cell;
         cell.Signature = grey;
-        FindBestTile(cell, 2, TileShape::Square);
+        FindBestTile(session.tiles, cell, 2, TileShape::Square);
         chosen.push_back(cell.Found ? cell.TileIndex : -1);
     }
     // Tile 1 twice, tile 2 twice, then the white tile, which is still under the limit.
     EXPECT_EQ(chosen, (std::vector<int32_t>{1, 1, 2, 2, 0}));
-    EXPECT_EQ(LoadedTiles()[0]->UseCount, 1);
+    EXPECT_EQ(session.tiles[0]->UseCount, 1);
 }
 
 TEST_F(FindBestTileTest, ChoiceCopiesTheTileAndCountsOneUse) {
-    LoadTiles({UniformSignature(0x000000), std::nullopt, UniformSignature(0x102030)}, TileShape::Portrait);
+    LoadTiles(session, {UniformSignature(0x000000), std::nullopt, UniformSignature(0x102030)},
+              TileShape::Portrait);
     TTile cell;
     cell.Signature = UniformSignature(0x102031);
-    FindBestTile(cell, 5, TileShape::Portrait);
+    FindBestTile(session.tiles, cell, 5, TileShape::Portrait);
     ASSERT_TRUE(cell.Found);
     EXPECT_EQ(cell.TileIndex, 2);
     EXPECT_EQ(cell.Source, "source-2");
     EXPECT_EQ(cell.DataBaseName, "db2");
     EXPECT_EQ(cell.DataOffset, 1002);
     EXPECT_EQ(cell.DataSize, 12);
-    EXPECT_EQ(LoadedTiles()[2]->UseCount, 1);
-    EXPECT_EQ(LoadedTiles()[0]->UseCount, 0);
+    EXPECT_EQ(session.tiles[2]->UseCount, 1);
+    EXPECT_EQ(session.tiles[0]->UseCount, 0);
 }
 
 TEST_F(FindBestTileTest, ExactMatchWinsUnlessAnEarlierTileTiesOrItIsUsedUp) {
@@ -165,35 +163,35 @@ TEST_F(FindBestTileTest, ExactMatchWinsUnlessAnEarlierTileTiesOrItIsUsedUp) {
         {{UniformSignature(0x405062), cellColors, UniformSignature(0x405063)}, 3, 0},
     };
     for (const Case& c : cases) {
-        LoadTiles(c.tiles, TileShape::Square);
-        LoadedTiles()[1]->UseCount = c.presetUses;
+        LoadTiles(session, c.tiles, TileShape::Square);
+        session.tiles[1]->UseCount = c.presetUses;
         TTile cell;
         cell.Signature = cellColors;
-        FindBestTile(cell, 3, TileShape::Square);
+        FindBestTile(session.tiles, cell, 3, TileShape::Square);
         ASSERT_TRUE(cell.Found);
         EXPECT_EQ(cell.TileIndex, c.expected);
     }
 }
 
 TEST_F(FindBestTileTest, NothingLeftLeavesTheCellWithoutTile) {
-    LoadTiles({std::nullopt, UniformSignature(0x112233)}, TileShape::Landscape);
-    LoadedTiles()[1]->UseCount = 1;
+    LoadTiles(session, {std::nullopt, UniformSignature(0x112233)}, TileShape::Landscape);
+    session.tiles[1]->UseCount = 1;
     TTile cell;
     cell.Found = true;  // matched before: the stale choice must not be counted again
     cell.TileIndex = 7;
-    FindBestTile(cell, 1, TileShape::Landscape);
+    FindBestTile(session.tiles, cell, 1, TileShape::Landscape);
     EXPECT_FALSE(cell.Found);
-    EXPECT_EQ(LoadedTiles()[1]->UseCount, 1);
+    EXPECT_EQ(session.tiles[1]->UseCount, 1);
 
-    LoadedTiles().clear();
-    FindBestTile(cell, 5, TileShape::Landscape);
+    session.tiles.clear();
+    FindBestTile(session.tiles, cell, 5, TileShape::Landscape);
     EXPECT_FALSE(cell.Found);
 }
 
 TEST_F(FindBestTileTest, ShapeOutsideTheThreeIsRefused) {
     TTile cell;
-    EXPECT_THROW(FindBestTile(cell, 5, static_cast<TileShape>(3)), PixadraError);
-    EXPECT_THROW(FindTiles(5, static_cast<TileShape>(-1)), PixadraError);
+    EXPECT_THROW(FindBestTile(session.tiles, cell, 5, static_cast<TileShape>(3)), PixadraError);
+    EXPECT_THROW(FindTiles(session, 5, static_cast<TileShape>(-1)), PixadraError);
 }
 
 class FindTilesTest : public FindBestTileTest {};
@@ -238,10 +236,10 @@ TEST_F(FindTilesTest, OneCellGridIsMatchedOnce) {
 TEST_F(FindTilesTest, EmptyGridOrNoTilesMatchNothing) {
     MatchingOptions options;
     options.seed = 1;
-    TheCellGrid().clear();
-    LoadTiles({UniformSignature(0)}, TileShape::Square);
-    FindTiles(5, TileShape::Square, {}, options);
-    EXPECT_EQ(LoadedTiles()[0]->UseCount, 0);
+    session.grid.clear();
+    LoadTiles(session, {UniformSignature(0)}, TileShape::Square);
+    FindTiles(session, 5, TileShape::Square, {}, options);
+    EXPECT_EQ(session.tiles[0]->UseCount, 0);
 
     const MatchResult result =
         RunFindTiles(3, 2, std::vector<ColorSignature>(6), {}, 5, TileShape::Square, options);
@@ -250,11 +248,11 @@ TEST_F(FindTilesTest, EmptyGridOrNoTilesMatchNothing) {
 
 TEST_F(FindTilesTest, ProgressShowsHighestTileIndexAndRunsToOneHundred) {
     std::vector<TileEntry> tiles(100, UniformSignature(0x010101));
-    MakeGrid(25, 10, std::vector<ColorSignature>(250));
-    LoadTiles(tiles, TileShape::Square);
+    MakeGrid(session, 25, 10, std::vector<ColorSignature>(250));
+    LoadTiles(session, tiles, TileShape::Square);
     testing::ProgressRecorder recorder;
-    FindTiles(5, TileShape::Square, recorder.Outputs(), std::optional<uint64_t>(17));
-    const std::string label = FormatLanguageWord("GaugeMessages", "FindTiles", {"99"});
+    FindTiles(session, 5, TileShape::Square, recorder.Outputs(), std::optional<uint64_t>(17));
+    const std::string label = FormatLanguageWord(session.messages, "GaugeMessages", "FindTiles", {"99"});
     EXPECT_EQ(recorder.labels, (std::vector<std::string>{label, ""}));
     // 250 cells: p = Trunc(i / 2.5) + 1 takes every value 1..100, then the bar returns to 0.
     std::vector<int> expected;
@@ -265,13 +263,13 @@ TEST_F(FindTilesTest, ProgressShowsHighestTileIndexAndRunsToOneHundred) {
 }
 
 TEST_F(FindTilesTest, LabelAloneIsSetWithoutBar) {
-    MakeGrid(2, 2, std::vector<ColorSignature>(4));
-    LoadTiles({}, TileShape::Square);
+    MakeGrid(session, 2, 2, std::vector<ColorSignature>(4));
+    LoadTiles(session, {}, TileShape::Square);
     testing::ProgressRecorder recorder;
     Progress progress{nullptr, &recorder, [&] { ++recorder.eventPasses; }};
-    FindTiles(5, TileShape::Square, progress, std::optional<uint64_t>(1));
-    EXPECT_EQ(recorder.labels,
-              (std::vector<std::string>{FormatLanguageWord("GaugeMessages", "FindTiles", {"-1"})}));
+    FindTiles(session, 5, TileShape::Square, progress, std::optional<uint64_t>(1));
+    EXPECT_EQ(recorder.labels, (std::vector<std::string>{FormatLanguageWord(session.messages, "GaugeMessages",
+                                                                            "FindTiles", {"-1"})}));
     EXPECT_TRUE(recorder.positions.empty());
     EXPECT_EQ(recorder.eventPasses, 1);
 }

@@ -11,6 +11,7 @@
 
 #include "common/TestSupport.h"
 #include "support/Language.h"
+#include "support/Text.h"
 
 namespace pixadra {
 namespace {

@@ -35,8 +35,9 @@ TEST(ShowLanguageDialogTest, ButtonSetsCaptionsAndKeys) {
     EXPECT_EQ(static_cast<int>(DialogButtons::YesNoCancel), 1 + 2 + 8);
     EXPECT_EQ(static_cast<int>(DialogButtons::OkCancel), 4 + 8);
     for (const auto& c : cases) {
-        testing::ScriptedDialogs dialogs;
-        ShowLanguageDialog("text", DialogKind::Confirmation, c.set);
+        testing::TestSession session;
+        testing::ScriptedDialogs dialogs(session.messages);
+        ShowLanguageDialog(session.messages, "text", DialogKind::Confirmation, c.set);
         ASSERT_EQ(dialogs.requests.size(), 1u);
         const DialogRequest& r = dialogs.requests[0];
         std::vector<ModalResult> results;
@@ -49,23 +50,27 @@ TEST(ShowLanguageDialogTest, ButtonSetsCaptionsAndKeys) {
 }
 
 TEST(ShowLanguageDialogTest, TitlesCaptionsAndAnswers) {
-    testing::ScriptedDialogs dialogs;
+    testing::TestSession session;
+    testing::ScriptedDialogs dialogs(session.messages);
     dialogs.Answer(ModalResult::No);
-    EXPECT_EQ(ShowLanguageDialog("Weiter?", DialogKind::Warning, DialogButtons::YesNo), ModalResult::No);
+    EXPECT_EQ(ShowLanguageDialog(session.messages, "Weiter?", DialogKind::Warning, DialogButtons::YesNo),
+              ModalResult::No);
     const DialogRequest& r = dialogs.requests.at(0);
     EXPECT_EQ(r.title, "Warnung - Pixadra 4.1.0");
     EXPECT_EQ(r.buttons.at(0).caption, "Ja");
     EXPECT_EQ(r.buttons.at(1).caption, "Nein");
 
-    ShowLanguageDialog("custom", DialogKind::Custom, DialogButtons::Ok);
+    ShowLanguageDialog(session.messages, "custom", DialogKind::Custom, DialogButtons::Ok);
     EXPECT_EQ(dialogs.requests.at(1).title, "");  // the custom kind keeps the default title
 }
 
 TEST(ShowLanguageDialogTest, UnknownSetShowsNothing) {
-    testing::ScriptedDialogs dialogs;
+    testing::TestSession session;
+    testing::ScriptedDialogs dialogs(session.messages);
     for (int set : {0, 5, 6, 7, 10, 13, 15, 16})
-        EXPECT_EQ(ShowLanguageDialog("x", DialogKind::Error, static_cast<DialogButtons>(set)),
-                  ModalResult::None)
+        EXPECT_EQ(
+            ShowLanguageDialog(session.messages, "x", DialogKind::Error, static_cast<DialogButtons>(set)),
+            ModalResult::None)
             << set;
     EXPECT_TRUE(dialogs.requests.empty());
 }

@@ -4,6 +4,7 @@
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
+#include "support/Text.h"
 
 namespace pixadra {
 namespace {
@@ -11,16 +12,16 @@ namespace {
 using testing::ScriptedDialogs;
 using testing::TempFolder;
 
-// Loads `text` as the language file for one test and restores the shipped file afterwards.
+// Loads `text` as the language file of the test's own messages.
 class LanguageFileFixture : public ::testing::Test {
   protected:
     void Use(const std::string& text) {
         const std::string path = folder_.File("Default.lang");
         testing::WriteFile(path, text);
-        ASSERT_TRUE(LoadLanguageFileFrom(path));
+        ASSERT_TRUE(LoadLanguageFileFrom(messages_, path));
     }
-    void TearDown() override { LoadLanguageFile(); }
     TempFolder folder_;
+    Messages messages_;
 };
 
 constexpr const char* kConst =
@@ -34,16 +35,16 @@ TEST_F(LanguageFileFixture, WordsAreTrimmedAndLineBreaksExpanded) {
         "Two=first#13#10second\n"
         "Padded=  \t spaced out \t \n"
         "Eq=a=b\n");
-    EXPECT_EQ(GetLanguageWord("Messages", "Two"), "first\r\nsecond");
-    EXPECT_EQ(GetLanguageWord("MESSAGES", "padded"), "spaced out");
-    EXPECT_EQ(GetLanguageWord("Messages", "Eq"), "a=b");  // the key ends at the first "="
+    EXPECT_EQ(GetLanguageWord(messages_, "Messages", "Two"), "first\r\nsecond");
+    EXPECT_EQ(GetLanguageWord(messages_, "MESSAGES", "padded"), "spaced out");
+    EXPECT_EQ(GetLanguageWord(messages_, "Messages", "Eq"), "a=b");  // the key ends at the first "="
 }
 
 TEST_F(LanguageFileFixture, MissingWordComplainsOnceAndReadsError) {
     Use(std::string(kConst) + "[Messages]\nPresent=#ERROR#\n");
     for (const char* key : {"Absent", "Present"}) {
-        ScriptedDialogs dialogs;
-        EXPECT_EQ(GetLanguageWord("Messages", key), "#ERROR#") << key;
+        ScriptedDialogs dialogs(messages_);
+        EXPECT_EQ(GetLanguageWord(messages_, "Messages", key), "#ERROR#") << key;
         ASSERT_EQ(dialogs.requests.size(), 1u) << key;
         EXPECT_EQ(dialogs.requests[0].kind, DialogKind::Error);
         EXPECT_EQ(dialogs.requests[0].text,
@@ -54,8 +55,8 @@ TEST_F(LanguageFileFixture, MissingWordComplainsOnceAndReadsError) {
 
 TEST_F(LanguageFileFixture, MissingDialogWordDoesNotRecurse) {
     Use("[Const]\nYes=Ja\n");
-    ScriptedDialogs dialogs;
-    EXPECT_EQ(GetLanguageWord("Messages", "Absent"), "#ERROR#");
+    ScriptedDialogs dialogs(messages_);
+    EXPECT_EQ(GetLanguageWord(messages_, "Messages", "Absent"), "#ERROR#");
     EXPECT_EQ(dialogs.requests.size(), 1u);
     EXPECT_FALSE(dialogs.plainMessages.empty());  // the missing dialog words are reported plainly
 }
@@ -72,8 +73,9 @@ TEST(LanguageFileTest, Windows1252FileIsReadAsUtf8) {
 }
 
 TEST(LanguageFileTest, ShippedFileIsBesideTheExecutable) {
-    ASSERT_TRUE(LoadLanguageFile()) << LanguageFilePath();
-    EXPECT_EQ(GetLanguageWord("Const", "Next"), "Weiter");
+    Messages messages;
+    ASSERT_TRUE(LoadLanguageFile(messages)) << LanguageFilePath();
+    EXPECT_EQ(GetLanguageWord(messages, "Const", "Next"), "Weiter");
     EXPECT_EQ(FatalLanguageFileMessage("/x/Default.lang"),
               "Fatal Error - LanguageFile \"/x/Default.lang\" not found. Exiting program.");
 }

@@ -81,7 +81,8 @@ class ApplicationTest : public QObject {
     }
 
     void fileDialogsAndContextMenusSpeakGerman() {
-        const QString locale = QString::fromStdString(GetLanguageWord("Other", "Locale"));
+        const QString locale =
+            QString::fromStdString(GetLanguageWord(testing::ProgramWords(), "Other", "Locale"));
         QCOMPARE(locale, QStringLiteral("de"));
         const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
         if (!QFileInfo::exists(folder + "/qtbase_de.qm")) {

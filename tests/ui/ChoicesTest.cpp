@@ -56,14 +56,16 @@ class ChoicesTest : public QObject {
         const std::string broken = sandbox.root.File("broken.jpg");
         WritePicture(good, 300, 200);
         testing::WriteFile(broken, "not a picture");
-        const QString none = "(" + QString::fromStdString(GetLanguageWord("Const", "None")) + ")";
+        const QString none =
+            "(" + QString::fromStdString(GetLanguageWord(testing::ProgramWords(), "Const", "None")) + ")";
         h.chooser.pictures = {good, broken, good, std::nullopt};
         h.c.Btn_File_Open->click();
         const Bitmap preview = h.c.Image_Preview->Picture();
 
         h.c.Btn_File_Open->click();  // the broken one
         QCOMPARE(h.dialogs.requests.size(), std::size_t{1});
-        QCOMPARE(h.dialogs.requests[0].text, FormatLanguageWord("Messages", "ErrorOpenPicture", {broken}));
+        QCOMPARE(h.dialogs.requests[0].text,
+                 FormatLanguageWord(testing::ProgramWords(), "Messages", "ErrorOpenPicture", {broken}));
         QCOMPARE(h.dialogs.requests[0].kind, DialogKind::Information);
         QCOMPARE(h.dialogs.requests[0].buttons.size(), std::size_t{1});
         QCOMPARE(h.dialogs.requests[0].buttons[0].result, ModalResult::Ok);
@@ -89,8 +91,9 @@ class ChoicesTest : public QObject {
         QVERIFY(h.c.Label_File_Out->text().endsWith("mosaic"));
         h.c.Btn_File_Save->click();
         QVERIFY(h.window->OutputPath().empty());
-        QCOMPARE(h.c.Label_File_Out->text(),
-                 "(" + QString::fromStdString(GetLanguageWord("Const", "None")) + ")");
+        QCOMPARE(
+            h.c.Label_File_Out->text(),
+            "(" + QString::fromStdString(GetLanguageWord(testing::ProgramWords(), "Const", "None")) + ")");
     }
 
     void theSearchFolderFieldTakesTheChoiceOrEmpties() {
@@ -99,7 +102,7 @@ class ChoicesTest : public QObject {
         h.chooser.folders = {std::string("/pictures/holiday"), std::nullopt};
         h.c.dBitBtn3->click();
         QCOMPARE(h.c.Edit_DBSearchDir->text(), QString("/pictures/holiday"));
-        QCOMPARE(h.chooser.prompts.back(), GetLanguageWord("Const", "SearchDir"));
+        QCOMPARE(h.chooser.prompts.back(), GetLanguageWord(testing::ProgramWords(), "Const", "SearchDir"));
         h.c.dBitBtn3->click();
         QVERIFY(h.c.Edit_DBSearchDir->text().isEmpty());
     }
@@ -112,7 +115,8 @@ class ChoicesTest : public QObject {
         CreateFolders(pictures);
         CreateFolders(folder);
         WritePicture(pictures + "/one.bmp", 120, 90);
-        AddPicturesToDatabase(pictures, folder + "/Strand", {.targetArea = 2500, .minArea = 100});
+        testing::TestSession adding;
+        AddPicturesToDatabase(adding, pictures, folder + "/Strand", {.targetArea = 2500, .minArea = 100});
         h.c.Btn_Next->click();
         QCOMPARE(h.c.Combo_Existing_Add->count(), 0);
         h.chooser.folders = {folder, std::nullopt};

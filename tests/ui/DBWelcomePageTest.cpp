@@ -41,11 +41,13 @@ class DBWelcomePageTest : public QObject {
   private slots:
     void AddingWithoutDatabasesProposesANewOne() {
         DBWelcomePage page;
+        page.UseMessages(testing::ProgramWords());
         QCOMPARE(page.objectName(), QString("Layer_DBWelcome"));
         Tick(page.CheckBox_DBWelcome_SearchDataBase, true, page, &DBWelcomePage::AddingClicked);
         QCOMPARE(EnabledOf(page), (Enabled{false, false, true, true, false}));
         QVERIFY(page.Radio_DBWelcome_New->isChecked());
-        QCOMPARE(page.Edit_NewDB->text(), QString::fromStdString(GetLanguageWord("Const", "New")));
+        QCOMPARE(page.Edit_NewDB->text(),
+                 QString::fromStdString(GetLanguageWord(testing::ProgramWords(), "Const", "New")));
     }
 
     void AddingAndEditingExcludeEachOther() {

@@ -10,6 +10,7 @@
 #include "MessageBoxPresenter.h"
 #include "UiTestSupport.h"
 #include "support/Language.h"
+#include "support/Text.h"
 
 namespace pixadra::uitest {
 namespace {
@@ -24,9 +25,9 @@ struct Seen {
 
 // Shows a dialog through the message-box presenter and acts on it as a user would.
 int ShowAndAct(int kind, int buttons, Act act, Seen* seen = nullptr) {
-    MessageBoxPresenter presenter;
-    DialogPresenter* previous = CurrentDialogPresenter();
-    SetDialogPresenter(&presenter);
+    testing::TestSession session;
+    MessageBoxPresenter presenter(session.messages);
+    session.messages.presenter = &presenter;
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
@@ -63,9 +64,8 @@ int ShowAndAct(int kind, int buttons, Act act, Seen* seen = nullptr) {
     });
     poll.start();
     // The tables give kinds, sets and results by their codes.
-    const int result = static_cast<int>(
-        ShowLanguageDialog("Frage?", static_cast<DialogKind>(kind), static_cast<DialogButtons>(buttons)));
-    SetDialogPresenter(previous);
+    const int result = static_cast<int>(ShowLanguageDialog(
+        session.messages, "Frage?", static_cast<DialogKind>(kind), static_cast<DialogButtons>(buttons)));
     return result;
 }
 
@@ -100,9 +100,9 @@ struct Typed {
 
 // Shows a dialog and types the keys as a keyboard does: each to the widget that has the focus.
 Typed ShowAndType(int buttons, const QList<Qt::Key>& keys) {
-    MessageBoxPresenter presenter;
-    DialogPresenter* previous = CurrentDialogPresenter();
-    SetDialogPresenter(&presenter);
+    testing::TestSession session;
+    MessageBoxPresenter presenter(session.messages);
+    session.messages.presenter = &presenter;
     Typed typed;
     QTimer poll;
     poll.setInterval(5);
@@ -124,9 +124,8 @@ Typed ShowAndType(int buttons, const QList<Qt::Key>& keys) {
         QTimer::singleShot(50, box, [box] { box->close(); });
     });
     poll.start();
-    typed.result = static_cast<int>(
-        ShowLanguageDialog("Frage?", DialogKind::Confirmation, static_cast<DialogButtons>(buttons)));
-    SetDialogPresenter(previous);
+    typed.result = static_cast<int>(ShowLanguageDialog(session.messages, "Frage?", DialogKind::Confirmation,
+                                                       static_cast<DialogButtons>(buttons)));
     return typed;
 }
 
@@ -165,8 +164,9 @@ class DialogTest : public QObject {
     void titleIconAndButtonsComeFromTheLanguageFile() {
         Seen seen;
         ShowAndAct(3, 11, Act::CloseBox, &seen);
-        QCOMPARE(seen.title,
-                 QString::fromStdString(GetLanguageWord("Const", "dlg_confirmation")) + " - Pixadra 4.1.0");
+        QCOMPARE(seen.title, QString::fromStdString(
+                                 GetLanguageWord(testing::ProgramWords(), "Const", "dlg_confirmation")) +
+                                 " - Pixadra 4.1.0");
         QCOMPARE(seen.icon, QMessageBox::Question);
         QCOMPARE(seen.buttons, (QStringList{"Ja", "Nein", "Abbrechen"}));
         Seen error;
@@ -208,12 +208,12 @@ class DialogTest : public QObject {
     }
 
     void unknownButtonSetShowsNothing() {
-        MessageBoxPresenter presenter;
-        DialogPresenter* previous = CurrentDialogPresenter();
-        SetDialogPresenter(&presenter);
-        QCOMPARE(ShowLanguageDialog("x", DialogKind::Information, static_cast<DialogButtons>(5)),
-                 ModalResult::None);
-        SetDialogPresenter(previous);
+        testing::TestSession session;
+        MessageBoxPresenter presenter(session.messages);
+        session.messages.presenter = &presenter;
+        QCOMPARE(
+            ShowLanguageDialog(session.messages, "x", DialogKind::Information, static_cast<DialogButtons>(5)),
+            ModalResult::None);
     }
 
     void captionsComeFromAFreshReadInFileOrder() {

@@ -43,9 +43,9 @@ QTimer* SnapShotTimer(TPixadra_Main& window) {
 std::vector<TDataBaseTile> StoredTiles(const std::string& databasePath) {
     std::vector<TDataBaseTile> tiles;
     if (!FileExists(databasePath + ".idx")) return tiles;
-    LoadDataBase(databasePath);
-    for (const auto& tile : LoadedTiles()) tiles.push_back(*tile);
-    LoadedTiles().clear();
+    testing::TestSession session;
+    LoadDataBase(session, databasePath);
+    for (const auto& tile : session.tiles) tiles.push_back(*tile);
     return tiles;
 }
 std::size_t StoredCount(const std::string& databasePath) {
@@ -71,10 +71,10 @@ bool EnterMoviePage(Harness& h, const QString& newDataBase) {
 // Records each dialog with the state of the page at the moment it appears.
 class DialogWatcher : public DialogPresenter {
   public:
-    explicit DialogWatcher(Harness& h) : h_(h), previous_(CurrentDialogPresenter()) {
-        SetDialogPresenter(this);
+    explicit DialogWatcher(Harness& h) : h_(h), previous_(h.session.messages.presenter) {
+        h.session.messages.presenter = this;
     }
-    ~DialogWatcher() override { SetDialogPresenter(previous_); }
+    ~DialogWatcher() override { h_.session.messages.presenter = previous_; }
     ModalResult Present(const DialogRequest& request) override {
         requests.push_back(request);
         timerActiveAtDialog.push_back(SnapShotTimer(*h_.window)->isActive());
@@ -258,7 +258,8 @@ class MoviePageTest : public QObject {
         DialogWatcher dialogs(h);
         c.Btn_RenderMovie_Play->click();
         QTRY_COMPARE_WITH_TIMEOUT(dialogs.requests.size(), std::size_t{1}, kTickTimeoutMs);
-        QCOMPARE(dialogs.requests[0].text, GetLanguageWord("Messages", "CanNotGrab"));
+        QCOMPARE(dialogs.requests[0].text,
+                 GetLanguageWord(testing::ProgramWords(), "Messages", "CanNotGrab"));
         QCOMPARE(dialogs.requests[0].kind, DialogKind::Warning);
         QCOMPARE(dialogs.requests[0].buttons.size(), std::size_t{1});
         QCOMPARE(dialogs.requests[0].buttons[0].result, ModalResult::Ok);

@@ -115,8 +115,8 @@ int main(int argc, char* argv[]) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     g_folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(g_folder);
-    LoadLanguageFile();
-    InstallQtTranslations(app, QString::fromStdString(GetLanguageWord("Other", "Locale")));
+    InstallQtTranslations(
+        app, QString::fromStdString(GetLanguageWord(testing::ProgramWords(), "Other", "Locale")));
 
     uitest::Sandbox sandbox;
     const std::string photo = sandbox.root.File("Abendsegler am Meer.bmp");
@@ -232,13 +232,15 @@ int main(int argc, char* argv[]) {
     QtFileChooser chooser(&w);
     shootDialog("File-dialog");
     chooser.OpenPicture(sandbox.root.Path());
-    MessageBoxPresenter boxes(&w);
-    DialogPresenter* scripted = CurrentDialogPresenter();
-    SetDialogPresenter(&boxes);
+    Messages& messages = h.session.messages;
+    MessageBoxPresenter boxes(messages, &w);
+    DialogPresenter* scripted = messages.presenter;
+    messages.presenter = &boxes;
     shootDialog("Message-box");
-    ShowLanguageDialog(FormatLanguageWord("Messages", "ConfirmDatabaseDel", {"Urlaub 2024"}),
+    ShowLanguageDialog(messages,
+                       FormatLanguageWord(messages, "Messages", "ConfirmDatabaseDel", {"Urlaub 2024"}),
                        DialogKind::Confirmation, DialogButtons::YesNo);
-    SetDialogPresenter(scripted);
+    messages.presenter = scripted;
     if (!h.errors.isEmpty()) {
         std::fprintf(stderr, "the tour met errors: %s\n", qPrintable(h.errors.join("; ")));
         return 1;

@@ -9,6 +9,7 @@
 #include "support/FileSystem.h"
 #include "support/Language.h"
 #include "support/SystemInfo.h"
+#include "support/Text.h"
 
 namespace pixadra::uitest {
 namespace {

@@ -16,7 +16,6 @@ int main(int argc, char* argv[]) {
     pixadra::MovieFrameSource::ChooseBackend();
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    pixadra::LoadLanguageFile();
     // PIXADRA_UI_TESTS=WalkThroughTest,DialogTest runs only those classes.
     const QStringList only = qEnvironmentVariable("PIXADRA_UI_TESTS").split(',', Qt::SkipEmptyParts);
     int failed = 0;

@@ -5,7 +5,6 @@
 #include <QSettings>
 #include <QUrl>
 
-#include "engine/CancelFlag.h"
 #include "imaging/BmpWriter.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
@@ -59,12 +58,15 @@ std::string Sandbox::SettingsFile() const {
 Harness::Harness(Sandbox& box, bool start)
     : sandbox(box),
       window(std::make_unique<TPixadra_Main>(
-          WizardServices{&chooser, [this] { return sandbox.documents; }, [this] { return availableMemory; },
-                         [this](const QUrl& url) { openedUrls.push_back(url); },
-                         [this](const QString& message) { errors << message; }})),
-      c(*window->Controls()) {
+          WizardServices{.files = &chooser,
+                         .dialogs = &dialogs,
+                         .documentsFolder = [this] { return sandbox.documents; },
+                         .availableMemory = [this] { return availableMemory; },
+                         .openUrl = [this](const QUrl& url) { openedUrls.push_back(url); },
+                         .showError = [this](const QString& message) { errors << message; }})),
+      c(*window->Controls()),
+      session(window->EngineSession()) {
     sandbox.Activate();
-    CancelFlag() = false;  // an earlier window's close set it
     if (start) Start();
 }
 
@@ -72,8 +74,6 @@ Harness::~Harness() {
     ClosePopups();
     window->close();
     window.reset();
-    // The next window reads the language file anew; tests in between still need words.
-    LoadLanguageFile();
 }
 
 void Harness::Start() {

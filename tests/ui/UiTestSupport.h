@@ -62,6 +62,7 @@ class Harness {
     std::vector<QUrl> openedUrls;
     std::unique_ptr<TPixadra_Main> window;
     WizardControls& c;
+    Session& session;  // the window's
 };
 
 // A picture with a colour gradient and a few blocks, so that scaled copies differ.

@@ -8,7 +8,6 @@
 
 #include "PreviewView.h"
 #include "UiTestSupport.h"
-#include "engine/CancelFlag.h"
 #include "engine/Composition.h"
 #include "engine/DatabaseFiles.h"
 #include "engine/TileGrid.h"
@@ -65,7 +64,7 @@ QString LastMessage(const testing::ScriptedDialogs& dialogs) {
     for (const char* candidate :
          {"NoDataBaseChoosen", "NoDataBaseName", "NoOpenPicture", "NoSavePicture", "CanNotBlend",
           "MoreTilesAsInDatabase", "ConfirmFileOverwrite", "ConfirmDatabaseDel"}) {
-        const std::string word = GetLanguageWord("Messages", candidate);
+        const std::string word = GetLanguageWord(testing::ProgramWords(), "Messages", candidate);
         const std::string fixed = word.substr(0, std::min<std::size_t>(word.find("%s"), 20));
         if (request.text.rfind(fixed, 0) == 0) key = candidate;
     }
@@ -139,7 +138,8 @@ class WalkThroughTest : public QObject {
         h.c.CheckBox_DBWelcome_SearchDataBase->click();
         QVERIFY(!h.c.Radio_DBWelcome_Existing->isEnabled());
         QVERIFY(h.c.Radio_DBWelcome_New->isChecked());
-        QCOMPARE(h.c.Edit_NewDB->text(), QString::fromStdString(GetLanguageWord("Const", "New")));
+        QCOMPARE(h.c.Edit_NewDB->text(),
+                 QString::fromStdString(GetLanguageWord(testing::ProgramWords(), "Const", "New")));
 
         // A name made only of characters that names may not hold is refused.
         h.c.Edit_NewDB->setText("/:*?");
@@ -175,7 +175,7 @@ class WalkThroughTest : public QObject {
         watch.stop();
         QVERIFY(cancelShown);
         QVERIFY(h.window->LayerActive("Layer_DBAdd"));
-        QVERIFY(!CancelFlag());
+        QVERIFY(!h.session.cancel);
         QVERIFY(h.c.Btn_Cancel->isHidden());
         QCOMPARE(IndexRecords(db), int64_t{6});
 
@@ -200,7 +200,8 @@ class WalkThroughTest : public QObject {
         QVERIFY(h.c.Label_FileName->text().endsWith("picture2.bmp"));
         SelectRows(h.c.ListBox_DataBase, {3, 5});
         QTest::keyClick(h.c.ListBox_DataBase, Qt::Key_Delete);
-        const QString deleted = "*" + QString::fromStdString(GetLanguageWord("Const", "Deleted")) + "*";
+        const QString deleted =
+            "*" + QString::fromStdString(GetLanguageWord(testing::ProgramWords(), "Const", "Deleted")) + "*";
         QCOMPARE(h.c.ListBox_DataBase->item(3)->text(), deleted);
         QCOMPARE(h.c.ListBox_DataBase->item(5)->text(), deleted);
         QCOMPARE(IndexRecords(db), int64_t{6});  // nothing written before "Weiter"
@@ -294,7 +295,8 @@ class WalkThroughTest : public QObject {
         QVERIFY(LoadPicture(output + ".bmp", mosaic));
         h.c.Btn_Next->click();
         QVERIFY(h.window->LayerActive("Layer_Done"));
-        QCOMPARE(h.c.Btn_Next->text(), QString::fromStdString(GetLanguageWord("Const", "Close")));
+        QCOMPARE(h.c.Btn_Next->text(),
+                 QString::fromStdString(GetLanguageWord(testing::ProgramWords(), "Const", "Close")));
         QVERIFY(h.c.Btn_Next->icon().isNull());  // "Beenden" goes nowhere further: no forward arrow
         QVERIFY(h.c.Image_Preview->Picture().Empty());
         Bitmap blended;
@@ -305,7 +307,8 @@ class WalkThroughTest : public QObject {
         // The last page: "Zurück" starts over on the welcome page.
         h.c.Btn_Prev->click();
         QVERIFY(h.window->LayerActive("Layer_Welcome"));
-        QCOMPARE(h.c.Btn_Next->text(), QString::fromStdString(GetLanguageWord("Const", "Next")));
+        QCOMPARE(h.c.Btn_Next->text(),
+                 QString::fromStdString(GetLanguageWord(testing::ProgramWords(), "Const", "Next")));
         QVERIFY(!h.c.Btn_Next->icon().isNull());
         QVERIFY(!h.c.Btn_Prev->isEnabled());
         QVERIFY(h.errors.isEmpty());
@@ -519,7 +522,7 @@ class WalkThroughTest : public QObject {
         QVERIFY(!releasedWhileAdding);
         QVERIFY(h.window->ResourcesReleased());
         QVERIFY(IndexRecords(sandbox.documents + "/Pixadra/Halb") < 8);
-        QVERIFY(!CancelFlag());  // the adding's "Weiter" cleared it after the run
+        QVERIFY(!h.session.cancel);  // the adding's "Weiter" cleared it after the run
         QVERIFY(h.errors.isEmpty());
     }
 

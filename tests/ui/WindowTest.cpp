@@ -13,7 +13,6 @@
 #include <QtTest>
 
 #include "UiTestSupport.h"
-#include "engine/CancelFlag.h"
 #include "support/Language.h"
 
 namespace pixadra::uitest {
@@ -23,10 +22,11 @@ namespace {
 // window had let go of its resources at that moment.
 class ClosingPresenter : public DialogPresenter {
   public:
-    explicit ClosingPresenter(TPixadra_Main& window) : window_(window), previous_(CurrentDialogPresenter()) {
-        SetDialogPresenter(this);
+    explicit ClosingPresenter(TPixadra_Main& window)
+        : window_(window), previous_(window.EngineSession().messages.presenter) {
+        window.EngineSession().messages.presenter = this;
     }
-    ~ClosingPresenter() override { SetDialogPresenter(previous_); }
+    ~ClosingPresenter() override { window_.EngineSession().messages.presenter = previous_; }
     ModalResult Present(const DialogRequest& request) override {
         window_.close();
         releasedWhileRunning = window_.ResourcesReleased();
@@ -152,8 +152,8 @@ class WindowTest : public QObject {
         }
         QCOMPARE(visible, 1);
         QVERIFY(h.c.Layer_Options->isVisibleTo(h.window.get()));
-        QCOMPARE(h.c.Label_Header->text(),
-                 QString::fromStdString(GetLanguageWord("Headers", "Layer_Options")));
+        QCOMPARE(h.c.Label_Header->text(), QString::fromStdString(GetLanguageWord(
+                                               testing::ProgramWords(), "Headers", "Layer_Options")));
     }
 
     void setBusyGivesBackThePageItTookEvenAfterAnotherPage() {
@@ -196,10 +196,9 @@ class WindowTest : public QObject {
     void cancelButtonSetsTheCancelFlag() {
         Sandbox sandbox;
         Harness h(sandbox);
-        QVERIFY(!CancelFlag());
+        QVERIFY(!h.session.cancel);
         h.c.Btn_Cancel->click();
-        QVERIFY(CancelFlag());
-        CancelFlag() = false;
+        QVERIFY(h.session.cancel);
     }
 
     void closingWhileIdleReleasesAtOnce() {
@@ -207,10 +206,9 @@ class WindowTest : public QObject {
         Harness h(sandbox);
         QVERIFY(h.window->PreviewBitmap());
         h.window->close();
-        QVERIFY(CancelFlag());
+        QVERIFY(h.session.cancel);
         QVERIFY(h.window->ResourcesReleased());
         QVERIFY(!h.window->PreviewBitmap());
-        CancelFlag() = false;
     }
 
     void closingDuringAHandlerReleasesOnlyWhenItReturns() {
@@ -222,9 +220,8 @@ class WindowTest : public QObject {
             h.c.Btn_Next->click();  // "NoOpenPicture": the dialog closes the window
             QVERIFY(!closer.releasedWhileRunning);
         }
-        QVERIFY(CancelFlag());
+        QVERIFY(h.session.cancel);
         QVERIFY(h.window->ResourcesReleased());
-        CancelFlag() = false;
     }
 };
 
