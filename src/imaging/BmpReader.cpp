@@ -46,7 +46,7 @@ class FileBmpSource : public BmpSource {
             size_ = file_.Size();
         } catch (const SystemFileError& e) {
             // Not knowing the size is failing to open it, as far as the reader's user is concerned.
-            throw FileError("Cannot open \"" + path + "\": " + std::strerror(e.Code()));
+            throw SystemFileError("Cannot open \"" + path + "\": " + std::strerror(e.Code()), e.Code());
         }
     }
 
