@@ -76,8 +76,9 @@ const LoadCase kCases[] = {
     {"half.gif", Content::CutGif, Kind::Damaged, "Cannot read the GIF picture"},
     {"half.bmp", Content::CutBmp, Kind::Damaged, "bytes of BMP data cannot hold 9 x 7 pixels"},
     {"half.hpi", Content::CutHpi, Kind::Damaged, "is too short"},
-    // A header that claims more pixels than the ceiling.
+    // Headers that claim more pixels than the ceiling, 2^31 rows among them.
     {"huge.bmp", Content::HugeBmp, Kind::TooLarge, "is too large: it claims 20000 x 15000 pixels"},
+    {"tallest.bmp", Content::TallestBmp, Kind::TooLarge, "is too large: it claims 9 x 2147483648 pixels"},
     {"album.jpg", Content::Folder, Kind::Unreadable, "Is a directory"},
 };
 
