@@ -7,6 +7,7 @@
 #include "engine/Composition.h"
 #include "engine/LoadedTiles.h"
 #include "engine/MosaicPreview.h"
+#include "engine/PictureFailureWords.h"
 #include "engine/SourcesTable.h"
 #include "engine/TileGrid.h"
 #include "engine/TileMatching.h"
@@ -64,8 +65,12 @@ RenderOutcome RenderMosaic(RenderRequest& request, PreviewImage* preview, const 
         return RenderOutcome::Declined;
     }
     Bitmap picture;
-    if (!LoadPicture(request.inputPath, picture)) {
-        Inform("CanNotRenderPicture", {request.inputPath});
+    PictureLoadFailure failure;
+    if (!LoadPicture(request.inputPath, picture, &failure)) {
+        ShowLanguageDialog(
+            WithPictureFailure(FormatLanguageWord("Messages", "CanNotRenderPicture", {request.inputPath}),
+                               failure),
+            DialogKind::Information, DialogButtons::Ok);
         return RenderOutcome::Declined;
     }
     // Callers that recorded no size get the picture's own.

@@ -17,17 +17,6 @@ int64_t Held(int64_t pixels) {
     return std::clamp<int64_t>(pixels, 1, kLargestPictureCeiling);
 }
 
-// "19200 pixels", "200000000 pixels (200 megapixels)", "2500000 pixels (2.5 megapixels)".
-std::string Count(int64_t pixels) {
-    const long double megapixels = static_cast<long double>(pixels) / 1e6L;
-    std::string text = std::to_string(pixels) + " pixels";
-    if (megapixels < 1) return text;
-    return text + " (" +
-           (megapixels < 10 ? FormatDecimal(megapixels, 1, ".")
-                            : std::to_string(static_cast<int64_t>(std::nearbyintl(megapixels)))) +
-           " megapixels)";
-}
-
 }  // namespace
 
 int64_t PictureCeiling() {
@@ -46,9 +35,19 @@ ScopedPictureCeiling::~ScopedPictureCeiling() {
     t_scopedCeiling = previous_;
 }
 
+std::string PixelCountText(int64_t pixels) {
+    const long double megapixels = static_cast<long double>(pixels) / 1e6L;
+    std::string text = std::to_string(pixels) + " pixels";
+    if (megapixels < 1) return text;
+    return text + " (" +
+           (megapixels < 10 ? FormatDecimal(megapixels, 1, ".")
+                            : std::to_string(static_cast<int64_t>(std::nearbyintl(megapixels)))) +
+           " megapixels)";
+}
+
 std::string PixelSizeText(int64_t width, int64_t height) {
     const std::string sides = std::to_string(width) + " x " + std::to_string(height) + " pixels";
-    const std::string count = Count(width * height);
+    const std::string count = PixelCountText(width * height);
     const std::size_t megapixels = count.find(" (");
     return megapixels == std::string::npos ? sides : sides + count.substr(megapixels);
 }
@@ -56,7 +55,7 @@ std::string PixelSizeText(int64_t width, int64_t height) {
 PictureTooLargeError::PictureTooLargeError(const std::string& what, int64_t width, int64_t height,
                                            int64_t ceiling)
     : SizeError("The picture \"" + what + "\" is too large: it claims " + PixelSizeText(width, height) +
-                ", more than the limit of " + Count(ceiling)),
+                ", more than the limit of " + PixelCountText(ceiling)),
       width_(width),
       height_(height),
       ceiling_(ceiling) {}

@@ -70,5 +70,8 @@ void CheckPictureClaim(const PictureClaim& claim);
 
 // "35656 x 18959 pixels (676 megapixels)", "160 x 120 pixels": a size as the messages give it.
 std::string PixelSizeText(int64_t width, int64_t height);
+// "19200 pixels", "200000000 pixels (200 megapixels)", "2500000 pixels (2.5 megapixels)": a
+// count of pixels, such as the ceiling, as the messages give it.
+std::string PixelCountText(int64_t pixels);
 
 }  // namespace pixadra

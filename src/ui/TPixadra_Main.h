@@ -12,6 +12,7 @@
 #include "FileChooser.h"
 #include "GaugeOutputs.h"
 #include "imaging/Bitmap.h"
+#include "imaging/PictureLoader.h"
 #include "imaging/TileShape.h"
 
 class QAbstractSpinBox;
@@ -151,7 +152,8 @@ class TPixadra_Main : public QWidget {
     std::string EditedDataBasePath() const;
 
     // Cross-fade (PageBlend.cpp).
-    bool CrossFadeIntoBitmap(Bitmap& result);
+    // False also when a picture does not load; `failure` then says why.
+    bool CrossFadeIntoBitmap(Bitmap& result, PictureLoadFailure& failure);
     void BlendSave();
 
     // Movie page (PageRenderMovie.cpp): the player, the grab timer and their connections.

@@ -63,7 +63,12 @@ class ChoicesTest : public QObject {
 
         h.c.Btn_File_Open->click();  // the broken one
         QCOMPARE(h.dialogs.requests.size(), std::size_t{1});
-        QCOMPARE(h.dialogs.requests[0].text, FormatLanguageWord("Messages", "ErrorOpenPicture", {broken}));
+        // The message goes on to say why: the file does not hold a picture.
+        QCOMPARE(h.dialogs.requests[0].text,
+                 FormatLanguageWord("Messages", "ErrorOpenPicture", {broken}) + "\r\n\r\n" +
+                     FormatLanguageWord("PictureLoadFailures", "Damaged", {"broken.jpg"}));
+        QVERIFY(h.dialogs.requests[0].text.ends_with(
+            "„broken.jpg“ ist beschädigt oder enthält kein lesbares Bild."));
         QCOMPARE(h.dialogs.requests[0].kind, DialogKind::Information);
         QCOMPARE(h.dialogs.requests[0].buttons.size(), std::size_t{1});
         QCOMPARE(h.dialogs.requests[0].buttons[0].result, ModalResult::Ok);
