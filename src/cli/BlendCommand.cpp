@@ -35,8 +35,8 @@ int RunBlend(Session& session, const ParsedArguments& args) {
     if (!CrossFadeTheBitmaps(mosaic, input, tiles, shape, factor, result, &failure)) {
         ShowLanguageDialog(session.messages, GetLanguageWord(session.messages, "Messages", "CanNotBlend"),
                            DialogKind::Error, DialogButtons::Ok);
-        if (failure.tooLarge) {
-            std::fprintf(stderr, "pixadra-cli: %s; --max-pixels raises the limit\n", failure.message.c_str());
+        if (!failure.message.empty()) {
+            std::fprintf(stderr, "pixadra-cli: %s\n", PictureRefusal(failure).c_str());
         }
         std::fprintf(stderr,
                      "pixadra-cli: cannot cross-fade the mosaic \"%s\" with the picture \"%s\"; the mosaic "

@@ -29,10 +29,14 @@ void ApplyMaxPixels(const ParsedArguments& args) {
                                    kLargestPictureCeiling));
 }
 
-void RefusePicture(const std::string& path, const PictureLoadFailure& failure) {
-    if (failure.tooLarge) throw CliError(failure.message + "; --max-pixels raises the limit");
-    throw CliError("cannot read the picture \"" + path +
-                   "\": it is missing, damaged, or not a BMP, JPEG, PNG, GIF or HPI file");
+std::string PictureRefusal(const PictureLoadFailure& failure) {
+    if (failure.kind == PictureLoadFailureKind::TooLarge)
+        return failure.message + "; --max-pixels raises the limit";
+    return failure.message;
+}
+
+void RefusePicture(const PictureLoadFailure& failure) {
+    throw CliError(PictureRefusal(failure));
 }
 
 }  // namespace pixadra::cli

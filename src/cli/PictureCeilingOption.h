@@ -16,8 +16,10 @@ std::string MaxPixelsHelp(std::size_t column);
 // outside 2000000 .. the largest picture a bitmap holds.
 void ApplyMaxPixels(const ParsedArguments& args);
 
-// Throws the refusal of a picture that did not load, naming the file and the cause: too large
-// (with the figures and the option that raises the limit), or missing or unreadable.
-[[noreturn]] void RefusePicture(const std::string& path, const PictureLoadFailure& failure);
+// Why a picture did not load, naming the file and the cause; a picture too large for the
+// ceiling adds the option that raises it.
+std::string PictureRefusal(const PictureLoadFailure& failure);
+// Throws that refusal as a CliError.
+[[noreturn]] void RefusePicture(const PictureLoadFailure& failure);
 
 }  // namespace pixadra::cli

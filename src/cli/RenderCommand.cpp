@@ -37,7 +37,7 @@ void RequireOutputFolder(const std::string& output) {
 void RecordInputSize(RenderRequest& request) {
     Bitmap picture;
     PictureLoadFailure failure;
-    if (!LoadPicture(request.inputPath, picture, &failure)) RefusePicture(request.inputPath, failure);
+    if (!LoadPicture(request.inputPath, picture, &failure)) RefusePicture(failure);
     request.inputWidth = picture.Width();
     request.inputHeight = picture.Height();
 }

@@ -7,6 +7,7 @@
 #include "engine/Composition.h"
 #include "engine/LoadedTiles.h"
 #include "engine/MosaicPreview.h"
+#include "engine/PictureFailureWords.h"
 #include "engine/Session.h"
 #include "engine/SourcesTable.h"
 #include "engine/TileGrid.h"
@@ -23,9 +24,12 @@
 namespace pixadra {
 namespace {
 
-void Inform(const Messages& messages, const std::string& key, const std::vector<std::string>& args) {
-    ShowLanguageDialog(messages, FormatLanguageWord(messages, "Messages", key, args), DialogKind::Information,
-                       DialogButtons::Ok);
+// An information with OK; a refused picture's message ends with why it did not load.
+void Inform(const Messages& messages, const std::string& key, const std::vector<std::string>& args,
+            const PictureLoadFailure& failure = {}) {
+    ShowLanguageDialog(
+        messages, WithPictureFailure(messages, FormatLanguageWord(messages, "Messages", key, args), failure),
+        DialogKind::Information, DialogButtons::Ok);
 }
 
 bool WarningAnsweredNo(const Messages& messages, const std::string& key,
@@ -68,8 +72,9 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
         return RenderOutcome::Declined;
     }
     Bitmap picture;
-    if (!LoadPicture(request.inputPath, picture)) {
-        Inform(session.messages, "CanNotRenderPicture", {request.inputPath});
+    PictureLoadFailure failure;
+    if (!LoadPicture(request.inputPath, picture, &failure)) {
+        Inform(session.messages, "CanNotRenderPicture", {request.inputPath}, failure);
         return RenderOutcome::Declined;
     }
     // Callers that recorded no size get the picture's own.

@@ -31,7 +31,8 @@ struct BmpLayout {
     int64_t pixelOffset = 0;
 };
 
-// Reads and checks the headers and the palette; throws DecodeError naming `what`.
+// Reads and checks the headers and the palette, and the claimed size through CheckPictureClaim
+// (PictureCeiling.h); throws DecodeError naming `what`, and the claim check's errors.
 BmpLayout ReadBmpLayout(BmpSource& source, const std::string& what);
 
 // Decodes RLE8 or RLE4 data into `bitmap` (already sized, filled with palette entry 0).

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "imaging/BmpFormat.h"
+#include "imaging/PictureCeiling.h"
 #include "support/ByteOrder.h"
 #include "support/Errors.h"
 
@@ -18,6 +19,9 @@ constexpr uint32_t kCompressionRle8 = 1;
 constexpr uint32_t kCompressionRle4 = 2;
 constexpr uint32_t kCompressionBitFields = 3;
 constexpr uint32_t kCompressionAlphaBitFields = 6;
+// Runs of 255 pixels cost two bytes; skips may leave more undefined, but not without limit.
+constexpr int64_t kRlePixelsPerByte = 1024;
+constexpr int64_t kRlePixelAllowance = 65536;
 
 bool KnownHeaderSize(uint32_t size) {
     switch (size) {
@@ -59,6 +63,17 @@ BmpCoding ChooseCoding(int bits, uint32_t compression, bool os2, const std::stri
             break;
     }
     FailBmp(what, "unsupported " + combination);
+}
+
+// The most pixels `available` bytes of pixel data can describe: whole rows (the last may go
+// without its padding), or for run-length data a generous bound on runs and skips.
+int64_t MostPixels(int64_t width, int bits, BmpCoding coding, int64_t available) {
+    if (coding == BmpCoding::Rle8 || coding == BmpCoding::Rle4)
+        return kRlePixelsPerByte * available + kRlePixelAllowance;
+    const int64_t lastRow = (width * bits + 7) / 8;
+    if (available < lastRow) return 0;
+    const int64_t stride = (width * bits + 31) / 32 * 4;
+    return ((available - lastRow) / stride + 1) * width;
 }
 
 }  // namespace
@@ -106,10 +121,8 @@ BmpLayout ReadBmpLayout(BmpSource& source, const std::string& what) {
     if (layout.topDown && (layout.coding == BmpCoding::Rle8 || layout.coding == BmpCoding::Rle4)) {
         FailBmp(what, "run-length data must be stored bottom-up");
     }
+    // A height of -2^31 turns into 2^31 rows here: the claim check refuses it with the others.
     height = height < 0 ? -height : height;
-    if (width > INT32_MAX || height > INT32_MAX) FailBmp(what, "invalid size");
-    layout.width = static_cast<int>(width);
-    layout.height = static_cast<int>(height);
     layout.bitsPerPixel = bits;
 
     int64_t paletteStart = kFileHeaderSize + headerSize;
@@ -137,6 +150,12 @@ BmpLayout ReadBmpLayout(BmpSource& source, const std::string& what) {
                 "the pixel data at offset " + std::to_string(layout.pixelOffset) + " overlaps the headers");
     }
     if (layout.pixelOffset >= fileSize) FailBmp(what, "the file holds no pixel data");
+    const int64_t available = fileSize - layout.pixelOffset;
+    CheckPictureClaim(
+        {"BMP", what, width, height, available, MostPixels(width, bits, layout.coding, available)});
+    // Within the ceiling both sides fit an int.
+    layout.width = static_cast<int>(width);
+    layout.height = static_cast<int>(height);
     if (bits <= 8) {
         // The palette ends where the pixels begin, whatever the count field claims.
         int64_t count = coloursUsed != 0 ? coloursUsed : int64_t{1} << bits;

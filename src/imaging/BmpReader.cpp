@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "imaging/BmpFormat.h"
-#include "imaging/PictureCeiling.h"
 #include "imaging/PictureLoader.h"
 #include "support/Errors.h"
 #include "support/File.h"
@@ -16,9 +15,6 @@ namespace pixadra {
 namespace {
 
 constexpr int64_t kReadBlockBytes = 1 << 20;
-// Runs of 255 pixels cost two bytes; skips may leave more undefined, but not without limit.
-constexpr int64_t kRlePixelsPerByte = 1024;
-constexpr int64_t kRlePixelAllowance = 65536;
 
 class MemoryBmpSource : public BmpSource {
   public:
@@ -46,7 +42,7 @@ class FileBmpSource : public BmpSource {
             size_ = file_.Size();
         } catch (const SystemFileError& e) {
             // Not knowing the size is failing to open it, as far as the reader's user is concerned.
-            throw FileError("Cannot open \"" + path + "\": " + std::strerror(e.Code()));
+            throw SystemFileError("Cannot open \"" + path + "\": " + std::strerror(e.Code()), e.Code());
         }
     }
 
@@ -149,16 +145,6 @@ int64_t RowStride(const BmpLayout& layout) {
     return (int64_t{layout.width} * layout.bitsPerPixel + 31) / 32 * 4;
 }
 
-// The most pixels the bytes after the pixel offset can describe: whole rows (the last may go
-// without its padding), or for run-length data a generous bound on runs and skips.
-int64_t MostPixels(const BmpLayout& layout, int64_t available) {
-    if (layout.coding == BmpCoding::Rle8 || layout.coding == BmpCoding::Rle4)
-        return kRlePixelsPerByte * available + kRlePixelAllowance;
-    const int64_t lastRow = (int64_t{layout.width} * layout.bitsPerPixel + 7) / 8;
-    if (available < lastRow) return 0;
-    return ((available - lastRow) / RowStride(layout) + 1) * layout.width;
-}
-
 Bitmap DecodeRows(BmpSource& source, const BmpLayout& layout) {
     const int64_t available = source.Size() - layout.pixelOffset;
     const int64_t stride = RowStride(layout);
@@ -193,8 +179,6 @@ Bitmap DecodeRle(BmpSource& source, const BmpLayout& layout, const std::string& 
 
 Bitmap DecodeFrom(BmpSource& source, const std::string& what) {
     const BmpLayout layout = ReadBmpLayout(source, what);
-    const int64_t available = source.Size() - layout.pixelOffset;
-    CheckPictureClaim({"BMP", what, layout.width, layout.height, available, MostPixels(layout, available)});
     if (layout.coding == BmpCoding::Rle8 || layout.coding == BmpCoding::Rle4)
         return DecodeRle(source, layout, what);
     return DecodeRows(source, layout);

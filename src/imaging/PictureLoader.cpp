@@ -1,10 +1,15 @@
 #include "imaging/PictureLoader.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <vector>
 
 #include "imaging/PictureCeiling.h"
+#include "support/File.h"
 #include "support/FileSystem.h"
 #include "support/Text.h"
 
@@ -12,6 +17,7 @@ namespace pixadra {
 
 namespace {
 
+using Kind = PictureLoadFailureKind;
 using Decoder = Bitmap (*)(const uint8_t*, std::size_t, const std::string&);
 
 Decoder DecoderFor(const std::string& extension) {
@@ -19,6 +25,73 @@ Decoder DecoderFor(const std::string& extension) {
     if (extension == ".PNG") return DecodePng;
     if (extension == ".GIF") return DecodeGif;
     return nullptr;
+}
+
+PictureLoadFailure Failure(Kind kind, const std::string& fileName, std::string message) {
+    // Errors raised below the readers (a Bitmap's size, say) may not name the file.
+    if (message.find("\"" + fileName + "\"") == std::string::npos)
+        message = "\"" + fileName + "\": " + message;
+    PictureLoadFailure failure;
+    failure.kind = kind;
+    failure.path = fileName;
+    failure.message = std::move(message);
+    return failure;
+}
+
+// A refusal of the system, worded as File words it: missing when nothing has the name.
+PictureLoadFailure SystemFailure(const std::string& fileName, const std::string& message, int error) {
+    PictureLoadFailure failure =
+        Failure(error == ENOENT || error == ENOTDIR ? Kind::Missing : Kind::Unreadable, fileName, message);
+    failure.systemReason = std::strerror(error);
+    return failure;
+}
+
+PictureLoadFailure CannotOpen(const std::string& fileName, int error) {
+    return SystemFailure(fileName, "Cannot open \"" + fileName + "\": " + std::strerror(error), error);
+}
+
+// Before a reader is chosen: the name must be a regular file (a folder, a pipe or a device
+// is not read, so nothing can block), with an extension of the table. False with the refusal.
+bool ReadableByName(const std::string& fileName, PictureLoadFailure& refusal) {
+    struct stat st {};
+    if (::stat(fileName.c_str(), &st) != 0) {
+        refusal = CannotOpen(fileName, errno);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        refusal = CannotOpen(fileName, EISDIR);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        refusal = Failure(Kind::Unreadable, fileName, "Cannot open \"" + fileName + "\": not a regular file");
+        refusal.systemReason = "not a regular file";
+        return false;
+    }
+    const std::string extension = UpperExtension(fileName);
+    if (extension != ".BMP" && extension != ".HPI" && !DecoderFor(extension)) {
+        refusal = Failure(
+            Kind::UnknownFormat, fileName,
+            "Cannot read \"" + fileName +
+                "\": only files ending in .bmp, .jpg, .jpeg, .png, .gif or .hpi are read as pictures");
+        return false;
+    }
+    return true;
+}
+
+Bitmap ReadPicture(const std::string& fileName) {
+    const std::string extension = UpperExtension(fileName);
+    if (extension == ".HPI") return ReadHpiFile(fileName);
+    if (extension == ".BMP") return ReadBmpFile(fileName);
+    const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
+    return DecoderFor(extension)(bytes.data(), bytes.size(), fileName);
+}
+
+PictureLoadFailure TooLarge(const std::string& fileName, const PictureTooLargeError& error) {
+    PictureLoadFailure failure = Failure(Kind::TooLarge, fileName, error.what());
+    failure.claimedWidth = error.Width();
+    failure.claimedHeight = error.Height();
+    failure.ceiling = error.Ceiling();
+    return failure;
 }
 
 }  // namespace
@@ -30,38 +103,34 @@ bool LoadPicture(const std::string& fileName, Bitmap& bitmap) {
 bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure) {
     // Every failure, an exhausted memory included, is the answer false; the caller's bitmap is
     // only replaced by a complete picture.
-    const auto refuse = [failure](bool tooLarge, const char* message) noexcept {
+    const auto refuse = [failure](auto&& describe) noexcept {
         try {
-            if (failure) *failure = PictureLoadFailure{tooLarge, message};
+            if (failure) *failure = describe();
         } catch (...) {
             // out of memory for the message: the answer false still stands
         }
         return false;
     };
     try {
-        const std::string extension = UpperExtension(fileName);
-        if (!FileExists(fileName)) return refuse(false, "");
-        if (extension == ".HPI") {
-            bitmap = ReadHpiFile(fileName);
-            return true;
-        }
-        if (extension == ".BMP") {
-            bitmap = ReadBmpFile(fileName);
-            return true;
-        }
-        const Decoder decode = DecoderFor(extension);
-        if (!decode) return refuse(false, "");
-        const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
-        bitmap = decode(bytes.data(), bytes.size(), fileName);
+        PictureLoadFailure refusal;
+        if (!ReadableByName(fileName, refusal)) return refuse([&] { return std::move(refusal); });
+        bitmap = ReadPicture(fileName);
         return true;
     } catch (const PictureTooLargeError& error) {
-        return refuse(true, error.what());
+        return refuse([&] { return TooLarge(fileName, error); });
+    } catch (const SystemFileError& error) {
+        return refuse([&] { return SystemFailure(fileName, error.what(), error.Code()); });
     } catch (const std::bad_alloc&) {
-        return refuse(false, "Not enough memory to read the picture");
+        return refuse([&] {
+            return Failure(Kind::OutOfMemory, fileName,
+                           "Not enough memory to read the picture \"" + fileName + "\"");
+        });
     } catch (const std::exception& error) {
-        return refuse(false, error.what());
+        // Bytes that do not decode, a file shorter than its header says, a size it cannot hold.
+        return refuse([&] { return Failure(Kind::Damaged, fileName, error.what()); });
     } catch (...) {
-        return refuse(false, "Cannot read the picture");
+        return refuse(
+            [&] { return Failure(Kind::Damaged, fileName, "Cannot read the picture \"" + fileName + "\""); });
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Reading picture files. The reader is chosen by the file's extension (case-insensitive):
 // .BMP, .JPG/.JPEG, .GIF, .PNG, .HPI. Transparent pixels are composited over white.
+#include <cstdint>
 #include <string>
 
 #include "imaging/Bitmap.h"
@@ -11,13 +12,28 @@ namespace pixadra {
 // or a file that does not decode; `bitmap` is then unchanged. Never throws.
 bool LoadPicture(const std::string& fileName, Bitmap& bitmap);
 
+// What kind of failure made LoadPicture answer false.
+enum class PictureLoadFailureKind {
+    Missing,        // nothing of that name (or a folder on its way is missing)
+    UnknownFormat,  // an extension outside the readers' table
+    TooLarge,       // the header claims more pixels than PictureCeiling() (PictureCeiling.h) allows
+    Damaged,        // bytes that do not decode, or a size the data cannot hold
+    OutOfMemory,    // not enough memory to read it
+    Unreadable,     // a folder or another thing that is no file, or the system refuses to read it
+};
+
 // Why LoadPicture answered false.
 struct PictureLoadFailure {
-    // The header claims more pixels than PictureCeiling() (PictureCeiling.h) allows.
-    bool tooLarge = false;
-    // The reader's message, naming the file and the cause; empty for a missing file or an
-    // extension outside the table.
+    PictureLoadFailureKind kind = PictureLoadFailureKind::Damaged;
+    std::string path;  // the file that did not load
+    // Names the file and the cause, e.g. "Cannot open \"a.jpg\": No such file or directory";
+    // empty only while no load has failed.
     std::string message;
+    std::string systemReason;  // Missing and Unreadable: the system's words ("Permission denied")
+    // TooLarge: the size the header claims and the ceiling it passed.
+    int64_t claimedWidth = 0;
+    int64_t claimedHeight = 0;
+    int64_t ceiling = 0;
 };
 // LoadPicture that also says why it failed (when `failure` is not null).
 bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure);

@@ -8,6 +8,7 @@
 #include "TPixadra_Main.h"
 #include "WindowScopes.h"
 #include "WizardControls.h"
+#include "engine/PictureFailureWords.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
@@ -38,7 +39,8 @@ void TPixadra_Main::Btn_File_OpenClick() {
         lastPictureName_ = *chosen;
         openDir_ = FolderOf(*chosen);
         Bitmap loaded;
-        bool ok = LoadPicture(inputPath_, loaded);
+        PictureLoadFailure failure;
+        bool ok = LoadPicture(inputPath_, loaded, &failure);
         if (ok && previewBitmap_) {
             Bitmap fitted;
             ok = FitIntoBox(loaded, fitted, ui_->Image_Preview->Width(), ui_->Image_Preview->Height());
@@ -52,9 +54,12 @@ void TPixadra_Main::Btn_File_OpenClick() {
             return;
         }
         // The preview and the recorded size keep what the last good picture left.
-        ShowLanguageDialog(session_.messages,
-                           FormatLanguageWord(session_.messages, "Messages", "ErrorOpenPicture", {*chosen}),
-                           DialogKind::Information, DialogButtons::Ok);
+        ShowLanguageDialog(
+            session_.messages,
+            WithPictureFailure(
+                session_.messages,
+                FormatLanguageWord(session_.messages, "Messages", "ErrorOpenPicture", {*chosen}), failure),
+            DialogKind::Information, DialogButtons::Ok);
         inputPath_.clear();
         ui_->Label_File_in->setText(NoneCaption());
         ui_->Label_File_in->setToolTip(QString());

@@ -5,6 +5,7 @@
 #include "WindowScopes.h"
 #include "WizardControls.h"
 #include "engine/CrossFade.h"
+#include "engine/PictureFailureWords.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
@@ -13,18 +14,20 @@
 namespace pixadra {
 namespace {
 
-void CanNotBlend(const Messages& messages) {
-    ShowLanguageDialog(messages, GetLanguageWord(messages, "Messages", "CanNotBlend"), DialogKind::Error,
-                       DialogButtons::Ok);
+// Ends with why the mosaic or the picture did not load, when that was the failure.
+void CanNotBlend(const Messages& messages, const PictureLoadFailure& failure) {
+    ShowLanguageDialog(
+        messages, WithPictureFailure(messages, GetLanguageWord(messages, "Messages", "CanNotBlend"), failure),
+        DialogKind::Error, DialogButtons::Ok);
 }
 
 }  // namespace
 
-bool TPixadra_Main::CrossFadeIntoBitmap(Bitmap& result) {
+bool TPixadra_Main::CrossFadeIntoBitmap(Bitmap& result, PictureLoadFailure& failure) {
     // Everything is read anew each time: the mosaic file, the picture and the values of the
     // last render (only a render leads to this page).
     return CrossFadeTheBitmaps(outputPath_, inputPath_, SpinValue(ui_->Spin_TileCount), FormatType(),
-                               ui_->TrackBar_BlendFactor->value(), result);
+                               ui_->TrackBar_BlendFactor->value(), result, &failure);
 }
 
 void TPixadra_Main::Btn_Blend_PreviewClick() {
@@ -32,11 +35,12 @@ void TPixadra_Main::Btn_Blend_PreviewClick() {
         BusyScope busy(*this);
         Bitmap result;
         Bitmap fitted;
-        if (CrossFadeIntoBitmap(result) &&
+        PictureLoadFailure failure;
+        if (CrossFadeIntoBitmap(result, failure) &&
             FitIntoBox(result, fitted, ui_->Image_Preview->Width(), ui_->Image_Preview->Height())) {
             ui_->Image_Preview->Show(fitted);
         } else {
-            CanNotBlend(session_.messages);
+            CanNotBlend(session_.messages, failure);
         }
     });
 }
@@ -49,11 +53,12 @@ void TPixadra_Main::BlendSave() {
     {
         BusyScope busy(*this);
         Bitmap result;
-        if (CrossFadeIntoBitmap(result)) {
+        PictureLoadFailure failure;
+        if (CrossFadeIntoBitmap(result, failure)) {
             // Written beside the mosaic and renamed over it: a failed save leaves it as it was.
             SaveBitmapAsBmp(result, outputPath_);
         } else {
-            CanNotBlend(session_.messages);
+            CanNotBlend(session_.messages, failure);
         }
     }
     ShowDoneWithClose();

@@ -13,6 +13,7 @@
 #include "GaugeOutputs.h"
 #include "engine/Session.h"
 #include "imaging/Bitmap.h"
+#include "imaging/PictureLoader.h"
 #include "imaging/TileShape.h"
 #include "support/Dialogs.h"
 
@@ -158,7 +159,8 @@ class TPixadra_Main : public QWidget {
     std::string EditedDataBasePath() const;
 
     // Cross-fade (PageBlend.cpp).
-    bool CrossFadeIntoBitmap(Bitmap& result);
+    // False also when a picture does not load; `failure` then says why.
+    bool CrossFadeIntoBitmap(Bitmap& result, PictureLoadFailure& failure);
     void BlendSave();
 
     // Movie page (PageRenderMovie.cpp): the player, the grab timer and their connections.

@@ -3,6 +3,7 @@
 
 #include "cli/CliFixtures.h"
 #include "cli/CliRunner.h"
+#include "common/Matchers.h"
 #include "common/TestSupport.h"
 #include "imaging/BmpWriter.h"
 
@@ -84,8 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {"add", "--databases", "$db", "--name", "n", "--from", "@pictures", "--resolution", "49"},
                   2,
                   "--resolution"},
-        ErrorCase{"RenderUnreadablePicture", RenderWith("--input", "@bad.jpg"), 1, "bad.jpg"},
-        ErrorCase{"RenderMissingPicture", RenderWith("--input", "@missing.png"), 1, "missing.png"},
+        // A picture that does not load is refused with the reader's or the system's reason.
+        ErrorCase{"RenderUnreadablePicture", RenderWith("--input", "@bad.jpg"), 1,
+                  "bad.jpg\": Not a JPEG file"},
+        ErrorCase{"RenderMissingPicture", RenderWith("--input", "@missing.png"), 1,
+                  "missing.png\": No such file or directory"},
+        ErrorCase{"RenderPictureIsAFolder", RenderWith("--input", "@pictures"), 1,
+                  "pictures\": Is a directory"},
         ErrorCase{"RenderMissingDatabase", RenderWith("--use", "nope"), 1, "nope"},
         ErrorCase{"RenderSecondDatabaseMissing", Render({"--use", "other"}), 1, "other"},
         ErrorCase{"RenderMissingDatabaseFolder", RenderWith("--databases", "$none"), 1, "none"},
@@ -137,7 +143,8 @@ TEST(CliPictureCeilingTest, ATooLargePictureIsNamedWithItsSizeAndTheLimit) {
     raised.insert(raised.end(), {"--max-pixels", "715827882"});
     const CliResult damaged = RunCli(raised);
     EXPECT_EQ(damaged.status, 1) << Describe(damaged);
-    EXPECT_NE(damaged.err.find("missing, damaged"), std::string::npos) << damaged.err;
+    EXPECT_THAT(damaged.err, AllOf(StartsWith("pixadra-cli: \"" + bomb + "\": "),
+                                   HasSubstr("bytes of JPEG data cannot hold 35656 x 18959 pixels")));
     EXPECT_TRUE(SnapshotFolder(fresh.Path()).empty());
 
     // blend reads the picture too; the mosaic stays as it was.

@@ -98,7 +98,7 @@ TEST(CrossFadeCeiling, AppliesToThePictureNotToTheMosaic) {
     SetPictureCeiling(kDefaultPictureCeiling);
     EXPECT_TRUE(blended);
     EXPECT_FALSE(pictureAbove);
-    EXPECT_TRUE(failure.tooLarge);
+    EXPECT_EQ(failure.kind, PictureLoadFailureKind::TooLarge);
     EXPECT_NE(failure.message.find(input), std::string::npos) << failure.message;
 }
 

@@ -87,7 +87,8 @@ class RenderJobTest : public ::testing::Test {
         for (int i : colours) {
             const std::string path = folder.File("pictures/" + database + "-" + std::to_string(i) + ".bmp");
             Bitmap picture = testing::SolidPicture(346, 259, kPalette[i]);
-            ASSERT_TRUE(AddPicture(session, picture, path, folder.File(database), 90000, false, nullptr, 0));
+            ASSERT_TRUE(
+                AddPicture(session, picture, path, folder.File(database), 90000, false, nullptr, 0));
         }
     }
 
@@ -121,7 +122,8 @@ TEST_F(RenderJobTest, RendersThePictureFromTheDatabasesWithItsSourcesTable) {
     testing::RecordingPreview preview(100, 80);
     testing::ProgressRecorder recorder;
 
-    EXPECT_EQ(RenderMosaic(session, request, &preview, recorder.Outputs()), RenderOutcome::Previewed);
+    EXPECT_EQ(RenderMosaic(session, request, &preview, recorder.Outputs()),
+              RenderOutcome::Previewed);
     EXPECT_TRUE(dialogs.requests.empty());
     EXPECT_EQ(request.outputPath, folder.File("mosaic.bmp"));
 
@@ -305,10 +307,26 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
         int32_t recordedWidth, recordedHeight, tiles, tileWidth, tileHeight, shape;
         std::string key;
         std::vector<std::string> args;
+        std::string reason;  // why the picture did not load, in a paragraph after the message
+    };
+    const auto reason = [this](const std::string& key, const std::string& name) {
+        return FormatLanguageWord(session.messages, "PictureLoadFailures", key, {name});
     };
     const std::string gone = folder.File("gone.png");
+    const std::string broken = folder.File("broken.png");
+    testing::WriteFile(broken, "not a picture");
     const Case cases[] = {
-        {"picture gone", gone, 160, 120, 64, 28, 21, 2, "CanNotRenderPicture", {gone}},
+        {"picture gone",
+         gone,
+         160,
+         120,
+         64,
+         28,
+         21,
+         2,
+         "CanNotRenderPicture",
+         {gone},
+         reason("Missing", "gone.png")},
         {"not a picture",
          folder.File("alpha.idx"),
          160,
@@ -318,7 +336,19 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
          21,
          2,
          "CanNotRenderPicture",
-         {folder.File("alpha.idx")}},
+         {folder.File("alpha.idx")},
+         reason("UnknownFormat", "alpha.idx")},
+        {"damaged picture",
+         broken,
+         160,
+         120,
+         64,
+         28,
+         21,
+         2,
+         "CanNotRenderPicture",
+         {broken},
+         reason("Damaged", "broken.png")},
         {"cells below a pixel",
          "",
          160,
@@ -328,9 +358,10 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
          30,
          0,
          "TooManyTilesForPicture",
-         {"160", "120", "100000"}},
-        {"recorded size too small", "", 1, 1, 64, 28, 21, 2, "TooManyTilesForPicture", {"1", "1", "64"}},
-        {"block beyond 32 bits", "", 160, 120, 64, 4000, 3000, 2, "MosaicTooLarge", {"32000", "24000"}},
+         {"160", "120", "100000"},
+         ""},
+        {"recorded size too small", "", 1, 1, 64, 28, 21, 2, "TooManyTilesForPicture", {"1", "1", "64"}, ""},
+        {"block beyond 32 bits", "", 160, 120, 64, 4000, 3000, 2, "MosaicTooLarge", {"32000", "24000"}, ""},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -347,12 +378,33 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
         request.outputPath = folder.File("refused");
         EXPECT_EQ(RenderMosaic(session, request, nullptr), RenderOutcome::Declined) << c.what;
         ASSERT_EQ(answers.requests.size(), 1u) << c.what;
-        EXPECT_EQ(answers.requests[0].text, Message(c.key, c.args)) << c.what;
+        EXPECT_EQ(answers.requests[0].text,
+                  Message(c.key, c.args) + (c.reason.empty() ? "" : "\r\n\r\n" + c.reason))
+            << c.what;
         EXPECT_EQ(answers.requests[0].kind, DialogKind::Information) << c.what;
         EXPECT_TRUE(EarlierTilesKept()) << c.what;
         EXPECT_EQ(request.outputPath, folder.File("refused")) << c.what;
         EXPECT_FALSE(FileExists(folder.File("refused.bmp"))) << c.what;
     }
+}
+
+// The refusal of a picture above the ceiling gives its size and the ceiling in the sentence.
+TEST_F(RenderJobTest, APictureAboveTheCeilingIsRefusedWithItsSizeAndTheCeiling) {
+    AddColours("alpha", {0, 1});
+    request.databaseNames = {"alpha"};
+    testing::ScriptedDialogs answers{session.messages};
+    session.messages.decimalSeparator = ",";  // the ceiling's figure is grouped "19.199"
+    {
+        const ScopedPictureCeiling lowered(160 * 120 - 1);
+        EXPECT_EQ(RenderMosaic(session, request, nullptr), RenderOutcome::Declined);
+    }
+    ASSERT_EQ(answers.requests.size(), 1u);
+    EXPECT_EQ(answers.requests[0].text,
+              Message("CanNotRenderPicture", {request.inputPath}) + "\r\n\r\n" +
+                  FormatLanguageWord(session.messages, "PictureLoadFailures", "TooLarge",
+                                     {"input.bmp", "160", "120", "19.199"}));
+    EXPECT_TRUE(EarlierTilesKept());
+    EXPECT_FALSE(FileExists(request.outputPath));
 }
 
 TEST_F(RenderJobTest, OutputNameEndsInBmpAndTheChangeReachesTheCaller) {
@@ -452,7 +504,9 @@ TEST_F(RenderJobTest, DamagedTileEndsTheRenderNamedAsTheEditPageListsIt) {
     testing::MakeEmptyGrid(session, 2, 2);
     testing::PlaceTile(session, 1, 1, "many", last.DataOffset, last.DataSize);
     EXPECT_THAT(
-        [&] { CreatePicture(session, request.outputPath, 28 * 21, TileShape::Landscape, folder.Path()); },
+        [&] {
+            CreatePicture(session, request.outputPath, 28 * 21, TileShape::Landscape, folder.Path());
+        },
         testing::ThrowsMessage<DamagedTileError>(testing::StartsWith(
             testing::WordsBefore(session.messages, "DamagedTile", {"11", "/pictures/many3", "many"}))))
         << "the cut tile was not noticed";

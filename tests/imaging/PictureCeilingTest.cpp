@@ -163,7 +163,7 @@ TEST_P(PictureCeilingTest, AHeaderAboveTheDefaultCeilingIsRefusedAsTooLargeBefor
     EXPECT_FALSE(Load(file, failure, bitmap));
     EXPECT_LT(largest.Bytes(), std::size_t{1} << 20);
     EXPECT_EQ(bitmap, before);
-    EXPECT_TRUE(failure.tooLarge) << failure.message;
+    EXPECT_EQ(failure.kind, PictureLoadFailureKind::TooLarge) << failure.message;
     EXPECT_NE(failure.message.find("too large"), std::string::npos) << failure.message;
     EXPECT_NE(failure.message.find("20000 x 15000 pixels (300 megapixels)"), std::string::npos)
         << failure.message;
@@ -182,7 +182,7 @@ TEST_P(PictureCeilingTest, TheCeilingCanBeLoweredAndRaised) {
 
     SetPictureCeiling(40 * 30 - 1);
     EXPECT_FALSE(Load(file, failure, bitmap));
-    EXPECT_TRUE(failure.tooLarge) << failure.message;
+    EXPECT_EQ(failure.kind, PictureLoadFailureKind::TooLarge) << failure.message;
     EXPECT_NE(failure.message.find("40 x 30 pixels"), std::string::npos) << failure.message;
     EXPECT_NE(failure.message.find("limit of 1199 pixels"), std::string::npos) << failure.message;
     {
@@ -206,14 +206,16 @@ TEST(PictureCeiling, OtherRefusalsAreNotTooLarge) {
         Bitmap bitmap;
         PictureLoadFailure failure;
         EXPECT_FALSE(LoadPicture(path, bitmap, &failure));
-        EXPECT_FALSE(failure.tooLarge) << failure.message;
+        EXPECT_EQ(failure.kind, PictureLoadFailureKind::Damaged) << failure.message;
         EXPECT_NE(failure.message.find(path), std::string::npos) << failure.message;
     }
     Bitmap bitmap;
-    PictureLoadFailure failure{true, "stale"};
+    PictureLoadFailure failure;
+    failure.kind = PictureLoadFailureKind::TooLarge;
+    failure.message = "stale";
     EXPECT_FALSE(LoadPicture(folder.File("missing.gif"), bitmap, &failure));
-    EXPECT_FALSE(failure.tooLarge);
-    EXPECT_EQ(failure.message, "");
+    EXPECT_EQ(failure.kind, PictureLoadFailureKind::Missing);
+    EXPECT_NE(failure.message.find(folder.File("missing.gif")), std::string::npos) << failure.message;
 }
 
 TEST(PictureCeiling, IsHeldWithinOneToTheLargestBitmap) {

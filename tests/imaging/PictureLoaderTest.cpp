@@ -1,12 +1,15 @@
 // LoadPicture's contract: the reader is chosen by the extension without regard to case; a
-// missing, unknown or broken file is false and leaves the caller's bitmap as it was.
+// missing, unknown or broken file is false, leaves the caller's bitmap as it was and says why:
+// the kind of failure, and a message that names the file and the cause.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "PictureFixtures.h"
+#include "common/Matchers.h"
 #include "common/TestSupport.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/JpegEncoder.h"
@@ -17,37 +20,80 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-enum class Content { Jpeg, Png, Gif, Bmp, Hpi, Text, Nothing };
+enum class Content {
+    Jpeg,
+    Png,
+    Gif,
+    Bmp,
+    Hpi,
+    Text,
+    Nothing,
+    Folder,
+    CutJpeg,
+    CutPng,
+    CutGif,
+    CutBmp,
+    CutHpi,
+    HugeBmp,
+    TallestBmp
+};
+
+using Kind = PictureLoadFailureKind;
+constexpr std::nullopt_t kLoads = std::nullopt;
 
 struct LoadCase {
     const char* name;
     Content content;
-    bool loads;
+    std::optional<Kind> refusal;  // kLoads: the picture loads
+    const char* cause;            // a part of the refusal's message besides the file's name
 };
 
 const LoadCase kCases[] = {
-    {"photo.JpEg", Content::Jpeg, true},
-    {"photo.jpeg", Content::Jpeg, true},
-    {"PHOTO.JPG", Content::Jpeg, true},
-    {"photo.Png", Content::Png, true},
-    {"anim.GIF", Content::Gif, true},
-    {"scan.bMp", Content::Bmp, true},
-    {"cut.hPi", Content::Hpi, true},
-    {"dots.in.name.jpg", Content::Jpeg, true},
-    {"missing.jpg", Content::Nothing, false},
+    {"photo.JpEg", Content::Jpeg, kLoads, ""},
+    {"photo.jpeg", Content::Jpeg, kLoads, ""},
+    {"PHOTO.JPG", Content::Jpeg, kLoads, ""},
+    {"photo.Png", Content::Png, kLoads, ""},
+    {"anim.GIF", Content::Gif, kLoads, ""},
+    {"scan.bMp", Content::Bmp, kLoads, ""},
+    {"cut.hPi", Content::Hpi, kLoads, ""},
+    {"dots.in.name.jpg", Content::Jpeg, kLoads, ""},
+    {"missing.jpg", Content::Nothing, Kind::Missing, "No such file or directory"},
     // Extensions outside the readers' table are refused even with good content.
-    {"photo.tif", Content::Jpeg, false},
-    {"photo.jpg.txt", Content::Jpeg, false},
-    {"photo", Content::Jpeg, false},
-    {"photo.", Content::Png, false},
+    {"photo.tif", Content::Jpeg, Kind::UnknownFormat, "only files ending in .bmp, .jpg"},
+    {"photo.jpg.txt", Content::Jpeg, Kind::UnknownFormat, "only files ending in .bmp, .jpg"},
+    {"photo", Content::Jpeg, Kind::UnknownFormat, "only files ending in .bmp, .jpg"},
+    {"photo.", Content::Png, Kind::UnknownFormat, "only files ending in .bmp, .jpg"},
     // Wrong content under a known extension.
-    {"notes.png", Content::Text, false},
-    {"notes.jpg", Content::Text, false},
-    {"notes.gif", Content::Text, false},
-    {"notes.bmp", Content::Text, false},
-    {"notes.hpi", Content::Text, false},
-    {"png-named.jpg", Content::Png, false},
+    {"notes.png", Content::Text, Kind::Damaged, "Cannot read the PNG picture"},
+    {"notes.jpg", Content::Text, Kind::Damaged, "Cannot read the JPEG picture"},
+    {"notes.gif", Content::Text, Kind::Damaged, "Cannot read the GIF picture"},
+    {"notes.bmp", Content::Text, Kind::Damaged, "does not begin with \"BM\""},
+    {"notes.hpi", Content::Text, Kind::Damaged, "is too short"},
+    {"png-named.jpg", Content::Png, Kind::Damaged, "Cannot read the JPEG picture"},
+    // Files cut in half.
+    {"half.jpg", Content::CutJpeg, Kind::Damaged, "Cannot read the JPEG picture"},
+    {"half.png", Content::CutPng, Kind::Damaged, "Cannot read the PNG picture"},
+    {"half.gif", Content::CutGif, Kind::Damaged, "Cannot read the GIF picture"},
+    {"half.bmp", Content::CutBmp, Kind::Damaged, "bytes of BMP data cannot hold 9 x 7 pixels"},
+    {"half.hpi", Content::CutHpi, Kind::Damaged, "is too short"},
+    // Headers that claim more pixels than the ceiling, 2^31 rows among them.
+    {"huge.bmp", Content::HugeBmp, Kind::TooLarge, "is too large: it claims 20000 x 15000 pixels"},
+    {"tallest.bmp", Content::TallestBmp, Kind::TooLarge, "is too large: it claims 9 x 2147483648 pixels"},
+    {"album.jpg", Content::Folder, Kind::Unreadable, "Is a directory"},
 };
+
+Bytes FirstHalf(const Bytes& bytes) {
+    return Bytes(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2));
+}
+
+// A BMP whose header claims other sides than its pixel data has.
+Bytes BmpClaiming(Bytes bmp, uint32_t width, uint32_t height) {
+    for (int i = 0; i < 4; ++i) {
+        bmp[18 + i] = static_cast<uint8_t>(width >> (8 * i));
+        bmp[22 + i] = static_cast<uint8_t>(height >> (8 * i));
+    }
+    return bmp;
+}
 
 Bytes ContentBytes(Content content, const Bitmap& picture) {
     switch (content) {
@@ -89,7 +135,22 @@ Bytes ContentBytes(Content content, const Bitmap& picture) {
             const std::string text = "Just some words, not a picture.\n";
             return Bytes(text.begin(), text.end());
         }
+        case Content::CutJpeg:
+            return FirstHalf(ContentBytes(Content::Jpeg, picture));
+        case Content::CutPng:
+            return FirstHalf(ContentBytes(Content::Png, picture));
+        case Content::CutGif:
+            return FirstHalf(ContentBytes(Content::Gif, picture));
+        case Content::CutBmp:
+            return FirstHalf(ContentBytes(Content::Bmp, picture));
+        case Content::CutHpi:
+            return FirstHalf(ContentBytes(Content::Hpi, picture));
+        case Content::HugeBmp:
+            return BmpClaiming(ContentBytes(Content::Bmp, picture), 20000, 15000);
+        case Content::TallestBmp:  // top-down, -2^31 rows
+            return BmpClaiming(ContentBytes(Content::Bmp, picture), 9, 0x80000000u);
         case Content::Nothing:
+        case Content::Folder:
             break;
     }
     return {};
@@ -97,19 +158,28 @@ Bytes ContentBytes(Content content, const Bitmap& picture) {
 
 class LoadPictureContract : public ::testing::TestWithParam<LoadCase> {};
 
-TEST_P(LoadPictureContract, LoadsOrLeavesTheBitmap) {
+TEST_P(LoadPictureContract, LoadsOrLeavesTheBitmapAndSaysWhy) {
     const LoadCase& c = GetParam();
     testing::TempFolder folder;
     const std::string path = folder.File(c.name);
     const Bitmap picture = testing::Gradient(9, 7);
-    if (c.content != Content::Nothing) testing::WriteBytes(path, ContentBytes(c.content, picture));
+    if (c.content == Content::Folder) {
+        ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+    } else if (c.content != Content::Nothing) {
+        testing::WriteBytes(path, ContentBytes(c.content, picture));
+    }
 
     Bitmap bitmap(3, 2);
     bitmap.Fill(11, 22, 33);
     const Bitmap before = bitmap;
-    ASSERT_EQ(LoadPicture(path, bitmap), c.loads);
-    if (!c.loads) {
+    PictureLoadFailure failure;
+    ASSERT_EQ(LoadPicture(path, bitmap, &failure), !c.refusal) << failure.message;
+    if (c.refusal) {
         EXPECT_EQ(bitmap, before);
+        EXPECT_EQ(failure.kind, *c.refusal) << failure.message;
+        EXPECT_EQ(failure.path, path);
+        EXPECT_THAT(failure.message, testing::HasSubstr("\"" + path + "\""));
+        EXPECT_THAT(failure.message, testing::HasSubstr(c.cause));
     } else if (c.content == Content::Gif) {
         EXPECT_EQ(bitmap.Width(), 2);
     } else {
@@ -124,15 +194,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, LoadPictureContract, ::testing::ValuesIn(kCases)
         name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
     return name;
 });
-
-TEST(LoadPicture, AFolderWithAPictureNameIsNotAPicture) {
-    testing::TempFolder folder;
-    const std::string path = folder.File("album.jpg");
-    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
-    Bitmap bitmap(1, 1);
-    EXPECT_FALSE(LoadPicture(path, bitmap));
-    EXPECT_EQ(bitmap, Bitmap(1, 1));
-}
 
 }  // namespace
 }  // namespace pixadra

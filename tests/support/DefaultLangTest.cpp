@@ -58,6 +58,13 @@ const NeededWord kNeededWords[] = {
     {"Messages", "DamagedDataBase", 1},         // the database name
     {"Messages", "DamagedDataBases", 1},        // the list of damaged databases
     {"Messages", "DamagedTile", 4},             // tile number, file name, database, reason
+    // Why a picture did not load, appended to the messages that refuse it.
+    {"PictureLoadFailures", "Missing", 1},        // the file's name
+    {"PictureLoadFailures", "UnknownFormat", 1},  // the file's name
+    {"PictureLoadFailures", "TooLarge", 4},       // the file's name, its width and height, the most pixels
+    {"PictureLoadFailures", "Damaged", 1},        // the file's name
+    {"PictureLoadFailures", "OutOfMemory", 1},    // the file's name
+    {"PictureLoadFailures", "Unreadable", 2},     // the file's name, the system's reason
     // The progress label.
     {"GaugeMessages", "SearchForPictures", 0},
     {"GaugeMessages", "SyncDataBase", 0},

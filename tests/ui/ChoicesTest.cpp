@@ -64,8 +64,14 @@ class ChoicesTest : public QObject {
 
         h.c.Btn_File_Open->click();  // the broken one
         QCOMPARE(h.dialogs.requests.size(), std::size_t{1});
+        // The message goes on to say why: the file does not hold a picture.
         QCOMPARE(h.dialogs.requests[0].text,
-                 FormatLanguageWord(testing::ProgramWords(), "Messages", "ErrorOpenPicture", {broken}));
+                 FormatLanguageWord(testing::ProgramWords(), "Messages", "ErrorOpenPicture", {broken}) +
+                     "\r\n\r\n" +
+                     FormatLanguageWord(testing::ProgramWords(), "PictureLoadFailures", "Damaged",
+                                        {"broken.jpg"}));
+        QVERIFY(h.dialogs.requests[0].text.ends_with(
+            "„broken.jpg“ ist beschädigt oder enthält kein lesbares Bild."));
         QCOMPARE(h.dialogs.requests[0].kind, DialogKind::Information);
         QCOMPARE(h.dialogs.requests[0].buttons.size(), std::size_t{1});
         QCOMPARE(h.dialogs.requests[0].buttons[0].result, ModalResult::Ok);

@@ -427,6 +427,10 @@ class WalkThroughTest : public QObject {
         h.c.Btn_Blend_Preview->click();
         QCOMPARE(LastMessage(h.dialogs), QString("CanNotBlend | error | OK"));
         QCOMPARE(h.dialogs.requests.back().kind, DialogKind::Error);
+        // It ends with which file did not load, and why.
+        QVERIFY(h.dialogs.requests.back().text.ends_with(
+            "\r\n\r\n" +
+            FormatLanguageWord(testing::ProgramWords(), "PictureLoadFailures", "Missing", {"gone.bmp"})));
         QVERIFY(!h.window->Busy());
         h.c.Btn_Next->click();
         QCOMPARE(LastMessage(h.dialogs), QString("CanNotBlend | error | OK"));
