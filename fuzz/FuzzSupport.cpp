@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "imaging/PictureCeiling.h"
 #include "support/Dialogs.h"
 
 namespace pixadra::fuzz {
@@ -35,10 +34,6 @@ std::string ScratchFolder() {
 void Quieten(Messages& messages) {
     static QuietDialogs dialogs;
     messages.presenter = &dialogs;
-}
-
-void Prepare() {
-    SetPictureCeiling(25'000'000);
 }
 
 std::string WriteScratchFile(const uint8_t* data, std::size_t size, const std::string& suffix) {

@@ -10,8 +10,6 @@
 #include "support/Errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    static const bool prepared = (pixadra::fuzz::Prepare(), true);
-    (void)prepared;
     const std::string index = pixadra::fuzz::WriteScratchFile(data, size, "-index.idx");
     const std::string database = index.substr(0, index.size() - 4);
     pixadra::Session session;

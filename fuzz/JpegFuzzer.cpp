@@ -9,10 +9,9 @@
 #include "support/Errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    static const bool prepared = (pixadra::fuzz::Prepare(), true);
-    (void)prepared;
     try {
-        const pixadra::Bitmap bitmap = pixadra::DecodeJpeg(data, size, "fuzz");
+        const pixadra::Bitmap bitmap =
+            pixadra::DecodeJpeg(data, size, "fuzz", pixadra::fuzz::kPictureCeiling);
         // Every pixel of a picture handed back must be readable.
         volatile uint8_t sink = 0;
         for (std::size_t i = 0; i < bitmap.ByteCount(); i += 4096) sink = sink + bitmap.Data()[i];

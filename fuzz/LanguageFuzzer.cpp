@@ -10,8 +10,6 @@
 #include "support/Text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-    static const bool prepared = (pixadra::fuzz::Prepare(), true);
-    (void)prepared;
     const std::string path = pixadra::fuzz::WriteScratchFile(data, size, "-Default.lang");
     pixadra::Messages messages;
     pixadra::fuzz::Quieten(messages);

@@ -41,7 +41,7 @@ int RunAdd(Session& session, const ParsedArguments& args) {
     const std::string from = std::filesystem::absolute(args.Required("from")).lexically_normal().string();
     const int64_t side = args.Integer("resolution", 300, 50, 1000);
     const bool recursive = args.Has("recursive");
-    ApplyMaxPixels(args);
+    ApplyMaxPixels(args, session);
 
     if (!FolderExists(from)) throw CliError("cannot add pictures from \"" + from + "\": no such folder");
     const std::string folder = WithTrailingSlash(folderArgument);

@@ -27,12 +27,12 @@ int RunBlend(Session& session, const ParsedArguments& args) {
     const TileShape shape = ParseShape(args.Value("shape", "landscape"));
     if (!args.Has("factor")) throw UsageError("--factor is required");
     const int factor = static_cast<int>(args.Integer("factor", 0, 0, 100));
-    ApplyMaxPixels(args);
+    ApplyMaxPixels(args, session);
 
     Console console(session.messages, args.Has("quiet"), false);
     Bitmap result;
     PictureLoadFailure failure;
-    if (!CrossFadeTheBitmaps(mosaic, input, tiles, shape, factor, result, &failure)) {
+    if (!CrossFadeTheBitmaps(mosaic, input, tiles, shape, factor, result, &failure, session.pictureCeiling)) {
         ShowLanguageDialog(session.messages, GetLanguageWord(session.messages, "Messages", "CanNotBlend"),
                            DialogKind::Error, DialogButtons::Ok);
         if (!failure.message.empty()) {

@@ -1,6 +1,7 @@
 #include "cli/PictureCeilingOption.h"
 
 #include "cli/Command.h"
+#include "engine/Session.h"
 #include "imaging/PictureCeiling.h"
 
 namespace pixadra::cli {
@@ -24,9 +25,9 @@ std::string MaxPixelsHelp(std::size_t column) {
            ", a 200-megapixel photo); pictures\n" + indent + "that claim more are not read\n";
 }
 
-void ApplyMaxPixels(const ParsedArguments& args) {
-    SetPictureCeiling(args.Integer(kMaxPixelsOption.name, kDefaultPictureCeiling, kSmallestCeiling,
-                                   kLargestPictureCeiling));
+void ApplyMaxPixels(const ParsedArguments& args, Session& session) {
+    session.pictureCeiling =
+        args.Integer(kMaxPixelsOption.name, kDefaultPictureCeiling, kSmallestCeiling, kLargestPictureCeiling);
 }
 
 std::string PictureRefusal(const PictureLoadFailure& failure) {

@@ -6,15 +6,19 @@
 #include "cli/ArgumentParser.h"
 #include "imaging/PictureLoader.h"
 
+namespace pixadra {
+struct Session;
+}
+
 namespace pixadra::cli {
 
 extern const OptionRule kMaxPixelsOption;
 // The option's lines for a command's --help, its descriptions starting at `column`.
 std::string MaxPixelsHelp(std::size_t column);
 
-// Sets the ceiling from --max-pixels, or leaves the default; throws UsageError for a value
-// outside 2000000 .. the largest picture a bitmap holds.
-void ApplyMaxPixels(const ParsedArguments& args);
+// Sets the session's ceiling from --max-pixels, or leaves the default; throws UsageError for a
+// value outside 2000000 .. the largest picture a bitmap holds.
+void ApplyMaxPixels(const ParsedArguments& args, Session& session);
 
 // Why a picture did not load, naming the file and the cause; a picture too large for the
 // ceiling adds the option that raises it.

@@ -34,10 +34,10 @@ void RequireOutputFolder(const std::string& output) {
 }
 
 // The input picture's size as the wizard records it when a picture is chosen: the picture must load.
-void RecordInputSize(RenderRequest& request) {
+void RecordInputSize(RenderRequest& request, int64_t ceiling) {
     Bitmap picture;
     PictureLoadFailure failure;
-    if (!LoadPicture(request.inputPath, picture, &failure)) RefusePicture(failure);
+    if (!LoadPicture(request.inputPath, picture, &failure, ceiling)) RefusePicture(failure);
     request.inputWidth = picture.Width();
     request.inputHeight = picture.Height();
 }
@@ -57,7 +57,7 @@ int RunRender(Session& session, const ParsedArguments& args) {
     request.tileHeight = tile.height;
     request.useLimit = static_cast<int32_t>(args.Integer("max-uses", 5, 1, 100000));
     request.sourcesTable = args.Has("sources-table");
-    ApplyMaxPixels(args);
+    ApplyMaxPixels(args, session);
     if (args.Has("seed")) {
         request.hasSeed = true;
         request.seed = static_cast<uint64_t>(args.Integer("seed", 0, 0, std::numeric_limits<int64_t>::max()));
@@ -66,7 +66,7 @@ int RunRender(Session& session, const ParsedArguments& args) {
     request.databaseFolder = ExistingDatabaseFolder(folderArgument);
     for (const std::string& name : request.databaseNames) RequireValidDatabase(request.databaseFolder, name);
     RequireOutputFolder(request.outputPath);
-    RecordInputSize(request);
+    RecordInputSize(request, session.pictureCeiling);
 
     Console console(session.messages, args.Has("quiet"), args.Has("yes"));
     const RenderOutcome outcome = RenderMosaic(session, request, nullptr, console.Outputs());

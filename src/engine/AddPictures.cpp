@@ -67,26 +67,26 @@ void StoreTile(SourcesCache& sources, DatabaseWriter& writer, const std::string&
 }
 
 // The one-by-one step of a run: the picture is made into a tile and stored at once.
-bool AddPictureFileTo(SourcesCache& sources, DatabaseWriter& writer, const std::string& picturePath,
+bool AddPictureFileTo(Session& session, DatabaseWriter& writer, const std::string& picturePath,
                       int64_t targetArea, bool preview, PreviewImage* previewImage, int64_t minArea,
                       const std::function<void()>& processEvents) {
     Bitmap bitmap;
-    if (!LoadPicture(picturePath, bitmap)) return false;
+    if (!LoadPicture(picturePath, bitmap, nullptr, session.pictureCeiling)) return false;
     IndexRecord record;
     if (!ReduceAndSign(bitmap, targetArea, minArea, record)) return false;
     if (preview) ShowPreview(bitmap, previewImage, processEvents);
     // The whole reduced picture is stored; shapes are cut again when a mosaic is composed.
-    StoreTile(sources, writer, picturePath, EncodeJpeg(bitmap, kTileQuality), std::move(record));
+    StoreTile(session.sources, writer, picturePath, EncodeJpeg(bitmap, kTileQuality), std::move(record));
     return true;
 }
 
 // The same steps as AddPictureFileTo up to the storing, for a worker thread: nothing here
 // touches the database, the sources list or the screen.
-PreparedTile PrepareTileFile(const std::string& picturePath, int64_t targetArea, int64_t minArea,
-                             bool keepReduced) {
+PreparedTile PrepareTileFile(const std::string& picturePath, int64_t ceiling, int64_t targetArea,
+                             int64_t minArea, bool keepReduced) {
     PreparedTile tile;
     Bitmap bitmap;
-    if (!LoadPicture(picturePath, bitmap)) return tile;
+    if (!LoadPicture(picturePath, bitmap, nullptr, ceiling)) return tile;
     if (!ReduceAndSign(bitmap, targetArea, minArea, tile.record)) return tile;
     tile.jpeg = EncodeJpeg(bitmap, kTileQuality);
     if (keepReduced) tile.reduced = std::move(bitmap);
@@ -139,7 +139,7 @@ bool AddPictureFile(Session& session, const std::string& picturePath, const std:
                     int64_t targetArea, bool preview, PreviewImage* previewImage, int64_t minArea,
                     const std::function<void()>& processEvents) {
     Bitmap bitmap;
-    if (!LoadPicture(picturePath, bitmap)) return false;
+    if (!LoadPicture(picturePath, bitmap, nullptr, session.pictureCeiling)) return false;
     return AddPicture(session, bitmap, picturePath, databasePath, targetArea, preview, previewImage, minArea,
                       processEvents);
 }
@@ -177,8 +177,9 @@ int64_t AddPicturesToDatabase(Session& session, const std::string& folder, const
     const int workers = WorkerThreads(options.threads);
     std::optional<TilePipeline> pipeline;
     if (workers > 1 && count > 1) {
-        pipeline.emplace(list.size(), workers, kPicturesInFlightPerThread, [&](std::size_t i) {
-            return PrepareTileFile(list[i], targetArea, minArea, preview);
+        const int64_t ceiling = session.pictureCeiling;  // the workers see no session
+        pipeline.emplace(list.size(), workers, kPicturesInFlightPerThread, [&, ceiling](std::size_t i) {
+            return PrepareTileFile(list[i], ceiling, targetArea, minArea, preview);
         });
     }
 
@@ -192,7 +193,7 @@ int64_t AddPicturesToDatabase(Session& session, const std::string& folder, const
             const bool added = pipeline ? StorePrepared(session.sources, writer, path,
                                                         pipeline->Take(static_cast<std::size_t>(i)), preview,
                                                         previewImage, progress.processEvents)
-                                        : AddPictureFileTo(session.sources, writer, path, targetArea, preview,
+                                        : AddPictureFileTo(session, writer, path, targetArea, preview,
                                                            previewImage, minArea, progress.processEvents);
             if (added) ++stored;
         } catch (const std::bad_alloc&) {

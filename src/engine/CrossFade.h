@@ -13,16 +13,18 @@ namespace pixadra {
 // Leaves in `target` the top-left area of the picture at inputPath that the cells of the
 // grid for tileCount tiles and the shape cover. False (target untouched) when the picture
 // does not load, the grid has no cell, or anything else fails; never throws.
-// A picture that does not load says why in `failure`, when given.
+// A picture that does not load says why in `failure`, when given. The picture may claim at
+// most `ceiling` pixels.
 bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t tileCount, TileShape shape,
-                        PictureLoadFailure* failure = nullptr);
+                        PictureLoadFailure* failure = nullptr, int64_t ceiling = kDefaultPictureCeiling);
 
 // The mosaic file mixed with the cropped input picture, blendPercent / 100 of the latter
 // (0 gives the mosaic, 100 the picture), at the mosaic's size. False when a picture does not
 // load, the grid has no cell, memory runs out or anything else fails; `result` is then not
 // to be used; a picture that does not load says why in `failure`, when given. Never throws.
+// The input picture may claim at most `ceiling` pixels.
 bool CrossFadeTheBitmaps(const std::string& mosaicPath, const std::string& inputPath, int64_t tileCount,
                          TileShape shape, int blendPercent, Bitmap& result,
-                         PictureLoadFailure* failure = nullptr);
+                         PictureLoadFailure* failure = nullptr, int64_t ceiling = kDefaultPictureCeiling);
 
 }  // namespace pixadra

@@ -73,7 +73,7 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
     }
     Bitmap picture;
     PictureLoadFailure failure;
-    if (!LoadPicture(request.inputPath, picture, &failure)) {
+    if (!LoadPicture(request.inputPath, picture, &failure, session.pictureCeiling)) {
         Inform(session.messages, "CanNotRenderPicture", {request.inputPath}, failure);
         return RenderOutcome::Declined;
     }

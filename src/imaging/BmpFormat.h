@@ -31,9 +31,10 @@ struct BmpLayout {
     int64_t pixelOffset = 0;
 };
 
-// Reads and checks the headers and the palette, and the claimed size through CheckPictureClaim
-// (PictureCeiling.h); throws DecodeError naming `what`, and the claim check's errors.
-BmpLayout ReadBmpLayout(BmpSource& source, const std::string& what);
+// Reads and checks the headers and the palette, and the claimed size against `ceiling` through
+// CheckPictureClaim (PictureCeiling.h); throws DecodeError naming `what`, and the claim check's
+// errors.
+BmpLayout ReadBmpLayout(BmpSource& source, const std::string& what, int64_t ceiling);
 
 // Decodes RLE8 or RLE4 data into `bitmap` (already sized, filled with palette entry 0).
 // Runs that leave the picture are clipped; throws DecodeError when the data ends early.

@@ -82,7 +82,7 @@ void FailBmp(const std::string& what, const std::string& reason) {
     throw DecodeError("Cannot read the BMP picture \"" + what + "\": " + reason);
 }
 
-BmpLayout ReadBmpLayout(BmpSource& source, const std::string& what) {
+BmpLayout ReadBmpLayout(BmpSource& source, const std::string& what, int64_t ceiling) {
     const int64_t fileSize = source.Size();
     if (fileSize < kFileHeaderSize + 12) FailBmp(what, "the file is too short for its headers");
     uint8_t fileHeader[kFileHeaderSize + 4];
@@ -152,7 +152,7 @@ BmpLayout ReadBmpLayout(BmpSource& source, const std::string& what) {
     if (layout.pixelOffset >= fileSize) FailBmp(what, "the file holds no pixel data");
     const int64_t available = fileSize - layout.pixelOffset;
     CheckPictureClaim(
-        {"BMP", what, width, height, available, MostPixels(width, bits, layout.coding, available)});
+        {"BMP", what, width, height, available, MostPixels(width, bits, layout.coding, available), ceiling});
     // Within the ceiling both sides fit an int.
     layout.width = static_cast<int>(width);
     layout.height = static_cast<int>(height);

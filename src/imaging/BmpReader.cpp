@@ -177,8 +177,8 @@ Bitmap DecodeRle(BmpSource& source, const BmpLayout& layout, const std::string& 
     return bitmap;
 }
 
-Bitmap DecodeFrom(BmpSource& source, const std::string& what) {
-    const BmpLayout layout = ReadBmpLayout(source, what);
+Bitmap DecodeFrom(BmpSource& source, const std::string& what, int64_t ceiling) {
+    const BmpLayout layout = ReadBmpLayout(source, what, ceiling);
     if (layout.coding == BmpCoding::Rle8 || layout.coding == BmpCoding::Rle4)
         return DecodeRle(source, layout, what);
     return DecodeRows(source, layout);
@@ -186,14 +186,14 @@ Bitmap DecodeFrom(BmpSource& source, const std::string& what) {
 
 }  // namespace
 
-Bitmap DecodeBmp(const uint8_t* data, std::size_t size, const std::string& what) {
+Bitmap DecodeBmp(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling) {
     MemoryBmpSource source(data, size, what);
-    return DecodeFrom(source, what);
+    return DecodeFrom(source, what, ceiling);
 }
 
-Bitmap ReadBmpFile(const std::string& path) {
+Bitmap ReadBmpFile(const std::string& path, int64_t ceiling) {
     FileBmpSource source(path);
-    return DecodeFrom(source, path);
+    return DecodeFrom(source, path, ceiling);
 }
 
 }  // namespace pixadra

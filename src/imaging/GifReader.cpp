@@ -60,8 +60,8 @@ struct Control {
 
 class GifDecoder {
   public:
-    GifDecoder(const uint8_t* data, std::size_t size, const std::string& what)
-        : source_{data, size, 0}, what_(what) {}
+    GifDecoder(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling)
+        : source_{data, size, 0}, what_(what), ceiling_(ceiling) {}
 
     Bitmap Decode() {
         int error = 0;
@@ -128,7 +128,8 @@ class GifDecoder {
         const int64_t width = handle_.gif->SWidth;
         const int64_t height = handle_.gif->SHeight;
         const int64_t bytes = static_cast<int64_t>(source_.size);
-        CheckPictureClaim({"GIF", what_, width, height, bytes, kLzwPixelsPerByte * bytes + kPixelAllowance});
+        CheckPictureClaim(
+            {"GIF", what_, width, height, bytes, kLzwPixelsPerByte * bytes + kPixelAllowance, ceiling_});
         canvas_.SetSize(static_cast<int>(width), static_cast<int>(height));
         canvas_.Fill(255, 255, 255);
     }
@@ -141,8 +142,8 @@ class GifDecoder {
         if (!map || !map->Colors) Fail("an image has no colour table");
         // Its rows are decoded even where they leave the screen, so they are bounded alike.
         const int64_t bytes = static_cast<int64_t>(source_.size);
-        CheckPictureClaim(
-            {"GIF", what_, image.Width, image.Height, bytes, kLzwPixelsPerByte * bytes + kPixelAllowance});
+        CheckPictureClaim({"GIF", what_, image.Width, image.Height, bytes,
+                           kLzwPixelsPerByte * bytes + kPixelAllowance, ceiling_});
         if (canvas_.Empty()) CreateCanvas();
 
         // Indices past the colour table show black.
@@ -184,14 +185,15 @@ class GifDecoder {
 
     MemorySource source_;
     std::string what_;
+    int64_t ceiling_;
     GifHandle handle_;
     Bitmap canvas_;
 };
 
 }  // namespace
 
-Bitmap DecodeGif(const uint8_t* data, std::size_t size, const std::string& what) {
-    return GifDecoder(data, size, what).Decode();
+Bitmap DecodeGif(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling) {
+    return GifDecoder(data, size, what, ceiling).Decode();
 }
 
 }  // namespace pixadra

@@ -30,28 +30,28 @@ void ApplyMask(Bitmap& picture, const Bitmap& mask) {
 // `read` (offset, length) gives the bytes of a range of the file and throws when the range is
 // negative or runs past the end, before allocating.
 template <class ReadRange>
-Bitmap DecodeHpiParts(ReadRange&& read, const std::string& what) {
+Bitmap DecodeHpiParts(ReadRange&& read, const std::string& what, int64_t ceiling) {
     const std::vector<uint8_t> header = read(0, kHeaderSize);
     const int32_t jpegOffset = GetLEInt32(&header[12]);
     const int32_t jpegLength = GetLEInt32(&header[16]);
     const int32_t pngOffset = GetLEInt32(&header[20]);
     const int32_t pngLength = GetLEInt32(&header[24]);
     const std::vector<uint8_t> jpeg = read(jpegOffset, jpegLength);
-    Bitmap picture = DecodeJpeg(jpeg.data(), jpeg.size(), what);
+    Bitmap picture = DecodeJpeg(jpeg.data(), jpeg.size(), what, ceiling);
     const std::vector<uint8_t> png = read(pngOffset, pngLength);
-    const Bitmap mask = DecodePng(png.data(), png.size(), what);
+    const Bitmap mask = DecodePng(png.data(), png.size(), what, ceiling);
     ApplyMask(picture, mask);
     return picture;
 }
 
 }  // namespace
 
-Bitmap ReadHpiFile(const std::string& path) {
+Bitmap ReadHpiFile(const std::string& path, int64_t ceiling) {
     return DecodeHpiParts([&](int64_t offset, int64_t length) { return ReadFileRange(path, offset, length); },
-                          path);
+                          path, ceiling);
 }
 
-Bitmap DecodeHpi(const uint8_t* data, std::size_t size, const std::string& what) {
+Bitmap DecodeHpi(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling) {
     const auto read = [&](int64_t offset, int64_t length) {
         if (offset < 0 || length < 0 || offset > static_cast<int64_t>(size) ||
             length > static_cast<int64_t>(size) - offset) {
@@ -61,13 +61,13 @@ Bitmap DecodeHpi(const uint8_t* data, std::size_t size, const std::string& what)
         }
         return std::vector<uint8_t>(data + offset, data + offset + length);
     };
-    return DecodeHpiParts(read, what);
+    return DecodeHpiParts(read, what, ceiling);
 }
 
-bool LoadHpiPicture(const std::string& fileName, Bitmap& bitmap) {
+bool LoadHpiPicture(const std::string& fileName, Bitmap& bitmap, int64_t ceiling) {
     try {
         if (!FileExists(fileName)) return false;
-        bitmap = ReadHpiFile(fileName);
+        bitmap = ReadHpiFile(fileName, ceiling);
         return true;
     } catch (...) {
         return false;

@@ -78,12 +78,13 @@ class Decompressor {
     DecompressHandle handle_;
 };
 
-void CheckPlausibleSize(const jpeg_decompress_struct& cinfo, std::size_t size, const std::string& what) {
+void CheckPlausibleSize(const jpeg_decompress_struct& cinfo, std::size_t size, const std::string& what,
+                        int64_t ceiling) {
     const int64_t bytes = static_cast<int64_t>(size);
     const int64_t most = cinfo.arith_code         ? -1
                          : cinfo.progressive_mode ? kProgressivePixelsPerByte * bytes
                                                   : kSequentialPixelsPerByte * bytes;
-    CheckPictureClaim({"JPEG", what, cinfo.image_width, cinfo.image_height, bytes, most});
+    CheckPictureClaim({"JPEG", what, cinfo.image_width, cinfo.image_height, bytes, most, ceiling});
 }
 
 // Inverted CMYK (as Adobe applications store it) turns into RGB by R = C * K / 255; plain CMYK
@@ -100,7 +101,7 @@ void CmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, int width, bool inverted) {
 
 }  // namespace
 
-Bitmap DecodeJpeg(const uint8_t* data, std::size_t size, const std::string& what) {
+Bitmap DecodeJpeg(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling) {
     Decompressor jpeg(data, size, what);
     jpeg_decompress_struct& cinfo = jpeg.Info();
     bool cmyk = false;
@@ -119,7 +120,7 @@ Bitmap DecodeJpeg(const uint8_t* data, std::size_t size, const std::string& what
             jpeg.Fail("unsupported colour space with " + std::to_string(cinfo.num_components) +
                       " components");
     }
-    CheckPlausibleSize(cinfo, size, what);
+    CheckPlausibleSize(cinfo, size, what, ceiling);
     jpeg.Run([&] { jpeg_start_decompress(&cinfo); });
 
     Bitmap bitmap(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));

@@ -1,7 +1,6 @@
 #include "imaging/PictureCeiling.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 #include "support/Text.h"
@@ -9,9 +8,6 @@
 namespace pixadra {
 
 namespace {
-
-std::atomic<int64_t> g_ceiling{kDefaultPictureCeiling};
-thread_local int64_t t_scopedCeiling = 0;  // 0: none in force
 
 int64_t Held(int64_t pixels) {
     return std::clamp<int64_t>(pixels, 1, kLargestPictureCeiling);
@@ -29,22 +25,6 @@ std::string Count(int64_t pixels) {
 }
 
 }  // namespace
-
-int64_t PictureCeiling() {
-    return t_scopedCeiling > 0 ? t_scopedCeiling : g_ceiling.load();
-}
-
-void SetPictureCeiling(int64_t pixels) {
-    g_ceiling.store(Held(pixels));
-}
-
-ScopedPictureCeiling::ScopedPictureCeiling(int64_t pixels) : previous_(t_scopedCeiling) {
-    t_scopedCeiling = Held(pixels);
-}
-
-ScopedPictureCeiling::~ScopedPictureCeiling() {
-    t_scopedCeiling = previous_;
-}
 
 std::string PixelSizeText(int64_t width, int64_t height) {
     const std::string sides = std::to_string(width) + " x " + std::to_string(height) + " pixels";
@@ -69,7 +49,7 @@ void CheckPictureClaim(const PictureClaim& claim) {
                           "\": invalid size " + std::to_string(width) + " x " + std::to_string(height));
     }
     // Sides of up to 2^31 each: the product fits in 64 bits.
-    const int64_t ceiling = PictureCeiling();
+    const int64_t ceiling = Held(claim.ceiling);
     if (width > ceiling / height) throw PictureTooLargeError(claim.what, width, height, ceiling);
     if (claim.mostPixels >= 0 && width * height > claim.mostPixels) {
         throw SizeError("\"" + claim.what + "\": " + std::to_string(claim.dataBytes) + " bytes of " +

@@ -8,7 +8,8 @@
 // decoder's own buffers. A header that claims more is refused, however small the file, so a
 // few hundred bytes cannot make the program take gigabytes of memory and minutes of work.
 // (Well-known image libraries refuse above about 179 megapixels unless told otherwise.)
-// Users with real panoramas raise it (pixadra-cli --max-pixels) up to the largest Bitmap.
+// Users with real panoramas raise it (pixadra-cli --max-pixels) up to the largest Bitmap. The
+// ceiling belongs to the caller's session and is handed to every reader with the file.
 #include <cstdint>
 #include <string>
 
@@ -20,24 +21,6 @@ namespace pixadra {
 constexpr int64_t kDefaultPictureCeiling = 200'000'000;
 // A Bitmap holds at most this many 24-bit pixels, so no ceiling can go higher.
 constexpr int64_t kLargestPictureCeiling = kMaxBitmapBytes / 3;
-
-// The ceiling in force on this thread: the process-wide one, or a ScopedPictureCeiling's.
-int64_t PictureCeiling();
-// Sets the process-wide ceiling, held to 1 .. kLargestPictureCeiling.
-void SetPictureCeiling(int64_t pixels);
-
-// Reads with another ceiling on this thread while it lives (the program's own mosaic, whose size
-// the render has already accepted, is read back whatever the ceiling).
-class ScopedPictureCeiling {
-  public:
-    explicit ScopedPictureCeiling(int64_t pixels);
-    ~ScopedPictureCeiling();
-    ScopedPictureCeiling(const ScopedPictureCeiling&) = delete;
-    ScopedPictureCeiling& operator=(const ScopedPictureCeiling&) = delete;
-
-  private:
-    int64_t previous_;
-};
 
 // A picture whose header claims more pixels than the ceiling. The message names the file, the
 // claimed size and the ceiling.
@@ -62,6 +45,7 @@ struct PictureClaim {
     // The most pixels `dataBytes` can describe in this coding; negative when it has no bound
     // (arithmetic-coded JPEG).
     int64_t mostPixels;
+    int64_t ceiling;  // the most pixels the caller accepts, held to 1 .. kLargestPictureCeiling
 };
 
 // Throws DecodeError for a side that is not positive, PictureTooLargeError above the ceiling,

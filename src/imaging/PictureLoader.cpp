@@ -18,7 +18,7 @@ namespace pixadra {
 namespace {
 
 using Kind = PictureLoadFailureKind;
-using Decoder = Bitmap (*)(const uint8_t*, std::size_t, const std::string&);
+using Decoder = Bitmap (*)(const uint8_t*, std::size_t, const std::string&, int64_t);
 
 Decoder DecoderFor(const std::string& extension) {
     if (extension == ".JPG" || extension == ".JPEG") return DecodeJpeg;
@@ -78,12 +78,12 @@ bool ReadableByName(const std::string& fileName, PictureLoadFailure& refusal) {
     return true;
 }
 
-Bitmap ReadPicture(const std::string& fileName) {
+Bitmap ReadPicture(const std::string& fileName, int64_t ceiling) {
     const std::string extension = UpperExtension(fileName);
-    if (extension == ".HPI") return ReadHpiFile(fileName);
-    if (extension == ".BMP") return ReadBmpFile(fileName);
+    if (extension == ".HPI") return ReadHpiFile(fileName, ceiling);
+    if (extension == ".BMP") return ReadBmpFile(fileName, ceiling);
     const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
-    return DecoderFor(extension)(bytes.data(), bytes.size(), fileName);
+    return DecoderFor(extension)(bytes.data(), bytes.size(), fileName, ceiling);
 }
 
 PictureLoadFailure TooLarge(const std::string& fileName, const PictureTooLargeError& error) {
@@ -100,7 +100,7 @@ bool LoadPicture(const std::string& fileName, Bitmap& bitmap) {
     return LoadPicture(fileName, bitmap, nullptr);
 }
 
-bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure) {
+bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure, int64_t ceiling) {
     // Every failure, an exhausted memory included, is the answer false; the caller's bitmap is
     // only replaced by a complete picture.
     const auto refuse = [failure](auto&& describe) noexcept {
@@ -114,7 +114,7 @@ bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure
     try {
         PictureLoadFailure refusal;
         if (!ReadableByName(fileName, refusal)) return refuse([&] { return std::move(refusal); });
-        bitmap = ReadPicture(fileName);
+        bitmap = ReadPicture(fileName, ceiling);
         return true;
     } catch (const PictureTooLargeError& error) {
         return refuse([&] { return TooLarge(fileName, error); });

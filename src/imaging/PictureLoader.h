@@ -5,8 +5,12 @@
 #include <string>
 
 #include "imaging/Bitmap.h"
+#include "imaging/PictureCeiling.h"
 
 namespace pixadra {
+
+// Every reader takes the most pixels a picture may claim (`ceiling`, PictureCeiling.h): the
+// caller's session says how many, the default is kDefaultPictureCeiling.
 
 // True: `bitmap` holds the picture at its own size. False: missing file, unknown extension,
 // or a file that does not decode; `bitmap` is then unchanged. Never throws.
@@ -16,7 +20,7 @@ bool LoadPicture(const std::string& fileName, Bitmap& bitmap);
 enum class PictureLoadFailureKind {
     Missing,        // nothing of that name (or a folder on its way is missing)
     UnknownFormat,  // an extension outside the readers' table
-    TooLarge,       // the header claims more pixels than PictureCeiling() (PictureCeiling.h) allows
+    TooLarge,       // the header claims more pixels than the ceiling allows
     Damaged,        // bytes that do not decode, or a size the data cannot hold
     OutOfMemory,    // not enough memory to read it
     Unreadable,     // a folder or another thing that is no file, or the system refuses to read it
@@ -36,26 +40,32 @@ struct PictureLoadFailure {
     int64_t ceiling = 0;
 };
 // LoadPicture that also says why it failed (when `failure` is not null).
-bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure);
+bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure,
+                 int64_t ceiling = kDefaultPictureCeiling);
 
 // An HPI file: a JPEG picture and a PNG mask; mask pixels that are black turn the picture's
 // pixels white (over the area common to both). Same contract as LoadPicture.
-bool LoadHpiPicture(const std::string& fileName, Bitmap& bitmap);
+bool LoadHpiPicture(const std::string& fileName, Bitmap& bitmap, int64_t ceiling = kDefaultPictureCeiling);
 
 // Decoders over bytes in memory; they throw DecodeError (naming `what`) on bad data,
 // PictureTooLargeError for pictures that claim more pixels than the ceiling, and SizeError for
 // pictures that claim more pixels than the data can hold.
-Bitmap DecodeBmp(const uint8_t* data, std::size_t size, const std::string& what);
-Bitmap DecodeJpeg(const uint8_t* data, std::size_t size, const std::string& what);
-Bitmap DecodePng(const uint8_t* data, std::size_t size, const std::string& what);
-Bitmap DecodeGif(const uint8_t* data, std::size_t size, const std::string& what);
-Bitmap DecodeHpi(const uint8_t* data, std::size_t size, const std::string& what);
+Bitmap DecodeBmp(const uint8_t* data, std::size_t size, const std::string& what,
+                 int64_t ceiling = kDefaultPictureCeiling);
+Bitmap DecodeJpeg(const uint8_t* data, std::size_t size, const std::string& what,
+                  int64_t ceiling = kDefaultPictureCeiling);
+Bitmap DecodePng(const uint8_t* data, std::size_t size, const std::string& what,
+                 int64_t ceiling = kDefaultPictureCeiling);
+Bitmap DecodeGif(const uint8_t* data, std::size_t size, const std::string& what,
+                 int64_t ceiling = kDefaultPictureCeiling);
+Bitmap DecodeHpi(const uint8_t* data, std::size_t size, const std::string& what,
+                 int64_t ceiling = kDefaultPictureCeiling);
 // A BMP file read row block by row block, without a copy of the whole file in memory; throws
 // like DecodeBmp, and FileError when the file cannot be read.
-Bitmap ReadBmpFile(const std::string& path);
+Bitmap ReadBmpFile(const std::string& path, int64_t ceiling = kDefaultPictureCeiling);
 // An HPI file read part by part; throws like DecodeHpi, and FileError when the file cannot be
 // read or a part lies outside it.
-Bitmap ReadHpiFile(const std::string& path);
+Bitmap ReadHpiFile(const std::string& path, int64_t ceiling = kDefaultPictureCeiling);
 
 // Width and height from a JPEG header without decoding the pixels; throws DecodeError.
 void ReadJpegSize(const uint8_t* data, std::size_t size, int& width, int& height, const std::string& what);

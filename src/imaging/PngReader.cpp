@@ -81,7 +81,7 @@ void CompositeRowOverWhite(const uint8_t* bgra, uint8_t* bgr, int width) {
 
 }  // namespace
 
-Bitmap DecodePng(const uint8_t* data, std::size_t size, const std::string& what) {
+Bitmap DecodePng(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling) {
     auto fail = [&what](const std::string& reason) {
         return DecodeError("Cannot read the PNG picture \"" + what + "\": " + reason);
     };
@@ -106,7 +106,7 @@ Bitmap DecodePng(const uint8_t* data, std::size_t size, const std::string& what)
     }
     const int64_t bitsPerPixel = int64_t{png_get_channels(png, info)} * bitDepth;
     const int64_t bytes = static_cast<int64_t>(size);
-    CheckPictureClaim({"PNG", what, width, height, bytes, kInflateRatio * bytes * 8 / bitsPerPixel});
+    CheckPictureClaim({"PNG", what, width, height, bytes, kInflateRatio * bytes * 8 / bitsPerPixel, ceiling});
 
     std::size_t rowBytes = 0;
     int channels = 0;

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -20,11 +19,14 @@
 namespace pixadra {
 namespace {
 
+// Eight hex digits straight from the system's random source: a name is made once per writer,
+// so nothing needs to be kept between calls.
 std::string RandomSuffix() {
-    static thread_local std::mt19937_64 rng{std::random_device{}()};
     static const char digits[] = "0123456789abcdef";
+    std::random_device random;
+    const uint32_t bits = random();
     std::string s;
-    for (int i = 0; i < 8; ++i) s += digits[rng() % 16];
+    for (int i = 0; i < 8; ++i) s += digits[(bits >> (4 * i)) & 0xF];
     return s;
 }
 
@@ -119,7 +121,6 @@ void MemorySink::Write(const void* data, std::size_t size) {
 
 namespace {
 
-std::atomic<bool> g_unnamedFilesAllowed{true};
 constexpr char kTempMarker[] = ".tmp-";
 constexpr std::size_t kTempSuffixDigits = 8;
 
@@ -186,14 +187,10 @@ void RemoveStaleTemporaries(const std::string& folder) {
 
 }  // namespace
 
-void AtomicFileWriter::AllowUnnamedFiles(bool allow) {
-    g_unnamedFilesAllowed = allow;
-}
-
-AtomicFileWriter::AtomicFileWriter(const std::string& target) : target_(target) {
+AtomicFileWriter::AtomicFileWriter(const std::string& target, Temporary temporary) : target_(target) {
     const std::string folder = OpenableFolder(target);
     RemoveStaleTemporaries(folder);
-    if (g_unnamedFilesAllowed) {
+    if (temporary == Temporary::UnnamedWherePossible) {
         file_ = File::TryCreateUnnamed(folder);
         unnamed_ = file_.IsOpen();
     }

@@ -51,8 +51,15 @@ class MemorySink : public ByteSink {
 // temporary file disappears and the target stays as it was.
 class AtomicFileWriter : public ByteSink {
   public:
+    // Where the bytes wait until they are complete.
+    enum class Temporary {
+        UnnamedWherePossible,  // an unnamed file, or a hidden one where the file system has none
+        Hidden,                // always a hidden file (tests take the path of those file systems)
+    };
+
     // Throws FileError naming the target when no temporary file can be created beside it.
-    explicit AtomicFileWriter(const std::string& target);
+    explicit AtomicFileWriter(const std::string& target,
+                              Temporary temporary = Temporary::UnnamedWherePossible);
     ~AtomicFileWriter() override;
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -66,9 +73,6 @@ class AtomicFileWriter : public ByteSink {
     // Complete() and Publish(); a new target is linked into place without a hidden name.
     void Commit();
     bool Unnamed() const { return unnamed_; }  // an O_TMPFILE file (so far without a name)
-
-    // Tests turn unnamed files off to exercise the hidden temporaries of other file systems.
-    static void AllowUnnamedFiles(bool allow);
 
   private:
     void Flush();

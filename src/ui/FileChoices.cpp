@@ -40,7 +40,7 @@ void TPixadra_Main::Btn_File_OpenClick() {
         openDir_ = FolderOf(*chosen);
         Bitmap loaded;
         PictureLoadFailure failure;
-        bool ok = LoadPicture(inputPath_, loaded, &failure);
+        bool ok = LoadPicture(inputPath_, loaded, &failure, session_.pictureCeiling);
         if (ok && previewBitmap_) {
             Bitmap fitted;
             ok = FitIntoBox(loaded, fitted, ui_->Image_Preview->Width(), ui_->Image_Preview->Height());

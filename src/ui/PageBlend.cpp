@@ -27,7 +27,7 @@ bool TPixadra_Main::CrossFadeIntoBitmap(Bitmap& result, PictureLoadFailure& fail
     // Everything is read anew each time: the mosaic file, the picture and the values of the
     // last render (only a render leads to this page).
     return CrossFadeTheBitmaps(outputPath_, inputPath_, SpinValue(ui_->Spin_TileCount), FormatType(),
-                               ui_->TrackBar_BlendFactor->value(), result, &failure);
+                               ui_->TrackBar_BlendFactor->value(), result, &failure, session_.pictureCeiling);
 }
 
 void TPixadra_Main::Btn_Blend_PreviewClick() {

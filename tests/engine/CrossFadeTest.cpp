@@ -89,13 +89,11 @@ TEST(CrossFadeCeiling, AppliesToThePictureNotToTheMosaic) {
     SaveBitmapAsBmp(RandomBitmap(120, 90, 3), input);
     SaveBitmapAsBmp(RandomBitmap(240, 180, 4), mosaic);
     Bitmap result;
-    SetPictureCeiling(120 * 90);
-    const bool blended = CrossFadeTheBitmaps(mosaic, input, 12, TileShape::Landscape, 50, result);
-    SetPictureCeiling(120 * 90 - 1);
+    const bool blended =
+        CrossFadeTheBitmaps(mosaic, input, 12, TileShape::Landscape, 50, result, nullptr, 120 * 90);
     PictureLoadFailure failure;
     const bool pictureAbove =
-        CrossFadeTheBitmaps(mosaic, input, 12, TileShape::Landscape, 50, result, &failure);
-    SetPictureCeiling(kDefaultPictureCeiling);
+        CrossFadeTheBitmaps(mosaic, input, 12, TileShape::Landscape, 50, result, &failure, 120 * 90 - 1);
     EXPECT_TRUE(blended);
     EXPECT_FALSE(pictureAbove);
     EXPECT_EQ(failure.kind, PictureLoadFailureKind::TooLarge);

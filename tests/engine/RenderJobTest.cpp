@@ -87,8 +87,7 @@ class RenderJobTest : public ::testing::Test {
         for (int i : colours) {
             const std::string path = folder.File("pictures/" + database + "-" + std::to_string(i) + ".bmp");
             Bitmap picture = testing::SolidPicture(346, 259, kPalette[i]);
-            ASSERT_TRUE(
-                AddPicture(session, picture, path, folder.File(database), 90000, false, nullptr, 0));
+            ASSERT_TRUE(AddPicture(session, picture, path, folder.File(database), 90000, false, nullptr, 0));
         }
     }
 
@@ -122,8 +121,7 @@ TEST_F(RenderJobTest, RendersThePictureFromTheDatabasesWithItsSourcesTable) {
     testing::RecordingPreview preview(100, 80);
     testing::ProgressRecorder recorder;
 
-    EXPECT_EQ(RenderMosaic(session, request, &preview, recorder.Outputs()),
-              RenderOutcome::Previewed);
+    EXPECT_EQ(RenderMosaic(session, request, &preview, recorder.Outputs()), RenderOutcome::Previewed);
     EXPECT_TRUE(dialogs.requests.empty());
     EXPECT_EQ(request.outputPath, folder.File("mosaic.bmp"));
 
@@ -394,10 +392,8 @@ TEST_F(RenderJobTest, APictureAboveTheCeilingIsRefusedWithItsSizeAndTheCeiling) 
     request.databaseNames = {"alpha"};
     testing::ScriptedDialogs answers{session.messages};
     session.messages.decimalSeparator = ",";  // the ceiling's figure is grouped "19.199"
-    {
-        const ScopedPictureCeiling lowered(160 * 120 - 1);
-        EXPECT_EQ(RenderMosaic(session, request, nullptr), RenderOutcome::Declined);
-    }
+    session.pictureCeiling = 160 * 120 - 1;
+    EXPECT_EQ(RenderMosaic(session, request, nullptr), RenderOutcome::Declined);
     ASSERT_EQ(answers.requests.size(), 1u);
     EXPECT_EQ(answers.requests[0].text,
               Message("CanNotRenderPicture", {request.inputPath}) + "\r\n\r\n" +
@@ -504,9 +500,7 @@ TEST_F(RenderJobTest, DamagedTileEndsTheRenderNamedAsTheEditPageListsIt) {
     testing::MakeEmptyGrid(session, 2, 2);
     testing::PlaceTile(session, 1, 1, "many", last.DataOffset, last.DataSize);
     EXPECT_THAT(
-        [&] {
-            CreatePicture(session, request.outputPath, 28 * 21, TileShape::Landscape, folder.Path());
-        },
+        [&] { CreatePicture(session, request.outputPath, 28 * 21, TileShape::Landscape, folder.Path()); },
         testing::ThrowsMessage<DamagedTileError>(testing::StartsWith(
             testing::WordsBefore(session.messages, "DamagedTile", {"11", "/pictures/many3", "many"}))))
         << "the cut tile was not noticed";
@@ -534,12 +528,8 @@ TEST_F(RenderJobTest, ItsOwnMosaicIsPreviewedAboveTheCeilingOnPictures) {
     request.tileWidth = 60;
     request.tileHeight = 45;
     testing::RecordingPreview preview(100, 80);
-    RenderOutcome outcome = RenderOutcome::Declined;
-    {
-        const ScopedPictureCeiling ceiling(100000);
-        outcome = RenderMosaic(session, request, &preview);
-    }
-    EXPECT_EQ(outcome, RenderOutcome::Previewed);
+    session.pictureCeiling = 100000;
+    EXPECT_EQ(RenderMosaic(session, request, &preview), RenderOutcome::Previewed);
     EXPECT_TRUE(dialogs.requests.empty());
     EXPECT_EQ(preview.shown.size(), 1u);
     EXPECT_EQ(testing::ReadMosaic(request.outputPath).Width(), 480);

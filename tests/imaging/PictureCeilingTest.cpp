@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PictureFixtures.h"
+#include "common/Matchers.h"
 #include "common/TestSupport.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/JpegEncoder.h"
@@ -140,13 +141,12 @@ const Format kFormats[] = {
 
 class PictureCeilingTest : public ::testing::TestWithParam<Format> {
   protected:
-    void TearDown() override { SetPictureCeiling(kDefaultPictureCeiling); }
-
     // Loads the bytes as a file of the format; the bitmap given in must survive a refusal.
-    bool Load(const Bytes& file, PictureLoadFailure& failure, Bitmap& bitmap) {
+    bool Load(const Bytes& file, PictureLoadFailure& failure, Bitmap& bitmap,
+              int64_t ceiling = kDefaultPictureCeiling) {
         const std::string path = folder_.File(std::string("picture") + GetParam().extension);
         testing::WriteBytes(path, file);
-        return LoadPicture(path, bitmap, &failure);
+        return LoadPicture(path, bitmap, &failure, ceiling);
     }
 
     testing::TempFolder folder_;
@@ -176,20 +176,16 @@ TEST_P(PictureCeilingTest, TheCeilingCanBeLoweredAndRaised) {
     const Bytes file = GetParam().make(testing::Gradient(40, 30), {});
     Bitmap bitmap;
     PictureLoadFailure failure;
-    SetPictureCeiling(40 * 30);
-    EXPECT_TRUE(Load(file, failure, bitmap)) << failure.message;
+    EXPECT_TRUE(Load(file, failure, bitmap, 40 * 30)) << failure.message;
     EXPECT_EQ(bitmap.Width(), 40);
 
-    SetPictureCeiling(40 * 30 - 1);
-    EXPECT_FALSE(Load(file, failure, bitmap));
+    EXPECT_FALSE(Load(file, failure, bitmap, 40 * 30 - 1));
     EXPECT_EQ(failure.kind, PictureLoadFailureKind::TooLarge) << failure.message;
     EXPECT_NE(failure.message.find("40 x 30 pixels"), std::string::npos) << failure.message;
     EXPECT_NE(failure.message.find("limit of 1199 pixels"), std::string::npos) << failure.message;
-    {
-        const ScopedPictureCeiling raised(40 * 30);
-        EXPECT_TRUE(Load(file, failure, bitmap)) << failure.message;
-    }
-    EXPECT_FALSE(Load(file, failure, bitmap)) << "the scope ends with its ceiling";
+    // Each read has its own ceiling: nothing of the lowered one stays behind.
+    EXPECT_TRUE(Load(file, failure, bitmap)) << failure.message;
+    EXPECT_FALSE(Load(file, failure, bitmap, 40 * 30 - 1)) << "the ceiling comes with the read";
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, PictureCeilingTest, ::testing::ValuesIn(kFormats),
@@ -219,12 +215,21 @@ TEST(PictureCeiling, OtherRefusalsAreNotTooLarge) {
 }
 
 TEST(PictureCeiling, IsHeldWithinOneToTheLargestBitmap) {
-    SetPictureCeiling(0);
-    EXPECT_EQ(PictureCeiling(), 1);
-    SetPictureCeiling(int64_t{1} << 40);
-    EXPECT_EQ(PictureCeiling(), kLargestPictureCeiling);
-    SetPictureCeiling(kDefaultPictureCeiling);
-    EXPECT_EQ(PictureCeiling(), 200000000);
+    const std::string what = "claim";
+    // A claim without a bound from its data, so only the ceiling decides.
+    const auto check = [&](int64_t width, int64_t height, int64_t ceiling) {
+        CheckPictureClaim({"BMP", what, width, height, 0, -1, ceiling});
+    };
+    const auto refusedAt = [](int64_t ceiling) {
+        return testing::ThrowsMessage<PictureTooLargeError>(
+            testing::HasSubstr("limit of " + std::to_string(ceiling) + " pixels"));
+    };
+    EXPECT_NO_THROW(check(1, 1, 0));
+    EXPECT_THAT([&] { check(2, 1, 0); }, refusedAt(1));
+    EXPECT_THAT([&] { check(kLargestPictureCeiling, 2, int64_t{1} << 40); },
+                refusedAt(kLargestPictureCeiling));
+    EXPECT_NO_THROW(check(20000, 10000, kDefaultPictureCeiling));
+    EXPECT_THAT([&] { check(20000, 10001, kDefaultPictureCeiling); }, refusedAt(200000000));
 }
 
 }  // namespace

@@ -61,14 +61,14 @@ std::set<std::string> EntriesOf(const std::string& folder) {
 class AtomicWriterTest : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
-        AtomicFileWriter::AllowUnnamedFiles(GetParam());
         if (GetParam()) {
-            AtomicFileWriter probe(dir.File("probe"));
+            AtomicFileWriter probe(dir.File("probe"), temporary);
             if (!probe.Unnamed()) GTEST_SKIP() << "the file system of " << dir.Path() << " has no O_TMPFILE";
         }
     }
-    void TearDown() override { AtomicFileWriter::AllowUnnamedFiles(true); }
 
+    const AtomicFileWriter::Temporary temporary =
+        GetParam() ? AtomicFileWriter::Temporary::UnnamedWherePossible : AtomicFileWriter::Temporary::Hidden;
     TempFolder dir;
 };
 
@@ -81,7 +81,7 @@ TEST_P(AtomicWriterTest, KilledWriterLeavesNothingBehind) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // Half of a large mosaic, then the writer waits to be killed.
-        AtomicFileWriter writer(target);
+        AtomicFileWriter writer(target, temporary);
         const std::vector<uint8_t> block(1 << 20, 0x5A);
         for (int i = 0; i < 64; ++i) writer.Write(block.data(), block.size());
         const char done = 'w';
@@ -112,7 +112,7 @@ TEST_P(AtomicWriterTest, KilledWriterLeavesNothingBehind) {
 TEST_P(AtomicWriterTest, CompletedFilesReplaceTheirTargetsOnlyWhenPublished) {
     WriteFile(dir.File("a"), "old a");
     {
-        AtomicFileWriter a(dir.File("a")), b(dir.File("b"));
+        AtomicFileWriter a(dir.File("a"), temporary), b(dir.File("b"), temporary);
         a.Write("new a", 5);
         b.Write("new b", 5);
         a.Complete();
@@ -127,7 +127,7 @@ TEST_P(AtomicWriterTest, CompletedFilesReplaceTheirTargetsOnlyWhenPublished) {
     EXPECT_EQ(EntriesOf(dir.Path()), std::set<std::string>{"a"});
 
     for (const char* name : {"a", "c"}) {  // an existing and a new target
-        AtomicFileWriter writer(dir.File(name));
+        AtomicFileWriter writer(dir.File(name), temporary);
         writer.Write("committed", 9);
         writer.Commit();
         EXPECT_EQ(ReadFileText(dir.File(name)), "committed");
