@@ -42,11 +42,6 @@ int CellColor(int c, int r) {
     return (c * 3 + r * 5) % 6;
 }
 
-int64_t g_available = 0;
-int64_t FixedAvailableMemory() {
-    return g_available;
-}
-
 class RenderJobTest : public ::testing::Test {
   protected:
     testing::TestSession session;
@@ -73,8 +68,7 @@ class RenderJobTest : public ::testing::Test {
         request.shape = TileShape::Landscape;
         request.hasSeed = true;
         request.seed = 5;
-        g_available = int64_t{1} << 40;
-        request.availableMemory = FixedAvailableMemory;
+        request.availableMemory = [this] { return available; };
         // What an earlier render left in memory.
         session.tiles.clear();
         session.tiles.push_back(std::make_unique<TDataBaseTile>());
@@ -111,6 +105,7 @@ class RenderJobTest : public ::testing::Test {
     testing::TempFolder folder;
     testing::ScriptedDialogs dialogs{session.messages};
     RenderRequest request;
+    int64_t available = int64_t{1} << 40;  // what the memory check is told
 };
 
 TEST_F(RenderJobTest, RendersThePictureFromTheDatabasesWithItsSourcesTable) {
@@ -192,7 +187,7 @@ TEST_F(RenderJobTest, WithoutDatabasesRefusesBeforeAnyWorkAndKeepsTheEarlierMosa
     testing::WriteFile(folder.File("mosaic.bmp.source.csv"), "earlier table");
     request.databaseNames = {};
     request.sourcesTable = true;
-    g_available = 0;  // the memory warning would come first if the refusal were late
+    available = 0;  // the memory warning would come first if the refusal were late
     session.grid.clear();
     dialogs.Answer(ModalResult::Yes);
     dialogs.Answer(ModalResult::Yes);
@@ -276,7 +271,7 @@ TEST_F(RenderJobTest, MemoryWarningShowsRoundedKilobytesAndNoDeclinesBeforeLoadi
     for (const Case& c : cases) {
         SetUp();
         request.databaseNames = {"alpha"};
-        g_available = c.available;
+        available = c.available;
         testing::ScriptedDialogs answers{session.messages};
         if (c.answer != ModalResult::None) answers.Answer(c.answer);
         EXPECT_EQ(RenderMosaic(session, request, nullptr), c.outcome) << c.available;
@@ -298,7 +293,7 @@ TEST_F(RenderJobTest, MemoryWarningShowsRoundedKilobytesAndNoDeclinesBeforeLoadi
 TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
     AddColours("alpha", {0, 1});
     request.databaseNames = {"alpha"};
-    g_available = 0;  // a memory warning would come first if the refusals were late
+    available = 0;  // a memory warning would come first if the refusals were late
     struct Case {
         const char* what;
         std::string input;
