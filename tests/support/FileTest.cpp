@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/Matchers.h"
 #include "common/TestSupport.h"
 #include "support/File.h"
 
@@ -71,13 +72,9 @@ TEST(FileTest, ReadsAtAnOffsetAndAShortReadNamesTheFile) {
     EXPECT_EQ(std::string(bytes, 3), "234");
     EXPECT_EQ(file.ReadAtMost(8, bytes, 5), 2u);
     EXPECT_EQ(std::string(bytes, 2), "89");
-    try {
-        file.ReadAt(8, bytes, 5);
-        FAIL() << "a short read went unnoticed";
-    } catch (const FileError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "\"" + path + "\" is too short: 5 bytes wanted at offset 8, only 2 there");
-    }
+    EXPECT_THAT([&] { file.ReadAt(8, bytes, 5); },
+                testing::ThrowsMessage<FileError>(testing::StrEq(
+                    "\"" + path + "\" is too short: 5 bytes wanted at offset 8, only 2 there")));
 }
 
 TEST(FileTest, WritesLandWhereAskedAndTruncateCutsBack) {
@@ -140,13 +137,10 @@ TEST(FileTest, FailuresNameTheFileWithTheSystemsReason) {
          "Cannot rename \"" + missing + "\" to \"" + present + "\": " + noEntry, ENOENT},
     };
     for (const Case& c : cases) {
-        try {
-            c.act();
-            ADD_FAILURE() << c.what << " did not fail";
-        } catch (const SystemFileError& e) {
-            EXPECT_EQ(std::string(e.what()), c.message) << c.what;
-            EXPECT_EQ(e.Code(), c.code) << c.what;
-        }
+        EXPECT_THAT(c.act, testing::ThrowsMessage<SystemFileError>(testing::StrEq(c.message))) << c.what;
+        EXPECT_THAT(c.act,
+                    testing::Throws<SystemFileError>(testing::Property(&SystemFileError::Code, c.code)))
+            << c.what;
     }
     EXPECT_FALSE(File::TryOpenForReading(missing).IsOpen());
     EXPECT_EQ(ReadFileText(present), "x");
