@@ -300,48 +300,22 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
         int32_t recordedWidth, recordedHeight, tiles, tileWidth, tileHeight, shape;
         std::string key;
         std::vector<std::string> args;
-        std::string reason;  // why the picture did not load, in a paragraph after the message
+        std::string reason = {};  // why the picture did not load, in a paragraph after the message
     };
     const auto reason = [this](const std::string& key, const std::string& name) {
         return FormatLanguageWord(session.messages, "PictureLoadFailures", key, {name});
     };
     const std::string gone = folder.File("gone.png");
+    const std::string index = folder.File("alpha.idx");
     const std::string broken = folder.File("broken.png");
     testing::WriteFile(broken, "not a picture");
+    const std::string missing = reason("Missing", "gone.png");
+    const std::string unknown = reason("UnknownFormat", "alpha.idx");
+    const std::string damaged = reason("Damaged", "broken.png");
     const Case cases[] = {
-        {"picture gone",
-         gone,
-         160,
-         120,
-         64,
-         28,
-         21,
-         2,
-         "CanNotRenderPicture",
-         {gone},
-         reason("Missing", "gone.png")},
-        {"not a picture",
-         folder.File("alpha.idx"),
-         160,
-         120,
-         64,
-         28,
-         21,
-         2,
-         "CanNotRenderPicture",
-         {folder.File("alpha.idx")},
-         reason("UnknownFormat", "alpha.idx")},
-        {"damaged picture",
-         broken,
-         160,
-         120,
-         64,
-         28,
-         21,
-         2,
-         "CanNotRenderPicture",
-         {broken},
-         reason("Damaged", "broken.png")},
+        {"picture gone", gone, 160, 120, 64, 28, 21, 2, "CanNotRenderPicture", {gone}, missing},
+        {"not a picture", index, 160, 120, 64, 28, 21, 2, "CanNotRenderPicture", {index}, unknown},
+        {"damaged picture", broken, 160, 120, 64, 28, 21, 2, "CanNotRenderPicture", {broken}, damaged},
         {"cells below a pixel",
          "",
          160,
@@ -351,10 +325,9 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
          30,
          0,
          "TooManyTilesForPicture",
-         {"160", "120", "100000"},
-         ""},
-        {"recorded size too small", "", 1, 1, 64, 28, 21, 2, "TooManyTilesForPicture", {"1", "1", "64"}, ""},
-        {"block beyond 32 bits", "", 160, 120, 64, 4000, 3000, 2, "MosaicTooLarge", {"32000", "24000"}, ""},
+         {"160", "120", "100000"}},
+        {"recorded size too small", "", 1, 1, 64, 28, 21, 2, "TooManyTilesForPicture", {"1", "1", "64"}},
+        {"block beyond 32 bits", "", 160, 120, 64, 4000, 3000, 2, "MosaicTooLarge", {"32000", "24000"}},
     };
     for (const Case& c : cases) {
         SetUp();
