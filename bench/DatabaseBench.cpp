@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchSupport.h"
+#include "common/Scratch.h"
 #include "engine/AddPictures.h"
 #include "engine/DatabaseFiles.h"
 #include "engine/LoadedTiles.h"
@@ -29,8 +29,8 @@ constexpr int64_t kTarget = 300 * 300;
 constexpr int64_t kMinimum = 150 * 150;
 constexpr int kRecords = 100000;
 
-bench::BenchFolder& Scratch() {
-    static bench::BenchFolder folder;
+testing::TempFolder& Scratch() {
+    static testing::TempFolder folder;
     return folder;
 }
 
@@ -108,7 +108,7 @@ void BM_AddFortyPictures(benchmark::State& state) {
         RemoveFile(db + ".dat");
         start = std::chrono::steady_clock::now();
         cpuStart = CpuSeconds();
-        bench::BenchSession session;
+        testing::TestSession session;
         const int64_t stored = AddPicturesToDatabase(
             session, folder, db,
             {.targetArea = kTarget, .minArea = kMinimum, .clock = TickCountMs, .threads = threads});
@@ -158,7 +158,7 @@ std::string IndexPath(const std::string& name, bool distinctNames) {
 
 void BM_LoadIndex100k(benchmark::State& state) {
     const std::string db = IndexPath("Loaded", true);
-    bench::BenchSession session;
+    testing::TestSession session;
     for (auto _ : state) {
         LoadDataBase(session, db);
         benchmark::DoNotOptimize(session.tiles.data());
@@ -179,7 +179,7 @@ void BM_Sync100kAgainst100k(benchmark::State& state) {
                         std::to_string(i / 500) + "/IMG_" + std::to_string(i) + ".JPG");
     }
     std::size_t kept = 0;
-    bench::BenchSession session;
+    testing::TestSession session;
     for (auto _ : state) {
         std::vector<std::string> list = found;
         SyncDataBase(session, db, list);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchSupport.h"
+#include "common/Scratch.h"
 #include "engine/BigBmp.h"
 #include "engine/TileGrid.h"
 #include "imaging/JpegEncoder.h"
@@ -78,7 +78,7 @@ BENCHMARK(BM_ReduceToArea300x300)->Unit(benchmark::kMillisecond);
 
 void BM_AnalysePicture10000Tiles(benchmark::State& state) {
     const Bitmap& photo = Photo();
-    bench::BenchSession session;
+    testing::TestSession session;
     for (auto _ : state) {
         AnalysePicture(session, photo, 10000, TileShape::Landscape);
         benchmark::DoNotOptimize(session.grid.data());
@@ -109,7 +109,7 @@ void BM_BigBmpSave8000x6000(benchmark::State& state) {
         for (int32_t x = 0; x < kMosaicWidth; ++x)
             row[x] = static_cast<uint32_t>(x * 2654435761u ^ y * 40503u);
     }
-    const bench::BenchFolder folder;
+    const testing::TempFolder folder;
     const std::string path = folder.File("mosaic.bmp");
     const int64_t fileBytes = int64_t{TBigBmp::BytesPerLine(kMosaicWidth)} * kMosaicHeight + 54;
     for (auto _ : state) mosaic.SaveToFile(path);
@@ -122,7 +122,7 @@ BENCHMARK(BM_BigBmpSave8000x6000)->Unit(benchmark::kMillisecond)->UseRealTime()-
 void BM_RawFileWrite8000x6000(benchmark::State& state) {
     const std::size_t rowBytes = static_cast<std::size_t>(TBigBmp::BytesPerLine(kMosaicWidth));
     std::vector<uint8_t> row(rowBytes, 0x5A);
-    const bench::BenchFolder folder;
+    const testing::TempFolder folder;
     const std::string path = folder.File("raw.bin");
     for (auto _ : state) {
         AtomicFileWriter writer(path);

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "BenchSupport.h"
+#include "common/Scratch.h"
 #include "engine/LoadedTiles.h"
 #include "engine/TileGrid.h"
 #include "engine/TileMatching.h"
@@ -88,7 +88,7 @@ std::vector<int32_t> Choices(const Session& session) {
 }
 
 void MatchingBenchmark(benchmark::State& state, Method method, int threads = 0) {
-    bench::BenchSession session;
+    testing::TestSession session;
     const int tileCount = static_cast<int>(state.range(0));
     MatchingOptions options;
     options.seed = 7;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "BenchSupport.h"
+#include "common/Scratch.h"
 #include "engine/AddPictures.h"
 #include "engine/BigBmp.h"
 #include "engine/Composition.h"
@@ -62,7 +62,7 @@ Bitmap NaturalPicture(int width, int height, uint32_t seed) {
 // A database of 346 x 259 tiles (what resolution 300 stores for 4:3 pictures) and a 4000 x 3000
 // input picture, made once in a temporary folder.
 struct RenderData {
-    bench::BenchFolder scratch;
+    testing::TempFolder scratch;
     std::string folder = scratch.Path();
     std::string input;
 };
@@ -71,7 +71,7 @@ RenderData& Rendering() {
     static RenderData data;
     static const bool made = [] {
         RenderData& d = data;
-        bench::BenchSession session;
+        testing::TestSession session;
         for (int i = 0; i < kDatabaseTiles; ++i) {
             Bitmap picture = NaturalPicture(346, 259, static_cast<uint32_t>(i + 1));
             AddPicture(session, picture, d.folder + "pictures/p" + std::to_string(i) + ".jpg",
@@ -108,7 +108,7 @@ void PrepareComposition(Session& session) {
 
 void CompositionBenchmark(benchmark::State& state, bool everyCell) {
     RenderData& data = Rendering();
-    bench::BenchSession session;
+    testing::TestSession session;
     PrepareComposition(session);
     CompositionOptions options;
     options.decodeEveryCell = everyCell;
@@ -146,7 +146,7 @@ class BenchPreview : public PreviewImage {
 // The whole job as the command line runs it (no preview) and as the wizard does (a preview).
 void RenderBenchmark(benchmark::State& state, bool withPreview) {
     RenderData& data = Rendering();
-    bench::BenchSession session;
+    testing::TestSession session;
     AnswerYes yes;
     session.messages.presenter = &yes;
     for (auto _ : state) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/Scratch.h"
 #include "engine/Session.h"
 #include "imaging/TileShape.h"
 #include "support/Dialogs.h"
@@ -14,32 +15,6 @@
 #include "support/Progress.h"
 
 namespace pixadra::testing {
-
-// A fresh folder under the system's temporary folder, removed with its content at the end.
-class TempFolder {
-  public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    // The folder with a trailing "/".
-    const std::string& Path() const { return path_; }
-    std::string File(const std::string& name) const { return path_ + name; }
-
-  private:
-    std::string path_;
-};
-
-// A fresh session, as a front end starts one: the program's own words (Default.lang beside the
-// test), no presenter, nothing loaded.
-struct TestSession : Session {
-    TestSession();
-};
-
-// The program's words (read once per test binary) into `messages`.
-void UseProgramWords(Messages& messages);
-// Messages with the program's words and no presenter, for the texts a test expects.
-const Messages& ProgramWords();
 
 // Answers dialogs from a script and records every request. Made with a session's messages, it is
 // their presenter for its lifetime; made without, it waits to be handed to a window.
