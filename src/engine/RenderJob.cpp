@@ -7,6 +7,7 @@
 #include "engine/Composition.h"
 #include "engine/LoadedTiles.h"
 #include "engine/MosaicPreview.h"
+#include "engine/MosaicReplacement.h"
 #include "engine/PictureFailureWords.h"
 #include "engine/Session.h"
 #include "engine/SourcesTable.h"
@@ -47,6 +48,24 @@ int64_t SaturatedProduct(std::initializer_list<int64_t> factors) {
     return product;
 }
 
+// The output name with ".bmp" appended unless it ends in it (in any case).
+std::string MosaicFileName(const std::string& outputPath) {
+    return UpperExtension(outputPath) == ".BMP" ? outputPath : outputPath + ".bmp";
+}
+
+// Says which limit a mosaic of this size passes: nearly always its pixel block in memory (4
+// bytes a pixel), which is larger than the file (3 bytes a pixel and the rows' padding).
+void InformTooLarge(const Messages& messages, int64_t width, int64_t height) {
+    const int64_t block = SaturatedProduct({width, height, 4});
+    if (block <= TBigBmp::kMaxBytes) {
+        Inform(messages, "MosaicTooLarge", {std::to_string(width), std::to_string(height)});
+        return;
+    }
+    Inform(messages, "MosaicBlockTooLarge",
+           {std::to_string(width), std::to_string(height), GroupedNumber(block, messages.decimalSeparator),
+            GroupedNumber(TBigBmp::kMaxBytes, messages.decimalSeparator)});
+}
+
 std::string Kilobytes(int64_t bytes) {
     return std::to_string(RoundHalfEven(static_cast<long double>(bytes) / 1024));
 }
@@ -70,6 +89,19 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
     if (request.databaseNames.empty()) {
         Inform(session.messages, "NoDataBaseChoosen", {});
         return RenderOutcome::Declined;
+    }
+    const std::string outputPath = MosaicFileName(request.outputPath);
+    if (SameFile(outputPath, request.inputPath)) {
+        Inform(session.messages, "OutputIsPicture", {outputPath, request.inputPath});
+        return RenderOutcome::Declined;
+    }
+    const std::string tablePath = outputPath + ".source.csv";
+    for (const std::string& path : {outputPath, tablePath}) {
+        if (path == tablePath && !request.sourcesTable) continue;
+        if (const std::string reason = WhyNotWritable(path); !reason.empty()) {
+            Inform(session.messages, "CanNotWriteMosaic", {path, reason});
+            return RenderOutcome::Declined;
+        }
     }
     Bitmap picture;
     PictureLoadFailure failure;
@@ -97,8 +129,7 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
     try {
         TBigBmp::CheckSize(mosaicWidth, mosaicHeight);
     } catch (const SizeError&) {
-        Inform(session.messages, "MosaicTooLarge",
-               {std::to_string(mosaicWidth), std::to_string(mosaicHeight)});
+        InformTooLarge(session.messages, mosaicWidth, mosaicHeight);
         return RenderOutcome::Declined;
     }
 
@@ -124,10 +155,9 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
     FindTiles(session, request.useLimit, request.shape, progress,
               request.hasSeed ? std::optional<uint64_t>(request.seed) : std::nullopt);
 
-    if (UpperExtension(request.outputPath) != ".BMP") request.outputPath += ".bmp";
+    request.outputPath = outputPath;
     // The mosaic and its table are both written in full beside their targets before either
-    // replaces an earlier file, so a failure leaves the earlier pair as it was. The table goes
-    // into place first: a mosaic is never left beside a table that does not belong to it.
+    // replaces an earlier file, so a failure leaves the earlier pair as it was.
     std::unique_ptr<AtomicFileWriter> mosaicFile;
     std::unique_ptr<TBigBmp> mosaic = ComposeMosaic(
         session, targetArea, request.shape, request.databaseFolder,
@@ -146,8 +176,7 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
     std::unique_ptr<AtomicFileWriter> tableFile;
     if (request.sourcesTable)
         tableFile = WriteSourcesTableBeside(session, request.outputPath + ".source.csv", progress);
-    if (tableFile) tableFile->Publish();
-    mosaicFile->Publish();
+    ReplaceMosaicAndTable(*mosaicFile, tableFile.get(), tablePath, request.rename);
 
     if (!fits) {
         ShowLanguageDialog(session.messages,

@@ -19,6 +19,8 @@
 namespace pixadra {
 namespace {
 
+constexpr char kTempMarker[] = ".tmp-";
+
 // Eight hex digits straight from the system's random source: a name is made once per writer,
 // so nothing needs to be kept between calls.
 std::string RandomSuffix() {
@@ -83,6 +85,32 @@ bool RemoveFile(const std::string& path) {
     return errno == ENOENT;
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    // A name that leads nowhere yet may still spell the other one's path differently.
+    std::error_code ea, eb;
+    const std::filesystem::path ca = std::filesystem::weakly_canonical(a, ea);
+    const std::filesystem::path cb = std::filesystem::weakly_canonical(b, eb);
+    return !ea && !eb && ca == cb;
+}
+
+std::string WhyNotWritable(const std::string& target) {
+    if (FolderExists(target)) return std::strerror(EISDIR);
+    const std::string folder = FolderOf(target).empty() ? "./" : FolderOf(target);
+    if (File::TryCreateUnnamed(folder).IsOpen()) return "";
+    // Where the file system has no unnamed files, a hidden one is made and removed again.
+    int error = 0;
+    const std::string probe = HiddenTemporaryPath(target);
+    if (File::TryCreateNew(probe, error).IsOpen()) {
+        ::unlink(probe.c_str());
+        return "";
+    }
+    return std::strerror(error);
+}
+
 bool CreateFolders(const std::string& path, std::string* reason) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
@@ -114,6 +142,11 @@ FolderEntries ListFolder(const std::string& folder) {
     return result;
 }
 
+std::string HiddenTemporaryPath(const std::string& target) {
+    return FolderOf(target) + "." + FileNameOf(target) + kTempMarker + std::to_string(::getpid()) + "-" +
+           RandomSuffix();
+}
+
 void MemorySink::Write(const void* data, std::size_t size) {
     auto* p = static_cast<const uint8_t*>(data);
     bytes.insert(bytes.end(), p, p + size);
@@ -121,17 +154,11 @@ void MemorySink::Write(const void* data, std::size_t size) {
 
 namespace {
 
-constexpr char kTempMarker[] = ".tmp-";
 constexpr std::size_t kTempSuffixDigits = 8;
 
 std::string OpenableFolder(const std::string& target) {
     const std::string folder = FolderOf(target);
     return folder.empty() ? "./" : folder;
-}
-
-std::string HiddenTempPath(const std::string& target) {
-    return FolderOf(target) + "." + FileNameOf(target) + kTempMarker + std::to_string(::getpid()) + "-" +
-           RandomSuffix();
 }
 
 // The process that made a hidden temporary ".NAME.tmp-PID-XXXXXXXX", or 0 for any other name.
@@ -196,7 +223,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target, Temporary temporar
     }
     int error = 0;
     for (int attempt = 0; attempt < 16 && !file_.IsOpen(); ++attempt) {
-        tempPath_ = HiddenTempPath(target);
+        tempPath_ = HiddenTemporaryPath(target);
         file_ = File::TryCreateNew(tempPath_, error);
         if (!file_.IsOpen() && error != EEXIST) break;
     }
@@ -234,7 +261,7 @@ void AtomicFileWriter::Complete() {
     if (completed_) return;
     Flush();
     for (int attempt = 0; unnamed_; ++attempt) {
-        tempPath_ = HiddenTempPath(target_);
+        tempPath_ = HiddenTemporaryPath(target_);
         const int error = LinkAs(tempPath_);
         if (error != 0 && (error != EEXIST || attempt >= 15)) {
             tempPath_.clear();
@@ -245,12 +272,18 @@ void AtomicFileWriter::Complete() {
 }
 
 void AtomicFileWriter::Publish() {
-    if (committed_) return;
+    if (const int error = TryPublish(File::TryRename); error != 0)
+        throw SystemFileError("Cannot write \"" + target_ + "\": " + std::strerror(error), error);
+}
+
+int AtomicFileWriter::TryPublish(const FileRenamer& rename) {
+    if (committed_) return 0;
     Complete();
-    File::Rename(tempPath_, target_);
+    if (const int error = rename(tempPath_, target_); error != 0) return error;
     committed_ = true;
     tempPath_.clear();
     file_.Close();  // the bytes are on disk already; closing releases the lock
+    return 0;
 }
 
 void AtomicFileWriter::Commit() {

@@ -3,6 +3,7 @@
 // files are written beside their target and renamed over it, appended files are locked.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path);
 // Reads `size` bytes at `offset`; throws FileError when the file is shorter.
 std::vector<uint8_t> ReadFileRange(const std::string& path, int64_t offset, int64_t size);
 bool RemoveFile(const std::string& path);  // true when it is gone afterwards
+// True when both names lead to one file: the same device and inode (through hard or symbolic
+// links, or another spelling of the path), or the same canonical path.
+bool SameFile(const std::string& a, const std::string& b);
+// Empty when a new whole file can be written as `target` (its folder exists and takes new
+// files, and the name is not a folder); otherwise the system's reason, e.g. "Permission denied".
+std::string WhyNotWritable(const std::string& target);
 // Creates the folder and its parents; false when that fails, with the system's reason in
 // `reason` when one is given.
 bool CreateFolders(const std::string& path, std::string* reason = nullptr);
@@ -29,6 +36,14 @@ struct FolderEntries {
     std::vector<std::string> folders;
 };
 FolderEntries ListFolder(const std::string& folder);
+
+// rename(2) as File::TryRename does it: 0, or the errno. Callers that move files into place take
+// one, so tests can make a rename fail or end the process at a chosen step.
+using FileRenamer = std::function<int(const std::string& from, const std::string& to)>;
+
+// A hidden name beside `target`, ".NAME.tmp-PID-XXXXXXXX" with eight random hex digits: once
+// this process is gone, the next AtomicFileWriter in the folder removes a file of that name.
+std::string HiddenTemporaryPath(const std::string& target);
 
 // Where bytes go. Write throws FileError when fewer bytes than requested were written.
 class ByteSink {
@@ -68,11 +83,16 @@ class AtomicFileWriter : public ByteSink {
     // Flushes the bytes to disk and gives them their hidden name beside the target; the target
     // is not touched, so several files can be made complete before any of them is published.
     void Complete();
-    // Renames the completed file over the target (completing it first when needed).
+    // Renames the completed file over the target (completing it first when needed); throws
+    // FileError naming the target.
     void Publish();
+    // Publish through `rename`: 0, or its errno, after which the completed file is still ready
+    // (for another try, or for the destructor to remove).
+    int TryPublish(const FileRenamer& rename);
     // Complete() and Publish(); a new target is linked into place without a hidden name.
     void Commit();
     bool Unnamed() const { return unnamed_; }  // an O_TMPFILE file (so far without a name)
+    const std::string& Target() const { return target_; }
 
   private:
     void Flush();
