@@ -8,9 +8,9 @@
 #include "cli/PictureCeilingOption.h"
 #include "cli/TileShape.h"
 #include "engine/CrossFade.h"
+#include "engine/MosaicFile.h"
 #include "engine/Session.h"
 #include "imaging/Bitmap.h"
-#include "imaging/BmpWriter.h"
 #include "imaging/PictureLoader.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
@@ -31,12 +31,12 @@ int RunBlend(Session& session, const ParsedArguments& args) {
 
     Console console(session.messages, args.Has("quiet"), false);
     Bitmap result;
-    PictureLoadFailure failure;
+    CrossFadeFailure failure;
     if (!CrossFadeTheBitmaps(mosaic, input, tiles, shape, factor, result, &failure, session.pictureCeiling)) {
-        ShowLanguageDialog(session.messages, GetLanguageWord(session.messages, "Messages", "CanNotBlend"),
+        ShowLanguageDialog(session.messages, CrossFadeFailureText(session.messages, failure),
                            DialogKind::Error, DialogButtons::Ok);
-        if (!failure.message.empty()) {
-            std::fprintf(stderr, "pixadra-cli: %s\n", PictureRefusal(failure).c_str());
+        if (!failure.picture.message.empty()) {
+            std::fprintf(stderr, "pixadra-cli: %s\n", PictureRefusal(failure.picture).c_str());
         }
         std::fprintf(stderr,
                      "pixadra-cli: cannot cross-fade the mosaic \"%s\" with the picture \"%s\"; the mosaic "
@@ -44,8 +44,9 @@ int RunBlend(Session& session, const ParsedArguments& args) {
                      mosaic.c_str(), input.c_str());
         return kExitError;
     }
-    // Written beside the mosaic and renamed over it: a failed save leaves the mosaic as it was.
-    SaveBitmapAsBmp(result, mosaic);
+    // In the mosaic's own format, written beside it and renamed over it: a failed save leaves
+    // the mosaic as it was.
+    SaveMosaicOver(result, mosaic);
     return kExitDone;
 }
 

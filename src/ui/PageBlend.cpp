@@ -5,8 +5,7 @@
 #include "WindowScopes.h"
 #include "WizardControls.h"
 #include "engine/CrossFade.h"
-#include "engine/PictureFailureWords.h"
-#include "imaging/BmpWriter.h"
+#include "engine/MosaicFile.h"
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
@@ -14,16 +13,16 @@
 namespace pixadra {
 namespace {
 
-// Ends with why the mosaic or the picture did not load, when that was the failure.
-void CanNotBlend(const Messages& messages, const PictureLoadFailure& failure) {
-    ShowLanguageDialog(
-        messages, WithPictureFailure(messages, GetLanguageWord(messages, "Messages", "CanNotBlend"), failure),
-        DialogKind::Error, DialogButtons::Ok);
+// "CanNotBlend" (ending with why the mosaic or the picture did not load, when that was the
+// failure), or why the cross-fade was refused.
+void CanNotBlend(const Messages& messages, const CrossFadeFailure& failure) {
+    ShowLanguageDialog(messages, CrossFadeFailureText(messages, failure), DialogKind::Error,
+                       DialogButtons::Ok);
 }
 
 }  // namespace
 
-bool TPixadra_Main::CrossFadeIntoBitmap(Bitmap& result, PictureLoadFailure& failure) {
+bool TPixadra_Main::CrossFadeIntoBitmap(Bitmap& result, CrossFadeFailure& failure) {
     // Everything is read anew each time: the mosaic file, the picture and the values of the
     // last render (only a render leads to this page).
     return CrossFadeTheBitmaps(outputPath_, inputPath_, SpinValue(ui_->Spin_TileCount), FormatType(),
@@ -35,7 +34,7 @@ void TPixadra_Main::Btn_Blend_PreviewClick() {
         BusyScope busy(*this);
         Bitmap result;
         Bitmap fitted;
-        PictureLoadFailure failure;
+        CrossFadeFailure failure;
         if (CrossFadeIntoBitmap(result, failure) &&
             FitIntoBox(result, fitted, ui_->Image_Preview->Width(), ui_->Image_Preview->Height())) {
             ui_->Image_Preview->Show(fitted);
@@ -53,10 +52,11 @@ void TPixadra_Main::BlendSave() {
     {
         BusyScope busy(*this);
         Bitmap result;
-        PictureLoadFailure failure;
+        CrossFadeFailure failure;
         if (CrossFadeIntoBitmap(result, failure)) {
-            // Written beside the mosaic and renamed over it: a failed save leaves it as it was.
-            SaveBitmapAsBmp(result, outputPath_);
+            // In its own format, written beside it and renamed over it: a failed save leaves it
+            // as it was.
+            SaveMosaicOver(result, outputPath_);
         } else {
             CanNotBlend(session_.messages, failure);
         }

@@ -24,6 +24,7 @@ class QUrl;
 
 namespace pixadra {
 
+struct CrossFadeFailure;
 class MovieFrameSource;
 class PreviewView;
 struct WizardControls;
@@ -160,7 +161,7 @@ class TPixadra_Main : public QWidget {
 
     // Cross-fade (PageBlend.cpp).
     // False also when a picture does not load; `failure` then says why.
-    bool CrossFadeIntoBitmap(Bitmap& result, PictureLoadFailure& failure);
+    bool CrossFadeIntoBitmap(Bitmap& result, CrossFadeFailure& failure);
     void BlendSave();
 
     // Movie page (PageRenderMovie.cpp): the player, the grab timer and their connections.

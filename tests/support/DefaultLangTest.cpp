@@ -48,6 +48,9 @@ const NeededWord kNeededWords[] = {
     {"Messages", "MoreTilesAsInDatabase", 1},  // the highest tile index
     {"Messages", "CanNotOpenDonePicture", 0},
     {"Messages", "CanNotBlend", 0},
+    {"Messages", "NotAMosaic", 1},               // the mosaic's file
+    {"Messages", "MosaicIsPicture", 2},          // the mosaic's file, the picture's
+    {"Messages", "MosaicDoesNotMatchTiles", 6},  // file, width, height, tile count, columns, rows
     {"Messages", "CanNotGrab", 0},
     {"Messages", "ConfirmDatabaseDel", 1},      // the database name
     {"Messages", "OldDataBases", 1},            // the list of old databases
