@@ -17,6 +17,8 @@
 #include "engine/database/TileDecoding.h"
 #include "support/Collation.h"
 #include "support/Errors.h"
+#include "support/FileSystem.h"
+#include "support/LockedFile.h"
 #include "support/SystemInfo.h"
 
 namespace pixadra {

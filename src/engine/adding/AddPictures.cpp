@@ -18,9 +18,9 @@
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Language.h"
+#include "support/PathNames.h"
 #include "support/Rounding.h"
 #include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

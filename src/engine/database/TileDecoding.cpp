@@ -3,8 +3,7 @@
 #include "engine/database/DataFile.h"
 #include "imaging/PictureLoader.h"
 #include "support/Errors.h"
-#include "support/Text.h"
-
+#include "support/PathNames.h"
 namespace pixadra {
 
 Bitmap DecodeTile(const std::string& databasePath, int32_t offset, int32_t size) {
