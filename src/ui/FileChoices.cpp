@@ -8,13 +8,12 @@
 #include "TPixadra_Main.h"
 #include "WindowScopes.h"
 #include "WizardControls.h"
-#include "engine/PictureFailureWords.h"
+#include "imaging/PictureFailureWords.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
-#include "support/Text.h"
-
+#include "support/PathNames.h"
 namespace pixadra {
 
 QString TPixadra_Main::NoneCaption() const {

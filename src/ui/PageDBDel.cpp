@@ -10,17 +10,17 @@
 #include "TPixadra_Main.h"
 #include "WindowScopes.h"
 #include "WizardControls.h"
-#include "engine/DatabaseFiles.h"
-#include "engine/LoadedTiles.h"
-#include "engine/Maintenance.h"
+#include "engine/database/DataFile.h"
+#include "engine/database/Maintenance.h"
+#include "engine/session/LoadedTiles.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
+#include "support/PathNames.h"
 #include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

@@ -7,12 +7,11 @@
 #include "SpinValue.h"
 #include "TPixadra_Main.h"
 #include "WizardControls.h"
-#include "engine/TileGrid.h"
+#include "engine/matching/TileGrid.h"
 #include "imaging/Resampling.h"
 #include "support/Language.h"
 #include "support/Rounding.h"
 #include "support/Text.h"
-
 namespace pixadra {
 
 TileShape TPixadra_Main::FormatType() const {

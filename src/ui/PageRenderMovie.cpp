@@ -12,13 +12,12 @@
 #include "TPixadra_Main.h"
 #include "VideoWindow.h"
 #include "WizardControls.h"
-#include "engine/AddPictures.h"
+#include "engine/adding/AddPictures.h"
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
+#include "support/PathNames.h"
 #include "support/Rounding.h"
-#include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

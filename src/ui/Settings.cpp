@@ -4,11 +4,11 @@
 
 #include "TPixadra_Main.h"
 #include "WizardControls.h"
-#include "engine/Maintenance.h"
+#include "engine/database/Maintenance.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
+#include "support/PathNames.h"
 #include "support/SystemInfo.h"
-#include "support/Text.h"
 #include "support/Version.h"
 
 namespace pixadra {

@@ -16,13 +16,12 @@
 #include "Bombs.h"
 #include "PictureFixtures.h"
 #include "common/TestSupport.h"
-#include "engine/LoadedTiles.h"
-#include "engine/MosaicFile.h"
+#include "engine/database/IndexLoading.h"
+#include "engine/mosaic/MosaicFile.h"
 #include "imaging/PictureLoader.h"
 #include "support/Errors.h"
 #include "support/Language.h"
-#include "support/Text.h"
-
+#include "support/PathNames.h"
 namespace pixadra {
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
-#include "engine/CrossFade.h"
-#include "engine/MosaicFile.h"
-#include "engine/TileGrid.h"
+#include "engine/matching/TileGrid.h"
+#include "engine/mosaic/CrossFade.h"
+#include "engine/mosaic/MosaicFile.h"
 #include "imaging/Blend.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/JpegEncoder.h"
