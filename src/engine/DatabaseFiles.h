@@ -39,6 +39,8 @@ bool HasIndexMagic(const uint8_t* header, std::size_t size);
 // Magic right and both versions 1.
 bool IsValidIndexHeader(const uint8_t* header, std::size_t size);
 
+// A text as a record stores it: its first 200 bytes at most, never half a UTF-8 character.
+std::string StoredIndexText(const std::string& text);
 std::vector<uint8_t> EncodeIndexRecord(const IndexRecord& record);  // 562 bytes
 IndexRecord DecodeIndexRecord(const uint8_t* bytes);                // 562 bytes
 
@@ -51,7 +53,8 @@ void WriteIndexHeader(ByteSink& sink);
 // Appends one tile through a DatabaseWriter (see there), taking the database's write lock for
 // this tile only; throws FileError at once when another writer holds it.
 void AppendTile(const std::string& databasePath, const std::vector<uint8_t>& jpeg, IndexRecord record);
-// The tile's JPEG stream; throws FileError naming the database when it lies outside the file.
+// The tile's JPEG stream; throws FileError naming the database when it lies outside the file
+// or has no bytes (a damaged record).
 std::vector<uint8_t> ReadTileJpeg(const std::string& databasePath, int32_t offset, int32_t size);
 // The tile's picture decoded. Throws FileError when the stream lies outside the data file and
 // DecodeError when it does not decode, both naming the database and the tile's offset.
