@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "common/Scratch.h"
-#include "engine/LoadedTiles.h"
-#include "engine/TileGrid.h"
-#include "engine/TileMatching.h"
+#include "engine/matching/TileMatching.h"
+#include "engine/session/CellGrid.h"
+#include "engine/session/LoadedTiles.h"
 #include "imaging/Resampling.h"
 
 namespace pixadra {

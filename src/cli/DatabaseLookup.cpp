@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "cli/Command.h"
-#include "engine/DatabaseFiles.h"
+#include "engine/database/DatabaseList.h"
+#include "engine/database/IndexFormat.h"
 #include "support/FileSystem.h"
 #include "support/Text.h"
 

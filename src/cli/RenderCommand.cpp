@@ -10,8 +10,8 @@
 #include "cli/ExitStatus.h"
 #include "cli/PictureCeilingOption.h"
 #include "cli/TileShape.h"
-#include "engine/RenderJob.h"
-#include "engine/Session.h"
+#include "engine/mosaic/RenderJob.h"
+#include "engine/session/Session.h"
 #include "imaging/Bitmap.h"
 #include "imaging/PictureLoader.h"
 #include "support/FileSystem.h"
@@ -52,7 +52,8 @@ int RunRender(Session& session, const ParsedArguments& args) {
     request.outputPath = args.Required("output");
     request.tileCount = static_cast<int32_t>(args.Integer("tiles", 1000, kMinTiles, kMaxTiles));
     request.shape = ParseShape(args.Value("shape", "landscape"));
-    const TileSize tile = TileSizeForShape(args.Integer("tile-width", 28, 2, kMaxTileSide), request.shape);
+    const TileSize tile =
+        TileSizeForWidth(args.Integer("tile-width", 28, 2, kMaxTileSide), request.shape, kMaxTileSide);
     request.tileWidth = tile.width;
     request.tileHeight = tile.height;
     request.useLimit = static_cast<int32_t>(args.Integer("max-uses", 5, 1, 100000));

@@ -16,30 +16,20 @@ struct Rect {
     int64_t left, top, right, bottom;  // right and bottom exclusive
 };
 
-Rect PortraitCrop(int64_t W, int64_t H) {
-    if (4 * W == 3 * H) return {0, 0, W, H};
-    if (W < (H / 4) * 3) {  // too narrow: full width, centred band of rows
-        const int64_t w = (W / 3) * 3;
-        const long double n = static_cast<long double>(w) / 3 * 4;
+// The largest centred area of widthUnit:heightUnit, its sides whole numbers of those units
+// along the side that is cut to fit.
+Rect ProportionCrop(int64_t W, int64_t H, const ShapeProportion& p) {
+    const int64_t wu = p.widthUnit;
+    const int64_t hu = p.heightUnit;
+    if (hu * W == wu * H) return {0, 0, W, H};
+    if (W < (H / hu) * wu) {  // too narrow: full width, centred band of rows
+        const int64_t w = (W / wu) * wu;
+        const long double n = static_cast<long double>(w) / wu * hu;
         const long double y = (H - n) / 2;
         return {0, Trunc(y), w, Trunc(y + n)};
     }
-    const int64_t h = (H / 4) * 4;
-    const long double n = static_cast<long double>(h) / 4 * 3;
-    const long double x = (W - n) / 2;
-    return {Trunc(x), 0, Trunc(x + n), h};
-}
-
-Rect LandscapeCrop(int64_t W, int64_t H) {
-    if (3 * W == 4 * H) return {0, 0, W, H};
-    if (W < (H / 3) * 4) {
-        const int64_t w = (W / 4) * 4;
-        const long double n = static_cast<long double>(w) / 4 * 3;
-        const long double y = (H - n) / 2;
-        return {0, Trunc(y), w, Trunc(y + n)};
-    }
-    const int64_t h = (H / 3) * 3;
-    const long double n = static_cast<long double>(h) / 3 * 4;
+    const int64_t h = (H / hu) * hu;
+    const long double n = static_cast<long double>(h) / hu * wu;
     const long double x = (W - n) / 2;
     return {Trunc(x), 0, Trunc(x + n), h};
 }
@@ -51,6 +41,10 @@ Rect SquareCrop(int64_t W, int64_t H) {
     }
     const int64_t left = RoundHalfEven(static_cast<long double>(W - H) / 2);
     return {left, 0, left + H, H};
+}
+
+Rect ShapeCrop(int64_t W, int64_t H, TileShape shape) {
+    return shape == TileShape::Square ? SquareCrop(W, H) : ProportionCrop(W, H, Proportion(shape));
 }
 
 }  // namespace
@@ -88,49 +82,17 @@ bool ReduceToArea(Bitmap& bitmap, int64_t targetArea, int64_t minArea) {
 
 void ShapeTargetSize(TileShape shape, int64_t targetArea, int& width, int& height) {
     const long double B = targetArea > 0 ? static_cast<long double>(targetArea) : 0.0L;
-    int64_t t = 0;
-    switch (shape) {
-        case TileShape::Square:
-            t = Trunc(std::sqrt(B));
-            width = static_cast<int>(t);
-            height = static_cast<int>(t);
-            return;
-        case TileShape::Portrait: {
-            t = Trunc(std::sqrt(B / 4 * 3));
-            const int64_t tw = (t / 3) * 3;
-            width = static_cast<int>(tw);
-            height = static_cast<int>(Trunc(static_cast<long double>(tw) / 3 * 4));
-            return;
-        }
-        case TileShape::Landscape: {
-            t = Trunc(std::sqrt(B / 3 * 4));
-            const int64_t tw = (t / 4) * 4;
-            width = static_cast<int>(tw);
-            height = static_cast<int>(Trunc(static_cast<long double>(tw) / 4 * 3));
-            return;
-        }
-    }
-    ThrowUnknownShape(shape);
+    const ShapeProportion p = Proportion(shape);
+    const int64_t tw = WholeUnitWidth(Trunc(std::sqrt(B / p.heightUnit * p.widthUnit)), shape);
+    width = static_cast<int>(tw);
+    height = static_cast<int>(HeightForWidth(tw, shape));
 }
 
 bool CropToShape(Bitmap& bitmap, TileShape shape, int64_t targetArea, int64_t minArea, bool forceSize) {
     const int64_t W = bitmap.Width();
     const int64_t H = bitmap.Height();
     if (W * H < minArea) return false;
-    Rect crop{};
-    switch (shape) {
-        case TileShape::Square:
-            crop = SquareCrop(W, H);
-            break;
-        case TileShape::Portrait:
-            crop = PortraitCrop(W, H);
-            break;
-        case TileShape::Landscape:
-            crop = LandscapeCrop(W, H);
-            break;
-        default:
-            ThrowUnknownShape(shape);
-    }
+    const Rect crop = ShapeCrop(W, H, shape);
     int tw = 0, th = 0;
     ShapeTargetSize(shape, targetArea, tw, th);
     const int cw = static_cast<int>(crop.right - crop.left);
@@ -144,8 +106,8 @@ bool CropToShape(Bitmap& bitmap, TileShape shape, int64_t targetArea, int64_t mi
 }
 
 bool ShapeCropIsEmpty(int64_t width, int64_t height) {
-    for (const Rect& crop :
-         {SquareCrop(width, height), PortraitCrop(width, height), LandscapeCrop(width, height)}) {
+    for (TileShape shape : kTileShapes) {
+        const Rect crop = ShapeCrop(width, height, shape);
         if (crop.right <= crop.left || crop.bottom <= crop.top) return true;
     }
     return false;

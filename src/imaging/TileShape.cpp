@@ -1,8 +1,10 @@
 #include "imaging/TileShape.h"
 
+#include <algorithm>
 #include <string>
 
 #include "support/Errors.h"
+#include "support/Rounding.h"
 
 namespace pixadra {
 namespace {
@@ -18,6 +20,34 @@ TileShape TileShapeFromCode(int64_t code) {
     for (TileShape shape : kTileShapes)
         if (ShapeCode(shape) == code) return shape;
     ThrowUnknownCode(code);
+}
+
+ShapeProportion Proportion(TileShape shape) {
+    switch (shape) {
+        case TileShape::Square:
+            return {1, 1, 2, 2};
+        case TileShape::Portrait:
+            return {3, 4, 3, 4};
+        case TileShape::Landscape:
+            return {4, 3, 4, 3};
+    }
+    ThrowUnknownShape(shape);
+}
+
+int64_t WholeUnitWidth(int64_t width, TileShape shape) {
+    const int unit = Proportion(shape).widthUnit;
+    return width / unit * unit;
+}
+
+int64_t HeightForWidth(int64_t width, TileShape shape) {
+    const ShapeProportion p = Proportion(shape);
+    return Trunc(static_cast<long double>(width) / p.widthUnit * p.heightUnit);
+}
+
+TileSize TileSizeForWidth(int64_t width, TileShape shape, int64_t maxSide) {
+    const int64_t w = std::max<int64_t>(WholeUnitWidth(width, shape), Proportion(shape).minWidth);
+    const int64_t h = HeightForWidth(w, shape);
+    return TileSize{static_cast<int32_t>(std::min(w, maxSide)), static_cast<int32_t>(std::min(h, maxSide))};
 }
 
 void ThrowUnknownShape(TileShape shape) {

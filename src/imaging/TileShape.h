@@ -22,6 +22,30 @@ constexpr std::size_t ShapeIndex(TileShape shape) {
     return static_cast<std::size_t>(shape);
 }
 
+// How a shape's tile sizes go: the width is a whole number of width units and the height the
+// same number of height units (square 1:1, portrait 3:4, landscape 4:3); the smallest tile is
+// minWidth x minHeight, and the options page steps the width by minWidth.
+struct ShapeProportion {
+    int widthUnit;
+    int heightUnit;
+    int minWidth;
+    int minHeight;
+};
+ShapeProportion Proportion(TileShape shape);
+
+// `width` (not negative) cut down to whole width units of the shape.
+int64_t WholeUnitWidth(int64_t width, TileShape shape);
+// The height in proportion to a width of whole units (in long double, then truncated).
+int64_t HeightForWidth(int64_t width, TileShape shape);
+
+struct TileSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+// The tile for a requested width, as the options page keeps it: the width cut down to whole
+// units but not below the shape's minimum, the height from it; both at most maxSide.
+TileSize TileSizeForWidth(int64_t width, TileShape shape, int64_t maxSide);
+
 // The shape of a code; throws PixadraError ("Tile shape 7 is not 0 (square), 1 (portrait) or
 // 2 (landscape)") for any other number.
 TileShape TileShapeFromCode(int64_t code);

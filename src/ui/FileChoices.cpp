@@ -8,7 +8,7 @@
 #include "TPixadra_Main.h"
 #include "WindowScopes.h"
 #include "WizardControls.h"
-#include "engine/PictureFailureWords.h"
+#include "imaging/PictureFailureWords.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"

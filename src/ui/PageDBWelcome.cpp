@@ -5,8 +5,7 @@
 #include "TPixadra_Main.h"
 #include "WindowScopes.h"
 #include "WizardControls.h"
-#include "engine/DatabaseFiles.h"
-
+#include "engine/database/DatabaseList.h"
 namespace pixadra {
 namespace {
 

@@ -7,7 +7,7 @@
 #include "SpinValue.h"
 #include "TPixadra_Main.h"
 #include "WizardControls.h"
-#include "engine/TileGrid.h"
+#include "engine/matching/TileGrid.h"
 #include "imaging/Resampling.h"
 #include "support/Language.h"
 #include "support/Rounding.h"

@@ -12,7 +12,7 @@
 #include "TPixadra_Main.h"
 #include "VideoWindow.h"
 #include "WizardControls.h"
-#include "engine/AddPictures.h"
+#include "engine/adding/AddPictures.h"
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"

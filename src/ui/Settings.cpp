@@ -4,7 +4,7 @@
 
 #include "TPixadra_Main.h"
 #include "WizardControls.h"
-#include "engine/Maintenance.h"
+#include "engine/database/Maintenance.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
 #include "support/SystemInfo.h"

@@ -11,7 +11,7 @@
 
 #include "FileChooser.h"
 #include "GaugeOutputs.h"
-#include "engine/Session.h"
+#include "engine/session/Session.h"
 #include "imaging/Bitmap.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/TileShape.h"

@@ -10,7 +10,7 @@
 #include "cli/CliFixtures.h"
 #include "cli/CliRunner.h"
 #include "common/TestSupport.h"
-#include "engine/DatabaseFiles.h"
+#include "engine/database/IndexFormat.h"
 #include "imaging/JpegEncoder.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/Scratch.h"
-#include "engine/Session.h"
+#include "engine/session/Session.h"
 #include "imaging/TileShape.h"
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"

@@ -12,7 +12,7 @@
 
 #include "PictureFixtures.h"
 #include "common/TestSupport.h"
-#include "engine/LoadedTiles.h"
+#include "engine/database/IndexLoading.h"
 #include "imaging/PictureLoader.h"
 #include "support/Errors.h"
 #include "support/Language.h"

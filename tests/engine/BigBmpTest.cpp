@@ -5,7 +5,7 @@
 
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
-#include "engine/BigBmp.h"
+#include "engine/mosaic/BigBmp.h"
 #include "support/Errors.h"
 
 namespace pixadra {

@@ -10,8 +10,12 @@
 
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
-#include "engine/DatabaseFiles.h"
 #include "engine/IndexBytes.h"
+#include "engine/database/DataFile.h"
+#include "engine/database/DatabaseList.h"
+#include "engine/database/IndexFormat.h"
+#include "engine/database/TileDecoding.h"
+#include "support/Collation.h"
 #include "support/Errors.h"
 #include "support/SystemInfo.h"
 

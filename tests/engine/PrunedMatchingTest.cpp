@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "common/TestSupport.h"
-#include "engine/AddPictures.h"
-#include "engine/LoadedTiles.h"
 #include "engine/MatchingFixtures.h"
-#include "engine/TileMatching.h"
+#include "engine/adding/TileSignature.h"
+#include "engine/matching/PictureAnalysis.h"
+#include "engine/matching/TileMatching.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Language.h"

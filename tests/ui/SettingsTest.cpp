@@ -4,7 +4,7 @@
 #include <QtTest>
 
 #include "UiTestSupport.h"
-#include "engine/DatabaseFiles.h"
+#include "engine/database/IndexFormat.h"
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
