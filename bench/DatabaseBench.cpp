@@ -18,6 +18,8 @@
 #include "engine/database/IndexLoading.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/PictureLoader.h"
+#include "support/AtomicFileWriter.h"
+#include "support/ByteSink.h"
 #include "support/FileSystem.h"
 #include "support/SystemInfo.h"
 

@@ -17,8 +17,8 @@
 #include "imaging/JpegEncoder.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
+#include "support/AtomicFileWriter.h"
 #include "support/FileSystem.h"
-
 namespace pixadra {
 namespace {
 

@@ -24,8 +24,8 @@
 #include "imaging/PictureLoader.h"
 #include "imaging/PreviewImage.h"
 #include "imaging/Resampling.h"
+#include "support/AtomicFileWriter.h"
 #include "support/Dialogs.h"
-#include "support/FileSystem.h"
 #include "support/Language.h"
 
 namespace pixadra {

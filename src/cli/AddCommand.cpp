@@ -15,9 +15,8 @@
 #include "engine/database/DatabaseList.h"
 #include "engine/session/Session.h"
 #include "support/FileSystem.h"
+#include "support/PathNames.h"
 #include "support/Rounding.h"
-#include "support/Text.h"
-
 namespace pixadra::cli {
 namespace {
 

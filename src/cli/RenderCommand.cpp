@@ -15,8 +15,7 @@
 #include "imaging/Bitmap.h"
 #include "imaging/PictureLoader.h"
 #include "support/FileSystem.h"
-#include "support/Text.h"
-
+#include "support/PathNames.h"
 namespace pixadra::cli {
 namespace {
 

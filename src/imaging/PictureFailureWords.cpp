@@ -1,8 +1,7 @@
 #include "imaging/PictureFailureWords.h"
 
 #include "support/Language.h"
-#include "support/Text.h"
-
+#include "support/PathNames.h"
 namespace pixadra {
 
 namespace {

@@ -4,7 +4,6 @@
 #include <locale>
 
 #include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

@@ -13,8 +13,7 @@
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
-#include "support/Text.h"
-
+#include "support/PathNames.h"
 namespace pixadra {
 
 QString TPixadra_Main::NoneCaption() const {

@@ -19,8 +19,8 @@
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
+#include "support/PathNames.h"
 #include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

@@ -12,7 +12,6 @@
 #include "support/Language.h"
 #include "support/Rounding.h"
 #include "support/Text.h"
-
 namespace pixadra {
 
 TileShape TPixadra_Main::FormatType() const {

@@ -16,9 +16,8 @@
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
+#include "support/PathNames.h"
 #include "support/Rounding.h"
-#include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

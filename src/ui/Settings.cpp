@@ -7,8 +7,8 @@
 #include "engine/database/Maintenance.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
+#include "support/PathNames.h"
 #include "support/SystemInfo.h"
-#include "support/Text.h"
 #include "support/Version.h"
 
 namespace pixadra {

@@ -23,7 +23,6 @@
 #include "support/Locale.h"
 #include "support/SystemInfo.h"
 #include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

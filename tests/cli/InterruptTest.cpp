@@ -14,6 +14,7 @@
 #include "imaging/JpegEncoder.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
+#include "support/LockedFile.h"
 
 namespace pixadra::testing {
 namespace {

@@ -9,7 +9,6 @@
 #include "cli/CliRunner.h"
 #include "common/TestSupport.h"
 #include "engine/matching/TileGrid.h"
-#include "support/FileSystem.h"
 #include "support/Language.h"
 
 namespace pixadra::testing {

@@ -10,8 +10,8 @@
 #include "common/Scratch.h"
 #include "engine/session/Session.h"
 #include "imaging/TileShape.h"
+#include "support/ByteSink.h"
 #include "support/Dialogs.h"
-#include "support/FileSystem.h"
 #include "support/Progress.h"
 
 namespace pixadra::testing {

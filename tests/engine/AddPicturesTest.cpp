@@ -24,6 +24,7 @@
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Errors.h"
+#include "support/FileSystem.h"
 #include "support/Language.h"
 
 namespace pixadra {

@@ -7,6 +7,7 @@
 #include "common/TestSupport.h"
 #include "engine/mosaic/BigBmp.h"
 #include "support/Errors.h"
+#include "support/FileSystem.h"
 
 namespace pixadra {
 namespace {

@@ -11,12 +11,15 @@
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
 #include "engine/IndexBytes.h"
+#include "engine/database/DamagedTile.h"
 #include "engine/database/DataFile.h"
 #include "engine/database/DatabaseList.h"
 #include "engine/database/IndexFormat.h"
 #include "engine/database/TileDecoding.h"
 #include "support/Collation.h"
 #include "support/Errors.h"
+#include "support/FileSystem.h"
+#include "support/LockedFile.h"
 #include "support/SystemInfo.h"
 
 namespace pixadra {
@@ -472,7 +475,7 @@ TEST(DecodeTile, BrokenStreamNamesTheDatabaseAndTheTile) {
     const std::string db = folder.File("Broken");
     WriteFile(db + ".dat", "0123456789 not a JPEG stream");
     EXPECT_THAT([&] { DecodeTile(db, 4, 20); },
-                testing::ThrowsMessage<DecodeError>(
+                testing::ThrowsMessage<DamagedTileError>(
                     testing::AllOf(testing::HasSubstr("\"Broken\""), testing::HasSubstr("offset 4"))))
         << "decoded garbage";
     EXPECT_THROW(DecodeTile(db, 20, 20), FileError);

@@ -13,8 +13,8 @@
 #include "engine/session/LoadedTiles.h"
 #include "imaging/Resampling.h"
 #include "support/Errors.h"
-#include "support/FileSystem.h"
 #include "support/Language.h"
+#include "support/LockedFile.h"
 
 namespace pixadra {
 namespace {

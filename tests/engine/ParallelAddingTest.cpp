@@ -17,8 +17,7 @@
 #include "imaging/BmpWriter.h"
 #include "imaging/JpegEncoder.h"
 #include "support/FileSystem.h"
-#include "support/Text.h"
-
+#include "support/PathNames.h"
 namespace pixadra {
 namespace {
 

@@ -9,8 +9,6 @@
 #include "engine/database/IndexLoading.h"
 #include "support/Errors.h"
 #include "support/Language.h"
-#include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

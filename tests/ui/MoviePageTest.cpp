@@ -16,8 +16,7 @@
 #include "imaging/PictureLoader.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
-#include "support/Text.h"
-
+#include "support/PathNames.h"
 namespace pixadra::uitest {
 namespace {
 

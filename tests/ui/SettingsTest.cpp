@@ -10,7 +10,6 @@
 #include "support/Language.h"
 #include "support/SystemInfo.h"
 #include "support/Text.h"
-
 namespace pixadra::uitest {
 namespace {
 

@@ -19,9 +19,9 @@
 #include "imaging/Resampling.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
+#include "support/PathNames.h"
 #include "support/Rounding.h"
 #include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

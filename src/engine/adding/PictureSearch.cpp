@@ -13,9 +13,8 @@
 #include "engine/session/Session.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
+#include "support/PathNames.h"
 #include "support/Rounding.h"
-#include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "engine/session/SourcesCache.h"
 #include "support/FileSystem.h"
+#include "support/PathNames.h"
 #include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

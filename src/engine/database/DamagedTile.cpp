@@ -7,7 +7,6 @@
 #include "support/FileSystem.h"
 #include "support/Language.h"
 #include "support/Text.h"
-
 namespace pixadra {
 
 DamagedTileError::DamagedTileError(std::string name, int32_t tileOffset, int32_t tileSize, std::string why)

@@ -2,8 +2,8 @@
 
 #include "engine/database/DatabaseWriter.h"
 #include "support/Errors.h"
-#include "support/Text.h"
-
+#include "support/FileSystem.h"
+#include "support/PathNames.h"
 namespace pixadra {
 namespace {
 

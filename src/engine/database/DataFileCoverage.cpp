@@ -6,8 +6,7 @@
 #include "support/ByteOrder.h"
 #include "support/Errors.h"
 #include "support/File.h"
-#include "support/FileSystem.h"
-#include "support/Text.h"
+#include "support/PathNames.h"
 
 namespace pixadra {
 namespace {

@@ -8,8 +8,7 @@
 #include "support/Errors.h"
 #include "support/File.h"
 #include "support/FileSystem.h"
-#include "support/Text.h"
-
+#include "support/PathNames.h"
 namespace pixadra {
 namespace {
 

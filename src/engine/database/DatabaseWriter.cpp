@@ -6,11 +6,12 @@
 
 #include "engine/database/DataFile.h"
 #include "engine/database/DataFileCoverage.h"
+#include "support/AtomicFileWriter.h"
 #include "support/Errors.h"
 #include "support/File.h"
 #include "support/FileSystem.h"
-#include "support/Text.h"
-
+#include "support/LockedFile.h"
+#include "support/PathNames.h"
 namespace pixadra {
 namespace {
 

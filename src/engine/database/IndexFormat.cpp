@@ -7,7 +7,6 @@
 #include "support/ByteOrder.h"
 #include "support/SystemInfo.h"
 #include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

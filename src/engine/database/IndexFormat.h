@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "engine/session/ColorSignature.h"
-#include "support/FileSystem.h"
-
+#include "support/ByteSink.h"
 namespace pixadra {
 
 constexpr int kIndexHeaderSize = 30;

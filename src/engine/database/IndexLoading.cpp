@@ -11,13 +11,14 @@
 #include "engine/session/Session.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
+#include "support/AtomicFileWriter.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
 #include "support/File.h"
+#include "support/FileSystem.h"
 #include "support/Language.h"
+#include "support/PathNames.h"
 #include "support/Rounding.h"
-#include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

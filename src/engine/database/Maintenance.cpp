@@ -6,9 +6,8 @@
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
+#include "support/PathNames.h"
 #include "support/SystemInfo.h"
-#include "support/Text.h"
-
 namespace pixadra {
 
 bool DeleteDataBase(const Messages& messages, const std::string& databasePath, bool ask) {

@@ -1,10 +1,10 @@
 #include "engine/database/TileDecoding.h"
 
+#include "engine/database/DamagedTile.h"
 #include "engine/database/DataFile.h"
 #include "imaging/PictureLoader.h"
 #include "support/Errors.h"
-#include "support/Text.h"
-
+#include "support/PathNames.h"
 namespace pixadra {
 
 Bitmap DecodeTile(const std::string& databasePath, int32_t offset, int32_t size) {
@@ -12,9 +12,7 @@ Bitmap DecodeTile(const std::string& databasePath, int32_t offset, int32_t size)
     try {
         return DecodeJpeg(jpeg.data(), jpeg.size(), databasePath + ".dat");
     } catch (const PixadraError& e) {
-        throw DecodeError("The tile at offset " + std::to_string(offset) + " with " + std::to_string(size) +
-                          " bytes of database \"" + FileNameOf(databasePath) +
-                          "\" does not decode: " + e.what());
+        throw DamagedTileError(FileNameOf(databasePath), offset, size, e.what());
     }
 }
 

@@ -8,7 +8,7 @@
 namespace pixadra {
 
 // The tile's picture decoded. Throws FileError when the stream lies outside the data file and
-// DecodeError when it does not decode, both naming the database and the tile's offset.
+// DamagedTileError when it does not decode, both naming the database and the tile's offset.
 Bitmap DecodeTile(const std::string& databasePath, int32_t offset, int32_t size);
 
 }  // namespace pixadra

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "imaging/BmpWriter.h"
+#include "support/AtomicFileWriter.h"
 #include "support/Errors.h"
 
 namespace pixadra {

@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "support/FileSystem.h"
-
+#include "support/ByteSink.h"
 namespace pixadra {
 
 class TBigBmp {

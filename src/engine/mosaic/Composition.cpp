@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "engine/database/DamagedTile.h"
-#include "engine/database/DataFile.h"
+#include "engine/database/TileDecoding.h"
 #include "engine/mosaic/BigBmp.h"
 #include "engine/session/CellGrid.h"
 #include "engine/session/Session.h"
-#include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
@@ -36,9 +35,10 @@ Bitmap ScaledTile(const std::string& databaseFolder, const TTile& cell, TileShap
     const std::string database = databaseFolder + cell.DataBaseName;
     Bitmap tile;
     try {
-        const std::vector<uint8_t> jpeg = ReadTileJpeg(database, cell.DataOffset, cell.DataSize);
-        tile = DecodeJpeg(jpeg.data(), jpeg.size(), database + ".dat");
+        tile = DecodeTile(database, cell.DataOffset, cell.DataSize);
         CropToShape(tile, shape, targetArea, 0, true);
+    } catch (const DamagedTileError&) {
+        throw;
     } catch (const PixadraError& error) {
         // A missing data file is the database's fault, not the tile's.
         if (!FileExists(database + ".dat")) throw;

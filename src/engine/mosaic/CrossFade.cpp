@@ -6,8 +6,7 @@
 #include "imaging/Blend.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
-#include "support/Text.h"
-
+#include "support/PathNames.h"
 namespace pixadra {
 
 bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t tileCount, TileShape shape,

@@ -14,14 +14,13 @@
 #include "engine/session/Session.h"
 #include "imaging/PictureFailureWords.h"
 #include "imaging/PictureLoader.h"
+#include "support/AtomicFileWriter.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
-#include "support/FileSystem.h"
 #include "support/Language.h"
+#include "support/PathNames.h"
 #include "support/Rounding.h"
 #include "support/SystemInfo.h"
-#include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

@@ -1,7 +1,7 @@
 #include "engine/mosaic/SourcesTable.h"
 
 #include "engine/session/Session.h"
-#include "support/FileSystem.h"
+#include "support/AtomicFileWriter.h"
 #include "support/Language.h"
 #include "support/Rounding.h"
 

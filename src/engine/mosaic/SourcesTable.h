@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "support/FileSystem.h"
+#include "support/AtomicFileWriter.h"
 #include "support/Progress.h"
 
 namespace pixadra {
