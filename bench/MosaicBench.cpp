@@ -194,9 +194,9 @@ BENCHMARK(BM_RenderMosaicWithPreview)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
-// The step a render no longer takes against the one that replaces it, on a mosaic of the size
-// above (2800 x 2100): reading the written BMP back and fitting it into the wizard's view (the
-// command line read it back too), and fitting the mosaic in memory into the view.
+// Two ways to the preview of a mosaic of the size above (2800 x 2100): reading the written BMP
+// back and fitting it into the wizard's view, and fitting the mosaic in memory into the view,
+// which is what a render does; both must give the same pixels.
 struct PreviewData {
     std::unique_ptr<TBigBmp> mosaic;
     std::string file;

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <memory>
 
+#include "common/FileSizeLimit.h"
 #include "common/TestSupport.h"
 #include "engine/IndexBytes.h"
 #include "engine/adding/AddPictures.h"
@@ -334,9 +333,7 @@ TEST_F(AddPicturesTest, AFailedRunSaysHowManyTilesItStoredAndKeepsThem) {
     const rlim_t limit = first.jpeg.size() + second.jpeg.size() + 100;
     const pid_t child = ::fork();
     if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit fileSize{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        const testing::FileSizeLimit fileSize(limit);
         try {
             AddPicturesToDatabase(session, pictures.Path(), db, {.targetArea = kTarget, .minArea = kMinimum});
         } catch (const AddingStopped& e) {

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/FileSizeLimit.h"
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
 #include "engine/MosaicFixtures.h"
@@ -503,28 +502,6 @@ TEST_F(RenderJobTest, ItsOwnMosaicIsPreviewedAboveTheCeilingOnPictures) {
     EXPECT_EQ(testing::ReadMosaic(request.outputPath).Width(), 480);
 }
 
-// Writes beyond `bytes` fail with EFBIG, as on a full disk, while the object lives.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
-
 TEST_F(RenderJobTest, SourcesTableThatCannotBeWrittenLeavesTheEarlierMosaicAndTable) {
     AddColours("alpha", {0, 1, 2, 3, 4, 5});
     request.databaseNames = {"alpha"};
@@ -544,7 +521,7 @@ TEST_F(RenderJobTest, SourcesTableThatCannotBeWrittenLeavesTheEarlierMosaicAndTa
         testing::WriteFile(mosaic, "earlier mosaic");
         if (c.diskFull) {
             testing::WriteFile(table, "earlier table");
-            FileSizeLimit limit(mosaicBytes + 100);
+            testing::FileSizeLimit limit(mosaicBytes + 100);
             EXPECT_THROW(RenderMosaic(session, request, nullptr), FileError) << c.what;
         } else {
             RemoveFile(table);
