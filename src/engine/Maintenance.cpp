@@ -5,7 +5,6 @@
 #include "engine/DatabaseFiles.h"
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
-#include "support/Language.h"
 #include "support/SystemInfo.h"
 #include "support/Text.h"
 
@@ -13,10 +12,8 @@ namespace pixadra {
 
 bool DeleteDataBase(const Messages& messages, const std::string& databasePath, bool ask) {
     if (ask) {
-        const std::string text =
-            FormatLanguageWord(messages, "Messages", "ConfirmDatabaseDel", {FileNameOf(databasePath)});
-        if (ShowLanguageDialog(messages, text, DialogKind::Confirmation, DialogButtons::YesNo) !=
-            ModalResult::Yes)
+        if (ShowLanguageDialog(messages, MessageText("ConfirmDatabaseDel", {FileNameOf(databasePath)}),
+                               DialogKind::Confirmation, DialogButtons::YesNo) != ModalResult::Yes)
             return false;
     }
     RemoveFile(databasePath + ".idx");
@@ -33,9 +30,8 @@ void OfferToDelete(const Messages& messages, const std::string& base, const std:
     if (names.empty()) return;
     std::string list;
     for (const std::string& name : names) list += "\r\n    - " + name;
-    const std::string text = FormatLanguageWord(messages, "Messages", key, {list});
-    if (ShowLanguageDialog(messages, text, DialogKind::Confirmation, DialogButtons::YesNo) !=
-        ModalResult::Yes)
+    if (ShowLanguageDialog(messages, MessageText(key, {list}), DialogKind::Confirmation,
+                           DialogButtons::YesNo) != ModalResult::Yes)
         return;
     for (const std::string& name : names) DeleteDataBase(messages, base + name, true);
 }

@@ -54,12 +54,9 @@ void TPixadra_Main::Btn_File_OpenClick() {
             return;
         }
         // The preview and the recorded size keep what the last good picture left.
-        ShowLanguageDialog(
-            session_.messages,
-            WithPictureFailure(
-                session_.messages,
-                FormatLanguageWord(session_.messages, "Messages", "ErrorOpenPicture", {*chosen}), failure),
-            DialogKind::Information, DialogButtons::Ok);
+        ShowLanguageDialog(session_.messages, MessageText("ErrorOpenPicture", {*chosen}),
+                           DialogKind::Information, DialogButtons::Ok,
+                           PictureFailurePostscript(session_.messages, failure));
         inputPath_.clear();
         ui_->Label_File_in->setText(NoneCaption());
         ui_->Label_File_in->setToolTip(QString());

@@ -23,8 +23,7 @@ namespace {
 
 // Every message of the navigation: information with OK; the page stays.
 void Inform(const Messages& messages, const char* key) {
-    ShowLanguageDialog(messages, GetLanguageWord(messages, "Messages", key), DialogKind::Information,
-                       DialogButtons::Ok);
+    ShowLanguageDialog(messages, MessageText(key), DialogKind::Information, DialogButtons::Ok);
 }
 
 }  // namespace
@@ -183,15 +182,9 @@ void TPixadra_Main::NextFromOptions() {
     request.useLimit = static_cast<int32_t>(SpinValue(ui_->Spin_MaxCount));
     request.shape = FormatType();
     request.sourcesTable = ui_->CheckBox_File_CreateSourcesTable->isChecked();
-    RenderOutcome outcome;
-    try {
-        outcome = RenderMosaic(session_, request, ui_->Image_Preview, gauge_.Outputs());
-    } catch (...) {
-        outputPath_ = request.outputPath;  // the job may have given the name its ".bmp" already
-        throw;
-    }
-    outputPath_ = request.outputPath;
-    switch (outcome) {
+    const RenderResult result = RenderMosaic(session_, request, ui_->Image_Preview, gauge_.Outputs());
+    outputPath_ = result.outputPath;
+    switch (result.outcome) {
         case RenderOutcome::Previewed:
             ActivateLayer("Layer_Blend");
             break;

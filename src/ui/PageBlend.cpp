@@ -16,9 +16,8 @@ namespace {
 
 // Ends with why the mosaic or the picture did not load, when that was the failure.
 void CanNotBlend(const Messages& messages, const PictureLoadFailure& failure) {
-    ShowLanguageDialog(
-        messages, WithPictureFailure(messages, GetLanguageWord(messages, "Messages", "CanNotBlend"), failure),
-        DialogKind::Error, DialogButtons::Ok);
+    ShowLanguageDialog(messages, MessageText("CanNotBlend"), DialogKind::Error, DialogButtons::Ok,
+                       PictureFailurePostscript(messages, failure));
 }
 
 }  // namespace

@@ -118,10 +118,9 @@ void TPixadra_Main::Btn_DBDel_SavePictureClick() {
         std::string name = *chosen;
         if (UpperExtension(name) != ".BMP") name += ".bmp";
         if (FileExists(name)) {
-            const ModalResult answer = ShowLanguageDialog(
-                session_.messages,
-                FormatLanguageWord(session_.messages, "Messages", "ConfirmFileOverwrite", {name}),
-                DialogKind::Confirmation, DialogButtons::YesNo);
+            const ModalResult answer =
+                ShowLanguageDialog(session_.messages, MessageText("ConfirmFileOverwrite", {name}),
+                                   DialogKind::Confirmation, DialogButtons::YesNo);
             if (answer != ModalResult::Yes) return;
         }
         SaveBitmapAsBmp(picture, name);

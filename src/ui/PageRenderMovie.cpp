@@ -101,9 +101,8 @@ void TPixadra_Main::Timer_SnapShotTimer() {
         if (!movie_->grab(frame)) {
             // Stop first: with the timer off, the warning comes once.
             Btn_RenderMovie_StopClick();
-            ShowLanguageDialog(session_.messages,
-                               GetLanguageWord(session_.messages, "Messages", "CanNotGrab"),
-                               DialogKind::Warning, DialogButtons::Ok);
+            ShowLanguageDialog(session_.messages, MessageText("CanNotGrab"), DialogKind::Warning,
+                               DialogButtons::Ok);
             return;
         }
         // After the movie's end, or while it stands still, the player keeps handing out its last

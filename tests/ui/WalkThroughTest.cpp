@@ -55,19 +55,13 @@ QString ButtonName(ModalResult result) {
     return QString::number(static_cast<int>(result));
 }
 
-// The last message as "key | kind | buttons", e.g. "NoOpenPicture | information | OK"; the key
-// is the one whose word the text begins with (up to its first argument).
+// The last message as "key | kind | buttons", e.g. "NoOpenPicture | information | OK"; a text
+// that was not made from a word of section "Messages" stands in for the key.
 QString LastMessage(const testing::ScriptedDialogs& dialogs) {
     if (dialogs.requests.empty()) return QString();
     const DialogRequest& request = dialogs.requests.back();
-    QString key = QString::fromStdString(request.text);
-    for (const char* candidate :
-         {"NoDataBaseChoosen", "NoDataBaseName", "NoOpenPicture", "NoSavePicture", "CanNotBlend",
-          "MoreTilesAsInDatabase", "ConfirmFileOverwrite", "ConfirmDatabaseDel"}) {
-        const std::string word = GetLanguageWord(testing::ProgramWords(), "Messages", candidate);
-        const std::string fixed = word.substr(0, std::min<std::size_t>(word.find("%s"), 20));
-        if (request.text.rfind(fixed, 0) == 0) key = candidate;
-    }
+    const QString key =
+        QString::fromStdString(request.source.section == "Messages" ? request.source.key : request.text);
     QStringList buttons;
     for (const DialogChoice& choice : request.buttons) buttons << ButtonName(choice.result);
     return key + " | " + DialogKindName(request.kind) + " | " + buttons.join(", ");
