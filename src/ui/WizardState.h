@@ -16,7 +16,7 @@ struct DialogFolder {
 };
 
 struct WizardState {
-    std::string inputPath;  // the picture to rebuild; empty while none is chosen
+    std::string inputPath;   // the picture to rebuild; empty while none is chosen
     int32_t inputWidth = 0;  // its size at full resolution, recorded when it was chosen
     int32_t inputHeight = 0;
     std::unique_ptr<Bitmap> previewBitmap;  // the picture fitted into Image_Preview; null once closed
