@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "common/Scratch.h"
-#include "engine/AddPictures.h"
-#include "engine/DatabaseFiles.h"
-#include "engine/LoadedTiles.h"
+#include "engine/adding/AddPictures.h"
+#include "engine/adding/PictureSearch.h"
+#include "engine/database/IndexFormat.h"
+#include "engine/database/IndexLoading.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/PictureLoader.h"
+#include "support/AtomicFileWriter.h"
+#include "support/ByteSink.h"
 #include "support/FileSystem.h"
 #include "support/SystemInfo.h"
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "common/Scratch.h"
-#include "engine/BigBmp.h"
-#include "engine/TileGrid.h"
+#include "engine/matching/PictureAnalysis.h"
+#include "engine/mosaic/BigBmp.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
+#include "support/AtomicFileWriter.h"
 #include "support/FileSystem.h"
-
 namespace pixadra {
 namespace {
 

@@ -13,39 +13,23 @@
 #include <utility>
 #include <vector>
 
+#include "common/NaturalSignature.h"
 #include "common/Scratch.h"
-#include "engine/LoadedTiles.h"
-#include "engine/TileGrid.h"
-#include "engine/TileMatching.h"
+#include "engine/matching/TileMatching.h"
+#include "engine/session/CellGrid.h"
+#include "engine/session/LoadedTiles.h"
 #include "imaging/Resampling.h"
 
 namespace pixadra {
 namespace {
+
+using testing::NaturalSignature;
 
 constexpr int kCellColumns = 100, kCellRows = 100;  // 10,000 cells
 constexpr int kMostTiles = 100000;
 constexpr int kUseLimit = 5;
 
 enum class Method { Plain, Scan, Pruned };
-
-// Signatures of photographs change smoothly across a cell: a base colour, a gradient and noise.
-ColorSignature NaturalSignature(std::mt19937& rng) {
-    ColorSignature signature{};
-    int base[3], across[3], down[3];
-    for (int ch = 0; ch < 3; ++ch) {
-        base[ch] = static_cast<int>(rng() % 256);
-        across[ch] = static_cast<int>(rng() % 61) - 30;
-        down[ch] = static_cast<int>(rng() % 61) - 30;
-    }
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            for (int ch = 0; ch < 3; ++ch) {
-                const int v = base[ch] + across[ch] * (c - 1) / 2 + down[ch] * (r - 1) / 2 +
-                              static_cast<int>(rng() % 21) - 10;
-                signature[SignatureIndex(c, r, ch)] = std::clamp(v, 0, 255);
-            }
-    return signature;
-}
 
 struct MatchingData {
     std::vector<ColorSignature> cells;

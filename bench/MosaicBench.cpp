@@ -12,19 +12,20 @@
 #include <vector>
 
 #include "common/Scratch.h"
-#include "engine/AddPictures.h"
-#include "engine/BigBmp.h"
-#include "engine/Composition.h"
-#include "engine/LoadedTiles.h"
-#include "engine/MosaicPreview.h"
-#include "engine/PreviewImage.h"
-#include "engine/RenderJob.h"
-#include "engine/TileGrid.h"
+#include "engine/adding/AddPictures.h"
+#include "engine/database/IndexLoading.h"
+#include "engine/mosaic/BigBmp.h"
+#include "engine/mosaic/Composition.h"
+#include "engine/mosaic/MosaicPreview.h"
+#include "engine/mosaic/RenderJob.h"
+#include "engine/session/CellGrid.h"
+#include "engine/session/LoadedTiles.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/PictureLoader.h"
+#include "imaging/PreviewImage.h"
 #include "imaging/Resampling.h"
+#include "support/AtomicFileWriter.h"
 #include "support/Dialogs.h"
-#include "support/FileSystem.h"
 #include "support/Language.h"
 
 namespace pixadra {
@@ -194,9 +195,9 @@ BENCHMARK(BM_RenderMosaicWithPreview)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
-// The step a render no longer takes against the one that replaces it, on a mosaic of the size
-// above (2800 x 2100): reading the written BMP back and fitting it into the wizard's view (the
-// command line read it back too), and fitting the mosaic in memory into the view.
+// Two ways to the preview of a mosaic of the size above (2800 x 2100): reading the written BMP
+// back and fitting it into the wizard's view, and fitting the mosaic in memory into the view,
+// which is what a render does; both must give the same pixels.
 struct PreviewData {
     std::unique_ptr<TBigBmp> mosaic;
     std::string file;

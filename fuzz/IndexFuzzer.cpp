@@ -5,8 +5,8 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "engine/LoadedTiles.h"
-#include "engine/Session.h"
+#include "engine/database/IndexLoading.h"
+#include "engine/session/Session.h"
 #include "support/Errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -8,7 +8,6 @@
 #include "FuzzSupport.h"
 #include "support/Language.h"
 #include "support/Text.h"
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string path = pixadra::fuzz::WriteScratchFile(data, size, "-Default.lang");
     pixadra::Messages messages;

@@ -9,13 +9,12 @@
 #include "cli/ExitStatus.h"
 #include "cli/PictureCeilingOption.h"
 #include "cli/SignalHandling.h"
-#include "engine/AddPictures.h"
-#include "engine/DatabaseFiles.h"
-#include "engine/Session.h"
+#include "engine/adding/AddPictures.h"
+#include "engine/database/DatabaseList.h"
+#include "engine/session/Session.h"
 #include "support/FileSystem.h"
+#include "support/PathNames.h"
 #include "support/Rounding.h"
-#include "support/Text.h"
-
 namespace pixadra::cli {
 namespace {
 

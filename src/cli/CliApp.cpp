@@ -6,7 +6,7 @@
 
 #include "cli/Command.h"
 #include "cli/ExitStatus.h"
-#include "engine/Session.h"
+#include "engine/session/Session.h"
 #include "support/Language.h"
 #include "support/Version.h"
 

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "cli/Command.h"
-#include "engine/DatabaseFiles.h"
+#include "engine/database/DatabaseList.h"
+#include "engine/database/IndexFormat.h"
 #include "support/FileSystem.h"
-#include "support/Text.h"
-
+#include "support/PathNames.h"
 namespace pixadra::cli {
 
 DatabaseState FindDatabase(const std::string& folder, const std::string& name) {

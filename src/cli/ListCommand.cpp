@@ -8,9 +8,10 @@
 #include "cli/DatabaseLookup.h"
 #include "cli/ExitStatus.h"
 #include "cli/LineEscaping.h"
-#include "engine/DatabaseFiles.h"
-#include "engine/LoadedTiles.h"
-#include "engine/Session.h"
+#include "engine/database/DatabaseList.h"
+#include "engine/database/IndexLoading.h"
+#include "engine/session/LoadedTiles.h"
+#include "engine/session/Session.h"
 #include "support/Language.h"
 
 namespace pixadra::cli {

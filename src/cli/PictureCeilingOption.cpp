@@ -1,7 +1,7 @@
 #include "cli/PictureCeilingOption.h"
 
 #include "cli/Command.h"
-#include "engine/Session.h"
+#include "engine/session/Session.h"
 #include "imaging/PictureCeiling.h"
 
 namespace pixadra::cli {

@@ -10,13 +10,12 @@
 #include "cli/ExitStatus.h"
 #include "cli/PictureCeilingOption.h"
 #include "cli/TileShape.h"
-#include "engine/RenderJob.h"
-#include "engine/Session.h"
+#include "engine/mosaic/RenderJob.h"
+#include "engine/session/Session.h"
 #include "imaging/Bitmap.h"
 #include "imaging/PictureLoader.h"
 #include "support/FileSystem.h"
-#include "support/Text.h"
-
+#include "support/PathNames.h"
 namespace pixadra::cli {
 namespace {
 

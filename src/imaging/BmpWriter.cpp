@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "support/AtomicFileWriter.h"
 #include "support/ByteOrder.h"
 #include "support/Errors.h"
 

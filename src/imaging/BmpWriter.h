@@ -5,8 +5,7 @@
 #include <string>
 
 #include "imaging/Bitmap.h"
-#include "support/FileSystem.h"
-
+#include "support/ByteSink.h"
 namespace pixadra {
 
 // Length of one 24-bit row padded to a multiple of 4 bytes.

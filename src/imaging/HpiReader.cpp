@@ -6,7 +6,6 @@
 #include "support/ByteOrder.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
-
 namespace pixadra {
 
 namespace {

@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "support/Text.h"
-
 namespace pixadra {
 
 namespace {

@@ -11,8 +11,7 @@
 #include "imaging/PictureCeiling.h"
 #include "support/File.h"
 #include "support/FileSystem.h"
-#include "support/Text.h"
-
+#include "support/PathNames.h"
 namespace pixadra {
 
 namespace {

@@ -1,12 +1,8 @@
 #pragma once
-// File access with the guarantees users' files need: every short write is an error, whole
-// files are written beside their target and renamed over it, appended files are locked.
-#include <cstddef>
+// Files and folders by path: whether they exist, their size, whole-file reads, folder listing.
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "support/File.h"
 
 namespace pixadra {
 
@@ -29,83 +25,5 @@ struct FolderEntries {
     std::vector<std::string> folders;
 };
 FolderEntries ListFolder(const std::string& folder);
-
-// Where bytes go. Write throws FileError when fewer bytes than requested were written.
-class ByteSink {
-  public:
-    virtual ~ByteSink() = default;
-    virtual void Write(const void* data, std::size_t size) = 0;
-};
-
-class MemorySink : public ByteSink {
-  public:
-    void Write(const void* data, std::size_t size) override;
-    std::vector<uint8_t> bytes;
-};
-
-// Writes a new whole file so that the target is replaced only by complete bytes and a killed
-// process leaves nothing behind. The bytes go to an unnamed temporary file in the target's
-// folder (O_TMPFILE), which gets a name only when it is complete; where the file system has no
-// unnamed files, to a hidden ".NAME.tmp-PID-XXXXXXXX" beside the target, and every writer first
-// removes such files of processes that are gone. Without Commit() (an error on the way) the
-// temporary file disappears and the target stays as it was.
-class AtomicFileWriter : public ByteSink {
-  public:
-    // Where the bytes wait until they are complete.
-    enum class Temporary {
-        UnnamedWherePossible,  // an unnamed file, or a hidden one where the file system has none
-        Hidden,                // always a hidden file (tests take the path of those file systems)
-    };
-
-    // Throws FileError naming the target when no temporary file can be created beside it.
-    explicit AtomicFileWriter(const std::string& target,
-                              Temporary temporary = Temporary::UnnamedWherePossible);
-    ~AtomicFileWriter() override;
-    AtomicFileWriter(const AtomicFileWriter&) = delete;
-    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
-
-    void Write(const void* data, std::size_t size) override;
-    // Flushes the bytes to disk and gives them their hidden name beside the target; the target
-    // is not touched, so several files can be made complete before any of them is published.
-    void Complete();
-    // Renames the completed file over the target (completing it first when needed).
-    void Publish();
-    // Complete() and Publish(); a new target is linked into place without a hidden name.
-    void Commit();
-    bool Unnamed() const { return unnamed_; }  // an O_TMPFILE file (so far without a name)
-
-  private:
-    void Flush();
-    int LinkAs(const std::string& path);  // 0, or the errno of linkat
-
-    std::string target_;
-    std::string tempPath_;  // the hidden name, once there is one
-    File file_;
-    bool unnamed_ = false;
-    bool flushed_ = false;
-    bool completed_ = false;
-    bool committed_ = false;
-};
-
-// Writes a whole file in one go through AtomicFileWriter.
-void WriteWholeFileAtomically(const std::string& path, const void* data, std::size_t size);
-
-// A file opened for reading and appending (created when missing) under an exclusive advisory
-// lock, so a second writer gets a clear error instead of interleaving its bytes.
-class LockedFile {
-  public:
-    // Throws FileError when the file cannot be opened or another process holds the lock.
-    explicit LockedFile(const std::string& path, bool create = true);
-
-    int64_t Size() const;
-    void Append(const void* data, std::size_t size);                  // at the end; throws on a short write
-    void ReadAt(int64_t offset, void* data, std::size_t size) const;  // throws when short
-    void Truncate(int64_t size);  // takes back a failed append; throws FileError
-    void Sync();
-    const std::string& Path() const { return file_.Path(); }
-
-  private:
-    File file_;  // closing it releases the lock
-};
 
 }  // namespace pixadra

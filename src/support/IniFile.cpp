@@ -4,7 +4,6 @@
 #include <sstream>
 
 #include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

@@ -5,7 +5,6 @@
 #include "support/Dialogs.h"
 #include "support/SystemInfo.h"
 #include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

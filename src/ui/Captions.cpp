@@ -8,7 +8,6 @@
 #include "TPixadra_Main.h"
 #include "support/Language.h"
 #include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/DatabaseFiles.h"
+#include "engine/database/DatabaseList.h"
 
 namespace pixadra {
 

@@ -3,7 +3,7 @@
 #include <QLabel>
 
 #include "TPixadra_Main.h"
-#include "engine/Maintenance.h"
+#include "engine/database/Maintenance.h"
 #include "support/Version.h"
 #include "ui_TPixadra_Main.h"
 

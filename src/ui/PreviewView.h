@@ -3,8 +3,7 @@
 // draws into it through PreviewImage (pictures are fitted to Width() x Height() first).
 #include <QLabel>
 
-#include "engine/PreviewImage.h"
-
+#include "imaging/PreviewImage.h"
 namespace pixadra {
 
 class PreviewView : public QLabel, public PreviewImage {

@@ -8,7 +8,7 @@
 
 #include "WizardServices.h"
 #include "WizardState.h"
-#include "engine/Maintenance.h"
+#include "engine/database/Maintenance.h"
 #include "pages/BlendPage.h"
 #include "pages/DBAddPage.h"
 #include "pages/DBWelcomePage.h"
@@ -17,8 +17,8 @@
 #include "pages/RenderMoviePage.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
+#include "support/PathNames.h"
 #include "support/SystemInfo.h"
-#include "support/Text.h"
 #include "support/Version.h"
 
 namespace pixadra {

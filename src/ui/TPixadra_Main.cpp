@@ -21,7 +21,6 @@
 #include "Settings.h"
 #include "support/Language.h"
 #include "support/SystemInfo.h"
-#include "support/Text.h"
 #include "support/Version.h"
 #include "ui_TPixadra_Main.h"
 

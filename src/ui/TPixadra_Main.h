@@ -14,7 +14,7 @@
 #include "GaugeOutputs.h"
 #include "WizardServices.h"
 #include "WizardState.h"
-#include "engine/Session.h"
+#include "engine/session/Session.h"
 #include "imaging/TileShape.h"
 #include "pages/PageId.h"
 #include "pages/Wizard.h"

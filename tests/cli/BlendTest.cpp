@@ -4,7 +4,7 @@
 #include "cli/CliFixtures.h"
 #include "cli/CliRunner.h"
 #include "common/TestSupport.h"
-#include "engine/TileGrid.h"
+#include "engine/matching/TileGrid.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Language.h"

@@ -11,8 +11,7 @@
 #include "common/TestSupport.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/JpegEncoder.h"
-#include "support/Text.h"
-
+#include "support/PathNames.h"
 namespace pixadra::testing {
 
 Bitmap ShadedPicture(int width, int height, int red, int green, int blue) {

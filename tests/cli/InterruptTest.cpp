@@ -10,10 +10,11 @@
 #include "cli/CliFixtures.h"
 #include "cli/CliRunner.h"
 #include "common/TestSupport.h"
-#include "engine/DatabaseFiles.h"
+#include "engine/database/IndexFormat.h"
 #include "imaging/JpegEncoder.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
+#include "support/LockedFile.h"
 
 namespace pixadra::testing {
 namespace {

@@ -8,8 +8,7 @@
 #include "common/TestSupport.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
-#include "support/Text.h"
-
+#include "support/PathNames.h"
 namespace pixadra::testing {
 namespace {
 

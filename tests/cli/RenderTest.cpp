@@ -8,8 +8,7 @@
 #include "cli/CliFixtures.h"
 #include "cli/CliRunner.h"
 #include "common/TestSupport.h"
-#include "engine/TileGrid.h"
-#include "support/FileSystem.h"
+#include "engine/matching/TileGrid.h"
 #include "support/Language.h"
 
 namespace pixadra::testing {

@@ -3,8 +3,7 @@
 // session that speaks with the program's words (Default.lang beside the executable).
 #include <string>
 
-#include "engine/Session.h"
-
+#include "engine/session/Session.h"
 namespace pixadra::testing {
 
 // A fresh folder under the system's temporary folder, removed with its content at the end.

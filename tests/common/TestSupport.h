@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "common/Scratch.h"
-#include "engine/Session.h"
+#include "engine/session/Session.h"
 #include "imaging/TileShape.h"
+#include "support/ByteSink.h"
 #include "support/Dialogs.h"
-#include "support/FileSystem.h"
 #include "support/Progress.h"
 
 namespace pixadra::testing {

@@ -12,12 +12,11 @@
 
 #include "PictureFixtures.h"
 #include "common/TestSupport.h"
-#include "engine/LoadedTiles.h"
+#include "engine/database/IndexLoading.h"
 #include "imaging/PictureLoader.h"
 #include "support/Errors.h"
 #include "support/Language.h"
-#include "support/Text.h"
-
+#include "support/PathNames.h"
 namespace pixadra {
 namespace {
 

@@ -1,25 +1,29 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <memory>
 
+#include "common/FileSizeLimit.h"
 #include "common/TestSupport.h"
-#include "engine/AddPictures.h"
-#include "engine/DatabaseFiles.h"
-#include "engine/DatabaseWriter.h"
 #include "engine/IndexBytes.h"
-#include "engine/LoadedTiles.h"
-#include "engine/Session.h"
+#include "engine/adding/AddPictures.h"
+#include "engine/adding/TileSignature.h"
+#include "engine/database/DataFile.h"
+#include "engine/database/DatabaseList.h"
+#include "engine/database/DatabaseWriter.h"
+#include "engine/database/IndexFormat.h"
+#include "engine/database/IndexLoading.h"
+#include "engine/database/TileDecoding.h"
+#include "engine/session/Session.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Errors.h"
+#include "support/FileSystem.h"
 #include "support/Language.h"
 
 namespace pixadra {
@@ -329,9 +333,7 @@ TEST_F(AddPicturesTest, AFailedRunSaysHowManyTilesItStoredAndKeepsThem) {
     const rlim_t limit = first.jpeg.size() + second.jpeg.size() + 100;
     const pid_t child = ::fork();
     if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit fileSize{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        const testing::FileSizeLimit fileSize(limit);
         try {
             AddPicturesToDatabase(session, pictures.Path(), db, {.targetArea = kTarget, .minArea = kMinimum});
         } catch (const AddingStopped& e) {

@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
-
+#include "common/FileSizeLimit.h"
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
-#include "engine/BigBmp.h"
+#include "engine/mosaic/BigBmp.h"
 #include "support/Errors.h"
+#include "support/FileSystem.h"
 
 namespace pixadra {
 namespace {
@@ -151,17 +150,12 @@ TEST(TBigBmp, SaveToFileReplacesTheFileOnlyWhenComplete) {
     const std::string path = folder.File("mosaic.bmp");
     testing::WriteFile(path, "earlier mosaic");
 
-    // A file size limit makes the write fail halfway, as a full disk would.
-    struct rlimit old {};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const TBigBmp big(100, 100);
-    EXPECT_THROW(big.SaveToFile(path), FileError);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    {
+        // A full disk makes the write fail halfway.
+        const testing::FileSizeLimit limit(4096);
+        const TBigBmp big(100, 100);
+        EXPECT_THROW(big.SaveToFile(path), FileError);
+    }
     EXPECT_EQ(testing::ReadFileText(path), "earlier mosaic");
     EXPECT_EQ(ListFolder(folder.Path()).files, std::vector<std::string>{"mosaic.bmp"});
 

@@ -5,8 +5,8 @@
 
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
-#include "engine/Composition.h"
 #include "engine/MosaicFixtures.h"
+#include "engine/mosaic/Composition.h"
 #include "imaging/Resampling.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"

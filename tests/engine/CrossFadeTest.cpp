@@ -3,8 +3,8 @@
 #include <random>
 
 #include "common/TestSupport.h"
-#include "engine/CrossFade.h"
-#include "engine/TileGrid.h"
+#include "engine/matching/TileGrid.h"
+#include "engine/mosaic/CrossFade.h"
 #include "imaging/Blend.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/PictureCeiling.h"

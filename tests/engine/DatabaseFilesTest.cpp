@@ -1,6 +1,5 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,11 +7,19 @@
 #include <cstring>
 #include <filesystem>
 
+#include "common/FileSizeLimit.h"
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
-#include "engine/DatabaseFiles.h"
 #include "engine/IndexBytes.h"
+#include "engine/database/DamagedTile.h"
+#include "engine/database/DataFile.h"
+#include "engine/database/DatabaseList.h"
+#include "engine/database/IndexFormat.h"
+#include "engine/database/TileDecoding.h"
+#include "support/Collation.h"
 #include "support/Errors.h"
+#include "support/FileSystem.h"
+#include "support/LockedFile.h"
 #include "support/SystemInfo.h"
 
 namespace pixadra {
@@ -174,9 +181,7 @@ template <class Append>
 bool FailsWithFileSizeLimit(rlim_t limit, Append append) {
     const pid_t child = ::fork();
     if (child == 0) {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit fileSize{limit, limit};
-        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+        const testing::FileSizeLimit fileSize(limit);
         try {
             append();
         } catch (const FileError&) {
@@ -403,7 +408,7 @@ TEST(DecodeTile, BrokenStreamNamesTheDatabaseAndTheTile) {
     const std::string db = folder.File("Broken");
     WriteFile(db + ".dat", "0123456789 not a JPEG stream");
     EXPECT_THAT([&] { DecodeTile(db, 4, 20); },
-                testing::ThrowsMessage<DecodeError>(
+                testing::ThrowsMessage<DamagedTileError>(
                     testing::AllOf(testing::HasSubstr("\"Broken\""), testing::HasSubstr("offset 4"))))
         << "decoded garbage";
     EXPECT_THROW(DecodeTile(db, 20, 20), FileError);

@@ -4,15 +4,17 @@
 
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
-#include "engine/DatabaseFiles.h"
 #include "engine/IndexBytes.h"
-#include "engine/LoadedTiles.h"
 #include "engine/MosaicFixtures.h"
-#include "engine/TileMatching.h"
+#include "engine/database/DatabaseList.h"
+#include "engine/database/IndexFormat.h"
+#include "engine/database/IndexLoading.h"
+#include "engine/matching/TileMatching.h"
+#include "engine/session/LoadedTiles.h"
 #include "imaging/Resampling.h"
 #include "support/Errors.h"
-#include "support/FileSystem.h"
 #include "support/Language.h"
+#include "support/LockedFile.h"
 
 namespace pixadra {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "common/TestSupport.h"
 #include "engine/IndexBytes.h"
-#include "engine/Maintenance.h"
+#include "engine/database/Maintenance.h"
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"

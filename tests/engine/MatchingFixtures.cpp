@@ -5,8 +5,7 @@
 #include <memory>
 
 #include "common/TestSupport.h"
-#include "engine/LoadedTiles.h"
-
+#include "engine/session/LoadedTiles.h"
 namespace pixadra::testing {
 
 ColorSignature PaletteSignature(std::mt19937& rng, const std::vector<uint32_t>& palette) {

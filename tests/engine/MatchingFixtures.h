@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/ColorSignature.h"
-#include "engine/Session.h"
-#include "engine/TileGrid.h"
-#include "engine/TileMatching.h"
-
+#include "engine/matching/TileMatching.h"
+#include "engine/session/CellGrid.h"
+#include "engine/session/ColorSignature.h"
+#include "engine/session/Session.h"
 namespace pixadra::testing {
 
 // A signature whose 16 sub-cells are drawn from `palette` (0x00BBGGRR), with random pixel counts.

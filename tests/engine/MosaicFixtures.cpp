@@ -4,7 +4,8 @@
 
 #include <algorithm>
 
-#include "engine/DatabaseFiles.h"
+#include "engine/database/DataFile.h"
+#include "engine/database/IndexFormat.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/ColorSignature.h"
-#include "engine/PreviewImage.h"
-#include "engine/Session.h"
-#include "engine/TileGrid.h"
+#include "engine/session/ColorSignature.h"
+#include "engine/session/Session.h"
 #include "imaging/Bitmap.h"
+#include "imaging/PreviewImage.h"
+#include "imaging/TileShape.h"
 
 namespace pixadra::testing {
 

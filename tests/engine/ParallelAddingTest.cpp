@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "common/TestSupport.h"
-#include "engine/AddPictures.h"
-#include "engine/DatabaseFiles.h"
-#include "engine/LoadedTiles.h"
-#include "engine/Session.h"
+#include "engine/adding/AddPictures.h"
+#include "engine/adding/PictureSearch.h"
+#include "engine/database/DatabaseList.h"
+#include "engine/database/IndexFormat.h"
+#include "engine/database/IndexLoading.h"
+#include "engine/session/Session.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/JpegEncoder.h"
 #include "support/FileSystem.h"
-#include "support/Text.h"
-
+#include "support/PathNames.h"
 namespace pixadra {
 namespace {
 

@@ -4,14 +4,11 @@
 #include <random>
 
 #include "common/TestSupport.h"
-#include "engine/AddPictures.h"
-#include "engine/DatabaseFiles.h"
 #include "engine/IndexBytes.h"
-#include "engine/LoadedTiles.h"
+#include "engine/adding/PictureSearch.h"
+#include "engine/database/IndexLoading.h"
 #include "support/Errors.h"
 #include "support/Language.h"
-#include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

@@ -11,11 +11,12 @@
 #include <utility>
 #include <vector>
 
+#include "common/NaturalSignature.h"
 #include "common/TestSupport.h"
-#include "engine/AddPictures.h"
-#include "engine/LoadedTiles.h"
 #include "engine/MatchingFixtures.h"
-#include "engine/TileMatching.h"
+#include "engine/adding/TileSignature.h"
+#include "engine/matching/PictureAnalysis.h"
+#include "engine/matching/TileMatching.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Language.h"
@@ -28,6 +29,7 @@ using testing::ExpectSameMatching;
 using testing::LoadTiles;
 using testing::MakeGrid;
 using testing::MatchResult;
+using testing::NaturalSignature;
 using testing::PaletteSignature;
 using testing::TileEntry;
 
@@ -35,25 +37,6 @@ struct CaseData {
     std::vector<ColorSignature> cells;
     std::vector<TileEntry> tiles;
 };
-
-// Signatures as photographs give them: a base colour, a gradient across the cell and noise.
-ColorSignature GradientSignature(std::mt19937& rng) {
-    ColorSignature signature{};
-    int base[3], across[3], down[3];
-    for (int ch = 0; ch < 3; ++ch) {
-        base[ch] = static_cast<int>(rng() % 256);
-        across[ch] = static_cast<int>(rng() % 61) - 30;
-        down[ch] = static_cast<int>(rng() % 61) - 30;
-    }
-    for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r)
-            for (int ch = 0; ch < 3; ++ch) {
-                const int v = base[ch] + across[ch] * (c - 1) / 2 + down[ch] * (r - 1) / 2 +
-                              static_cast<int>(rng() % 21) - 10;
-                signature[SignatureIndex(c, r, ch)] = std::clamp(v, 0, 255);
-            }
-    return signature;
-}
 
 CaseData FromPalette(std::vector<uint32_t> palette, int tileCount, int emptyEvery, int cellCount) {
     std::mt19937 rng(2025);
@@ -80,11 +63,11 @@ CaseData Gradients(int tileCount, int cellCount) {
     CaseData data;
     const int distinct = (tileCount + 1) / 2;
     for (int i = 0; i < tileCount; ++i)
-        data.tiles.push_back(i < distinct ? GradientSignature(rng)
+        data.tiles.push_back(i < distinct ? NaturalSignature(rng)
                                           : *data.tiles[static_cast<std::size_t>(i - distinct)]);
     ColorSignature group{};
     for (int i = 0; i < cellCount; ++i) {
-        if (i % 5 == 0) group = GradientSignature(rng);
+        if (i % 5 == 0) group = NaturalSignature(rng);
         data.cells.push_back(group);
         if (i % 7 == 3 && tileCount > 1)
             data.cells.back() = *data.tiles[static_cast<std::size_t>(
@@ -245,9 +228,9 @@ TEST(PrunedMatchingProgressTest, BarRunsCellByCellToOneHundred) {
     testing::TestSession session;
     std::mt19937 rng(3);
     std::vector<ColorSignature> cells;
-    for (int i = 0; i < 250; ++i) cells.push_back(GradientSignature(rng));
+    for (int i = 0; i < 250; ++i) cells.push_back(NaturalSignature(rng));
     std::vector<TileEntry> tiles;
-    for (int i = 0; i < 100; ++i) tiles.push_back(GradientSignature(rng));
+    for (int i = 0; i < 100; ++i) tiles.push_back(NaturalSignature(rng));
     MakeGrid(session, 25, 10, cells);
     LoadTiles(session, tiles, TileShape::Square);
     testing::ProgressRecorder recorder;

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -11,16 +9,17 @@
 #include <tuple>
 #include <vector>
 
+#include "common/FileSizeLimit.h"
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
-#include "engine/AddPictures.h"
-#include "engine/Composition.h"
-#include "engine/DamagedTile.h"
-#include "engine/DatabaseFiles.h"
-#include "engine/LoadedTiles.h"
 #include "engine/MosaicFixtures.h"
-#include "engine/RenderJob.h"
-#include "engine/TileGrid.h"
+#include "engine/adding/AddPictures.h"
+#include "engine/database/DamagedTile.h"
+#include "engine/database/IndexFormat.h"
+#include "engine/database/IndexLoading.h"
+#include "engine/mosaic/Composition.h"
+#include "engine/mosaic/RenderJob.h"
+#include "engine/session/LoadedTiles.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/PictureCeiling.h"
 #include "imaging/Resampling.h"
@@ -507,28 +506,6 @@ TEST_F(RenderJobTest, ItsOwnMosaicIsPreviewedAboveTheCeilingOnPictures) {
     EXPECT_EQ(testing::ReadMosaic(request.outputPath).Width(), 480);
 }
 
-// Writes beyond `bytes` fail with EFBIG, as on a full disk, while the object lives.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        previous_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previous_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit saved_{};
-    void (*previous_)(int) = nullptr;
-};
-
 TEST_F(RenderJobTest, SourcesTableThatCannotBeWrittenLeavesTheEarlierMosaicAndTable) {
     AddColours("alpha", {0, 1, 2, 3, 4, 5});
     request.databaseNames = {"alpha"};
@@ -548,7 +525,7 @@ TEST_F(RenderJobTest, SourcesTableThatCannotBeWrittenLeavesTheEarlierMosaicAndTa
         testing::WriteFile(mosaic, "earlier mosaic");
         if (c.diskFull) {
             testing::WriteFile(table, "earlier table");
-            FileSizeLimit limit(mosaicBytes + 100);
+            testing::FileSizeLimit limit(mosaicBytes + 100);
             EXPECT_THROW(RenderMosaic(session, request, nullptr), FileError) << c.what;
         } else {
             RemoveFile(table);

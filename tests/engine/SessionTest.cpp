@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "common/TestSupport.h"
-#include "engine/AddPictures.h"
 #include "engine/MosaicFixtures.h"
-#include "engine/RenderJob.h"
-#include "engine/Session.h"
+#include "engine/adding/AddPictures.h"
+#include "engine/mosaic/RenderJob.h"
+#include "engine/session/Session.h"
 #include "imaging/BmpWriter.h"
 
 namespace pixadra {

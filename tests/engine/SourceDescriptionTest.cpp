@@ -3,8 +3,7 @@
 #include <filesystem>
 
 #include "common/TestSupport.h"
-#include "engine/SourceDescription.h"
-
+#include "engine/adding/SourceDescription.h"
 namespace pixadra {
 namespace {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "common/TestSupport.h"
-#include "engine/SourcesTable.h"
-#include "engine/TileGrid.h"
+#include "engine/mosaic/SourcesTable.h"
+#include "engine/session/CellGrid.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"

@@ -6,7 +6,9 @@
 
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
-#include "engine/TileGrid.h"
+#include "engine/matching/PictureAnalysis.h"
+#include "engine/matching/TileGrid.h"
+#include "engine/session/CellGrid.h"
 #include "support/Errors.h"
 #include "support/Language.h"
 #include "support/Rounding.h"

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "common/TestSupport.h"
-#include "engine/LoadedTiles.h"
 #include "engine/MatchingFixtures.h"
-#include "engine/MatchingOrder.h"
-#include "engine/TileMatching.h"
+#include "engine/matching/MatchingOrder.h"
+#include "engine/matching/TileMatching.h"
 #include "support/Errors.h"
 #include "support/Language.h"
 

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "engine/AddPictures.h"
+#include "engine/adding/TileSignature.h"
 #include "support/Rounding.h"
 
 namespace pixadra {

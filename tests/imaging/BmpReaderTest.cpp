@@ -7,21 +7,13 @@
 
 #include "PictureFixtures.h"
 #include "imaging/PictureLoader.h"
+#include "support/ByteOrder.h"
 #include "support/Errors.h"
 
 namespace pixadra {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-void Put16(Bytes& b, std::size_t at, uint32_t v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void Put32(Bytes& b, std::size_t at, uint32_t v) {
-    Put16(b, at, v);
-    Put16(b, at + 2, v >> 16);
-}
 
 struct BmpRecipe {
     uint32_t headerSize = 40;
@@ -42,29 +34,29 @@ Bytes MakeBmp(const BmpRecipe& recipe) {
     Bytes b(offset, 0);
     b[0] = 'B';
     b[1] = 'M';
-    Put32(b, 2, static_cast<uint32_t>(offset + recipe.pixels.size()));
-    Put32(b, 10, static_cast<uint32_t>(offset));
-    Put32(b, 14, recipe.headerSize);
+    PutLE32(&b[2], static_cast<uint32_t>(offset + recipe.pixels.size()));
+    PutLE32(&b[10], static_cast<uint32_t>(offset));
+    PutLE32(&b[14], recipe.headerSize);
     if (core) {
-        Put16(b, 18, static_cast<uint32_t>(recipe.width));
-        Put16(b, 20, static_cast<uint32_t>(recipe.height));
-        Put16(b, 22, 1);
-        Put16(b, 24, static_cast<uint32_t>(recipe.bits));
+        PutLE16(&b[18], static_cast<uint32_t>(recipe.width));
+        PutLE16(&b[20], static_cast<uint32_t>(recipe.height));
+        PutLE16(&b[22], 1);
+        PutLE16(&b[24], static_cast<uint32_t>(recipe.bits));
     } else {
-        Put32(b, 18, static_cast<uint32_t>(recipe.width));
-        Put32(b, 22, static_cast<uint32_t>(recipe.height));
-        Put16(b, 26, 1);
-        Put16(b, 28, static_cast<uint32_t>(recipe.bits));
-        Put32(b, 30, recipe.compression);
-        Put32(b, 46, static_cast<uint32_t>(recipe.palette.size()));
+        PutLE32(&b[18], static_cast<uint32_t>(recipe.width));
+        PutLE32(&b[22], static_cast<uint32_t>(recipe.height));
+        PutLE16(&b[26], 1);
+        PutLE16(&b[28], static_cast<uint32_t>(recipe.bits));
+        PutLE32(&b[30], recipe.compression);
+        PutLE32(&b[46], static_cast<uint32_t>(recipe.palette.size()));
     }
     std::size_t at = 14 + recipe.headerSize;
     for (std::size_t i = 0; i < recipe.masks.size(); ++i) {
         if (recipe.headerSize == 40) {
-            Put32(b, at, recipe.masks[i]);
+            PutLE32(&b[at], recipe.masks[i]);
             at += 4;
         } else {
-            Put32(b, 14 + 40 + 4 * i, recipe.masks[i]);
+            PutLE32(&b[14 + 40 + 4 * i], recipe.masks[i]);
         }
     }
     for (uint32_t colour : recipe.palette) {
@@ -243,7 +235,7 @@ TEST(BmpReader, HostileRunsStayInsideThePicture) {
 TEST(BmpReader, PaletteStopsAtThePixelData) {
     BmpRecipe recipe{40, 2, 1, 8, 0, {}, {R, G}, {0, 1, 0, 0}};
     Bytes file = MakeBmp(recipe);
-    Put32(file, 46, 305402420);  // colours used: absurd
+    PutLE32(&file[46], 305402420);  // colours used: absurd
     const Bitmap bitmap = DecodeBmp(file.data(), file.size(), "palette");
     EXPECT_EQ(PixelsOf(bitmap), (std::vector<uint32_t>{R, G}));
 }

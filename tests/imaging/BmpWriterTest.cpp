@@ -11,9 +11,9 @@
 #include "common/TestSupport.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/PictureLoader.h"
+#include "support/ByteSink.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
-
 namespace pixadra {
 namespace {
 

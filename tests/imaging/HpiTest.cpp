@@ -9,25 +9,22 @@
 #include "common/TestSupport.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/PictureLoader.h"
+#include "support/ByteOrder.h"
 
 namespace pixadra {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void Put32(Bytes& b, std::size_t at, int32_t value) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i));
-}
-
 // Header, then the PNG part, then the JPEG part (either order is allowed).
 Bytes MakeHpi(const Bytes& jpeg, const Bytes& png) {
     Bytes file(28, 0);
     const int32_t pngOffset = 28;
     const int32_t jpegOffset = pngOffset + static_cast<int32_t>(png.size());
-    Put32(file, 12, jpegOffset);
-    Put32(file, 16, static_cast<int32_t>(jpeg.size()));
-    Put32(file, 20, pngOffset);
-    Put32(file, 24, static_cast<int32_t>(png.size()));
+    PutLE32(&file[12], static_cast<uint32_t>(jpegOffset));
+    PutLE32(&file[16], static_cast<uint32_t>(jpeg.size()));
+    PutLE32(&file[20], static_cast<uint32_t>(pngOffset));
+    PutLE32(&file[24], static_cast<uint32_t>(png.size()));
     file.insert(file.end(), png.begin(), png.end());
     file.insert(file.end(), jpeg.begin(), jpeg.end());
     return file;
@@ -98,11 +95,11 @@ TEST_F(Hpi, BrokenPartsOrHeadersAreRefusedAndLeaveTheBitmap) {
     Bytes cutJpeg(jpeg_.begin(), jpeg_.begin() + static_cast<std::ptrdiff_t>(jpeg_.size() / 2));
     Bytes cutPng(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
     Bytes pastEnd = MakeHpi(jpeg_, png);
-    Put32(pastEnd, 16, static_cast<int32_t>(jpeg_.size() + 1));
+    PutLE32(&pastEnd[16], static_cast<uint32_t>(jpeg_.size() + 1));
     Bytes negativeOffset = MakeHpi(jpeg_, png);
-    Put32(negativeOffset, 20, -28);
+    PutLE32(&negativeOffset[20], static_cast<uint32_t>(-28));
     Bytes negativeLength = MakeHpi(jpeg_, png);
-    Put32(negativeLength, 24, -1);
+    PutLE32(&negativeLength[24], static_cast<uint32_t>(-1));
     Bytes swapped = MakeHpi(jpeg_, png);  // the PNG where the JPEG should be
     for (int i = 0; i < 8; ++i) std::swap(swapped[12 + i], swapped[20 + i]);
     const Bytes shortHeader(20, 0);

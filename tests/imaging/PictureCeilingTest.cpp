@@ -13,19 +13,13 @@
 #include "imaging/JpegEncoder.h"
 #include "imaging/PictureCeiling.h"
 #include "imaging/PictureLoader.h"
+#include "support/ByteOrder.h"
 
 namespace pixadra {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-void PutLE16(Bytes& b, std::size_t at, uint32_t v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void PutLE32(Bytes& b, std::size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
 void PutBE(Bytes& b, std::size_t at, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * (bytes - 1 - i)));
 }
@@ -48,8 +42,8 @@ Bytes Bmp(const Bitmap& picture, Claim claim) {
         file.insert(file.end(), row.begin(), row.end());
     }
     if (claim.Given()) {
-        PutLE32(file, 18, static_cast<uint32_t>(claim.width));
-        PutLE32(file, 22, static_cast<uint32_t>(claim.height));
+        PutLE32(&file[18], static_cast<uint32_t>(claim.width));
+        PutLE32(&file[22], static_cast<uint32_t>(claim.height));
     }
     return file;
 }
@@ -97,8 +91,8 @@ Bytes Gif(const Bitmap& picture, Claim claim) {
     for (int i = 0; i < w * h; ++i) image.indices.push_back(static_cast<uint8_t>(i % 2));
     Bytes file = testing::EncodeGif({w, h, {255, 0, 0, 0, 0, 255}, {image}});
     if (claim.Given()) {  // the logical screen
-        PutLE16(file, 6, static_cast<uint32_t>(claim.width));
-        PutLE16(file, 8, static_cast<uint32_t>(claim.height));
+        PutLE16(&file[6], static_cast<uint32_t>(claim.width));
+        PutLE16(&file[8], static_cast<uint32_t>(claim.height));
     }
     return file;
 }
@@ -110,10 +104,10 @@ Bytes Hpi(const Bitmap& picture, Claim claim) {
     mask.Fill(255, 255, 255);
     const Bytes png = testing::EncodePng(mask);
     Bytes file(28, 0);
-    PutLE32(file, 12, 28);
-    PutLE32(file, 16, static_cast<uint32_t>(jpeg.size()));
-    PutLE32(file, 20, static_cast<uint32_t>(28 + jpeg.size()));
-    PutLE32(file, 24, static_cast<uint32_t>(png.size()));
+    PutLE32(&file[12], 28);
+    PutLE32(&file[16], static_cast<uint32_t>(jpeg.size()));
+    PutLE32(&file[20], static_cast<uint32_t>(28 + jpeg.size()));
+    PutLE32(&file[24], static_cast<uint32_t>(png.size()));
     file.insert(file.end(), jpeg.begin(), jpeg.end());
     file.insert(file.end(), png.begin(), png.end());
     return file;

@@ -12,7 +12,6 @@
 #include "common/TestSupport.h"
 #include "support/Language.h"
 #include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

@@ -12,9 +12,10 @@
 
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
+#include "support/AtomicFileWriter.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
-
+#include "support/LockedFile.h"
 namespace pixadra {
 namespace {
 

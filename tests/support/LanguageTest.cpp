@@ -5,7 +5,6 @@
 #include "support/FileSystem.h"
 #include "support/Language.h"
 #include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/PathNames.h"
 #include "support/Text.h"
-
 namespace pixadra {
 namespace {
 

@@ -8,7 +8,7 @@
 #include "PathShortening.h"
 #include "PreviewView.h"
 #include "UiTestSupport.h"
-#include "engine/AddPictures.h"
+#include "engine/adding/AddPictures.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
 

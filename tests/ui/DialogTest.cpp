@@ -11,7 +11,6 @@
 #include "UiTestSupport.h"
 #include "support/Language.h"
 #include "support/Text.h"
-
 namespace pixadra::uitest {
 namespace {
 

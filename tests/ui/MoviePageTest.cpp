@@ -10,13 +10,13 @@
 #include "MovieClips.h"
 #include "PreviewView.h"
 #include "UiTestSupport.h"
-#include "engine/DatabaseFiles.h"
-#include "engine/LoadedTiles.h"
+#include "engine/database/DataFile.h"
+#include "engine/database/IndexLoading.h"
+#include "engine/session/LoadedTiles.h"
 #include "imaging/PictureLoader.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
-#include "support/Text.h"
-
+#include "support/PathNames.h"
 namespace pixadra::uitest {
 namespace {
 

@@ -4,13 +4,12 @@
 #include <QtTest>
 
 #include "UiTestSupport.h"
-#include "engine/DatabaseFiles.h"
+#include "engine/database/IndexFormat.h"
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
 #include "support/SystemInfo.h"
 #include "support/Text.h"
-
 namespace pixadra::uitest {
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "PreviewView.h"
 #include "UiTestSupport.h"
-#include "engine/Composition.h"
-#include "engine/DatabaseFiles.h"
-#include "engine/TileGrid.h"
+#include "engine/database/IndexFormat.h"
+#include "engine/matching/TileGrid.h"
+#include "engine/mosaic/Composition.h"
 #include "imaging/PictureLoader.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"

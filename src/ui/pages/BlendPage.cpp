@@ -2,10 +2,10 @@
 
 #include "Artwork.h"
 #include "PreviewView.h"
-#include "engine/CrossFade.h"
-#include "engine/PictureFailureWords.h"
-#include "engine/Session.h"
+#include "engine/mosaic/CrossFade.h"
+#include "engine/session/Session.h"
 #include "imaging/BmpWriter.h"
+#include "imaging/PictureFailureWords.h"
 #include "imaging/Resampling.h"
 #include "pages/OptionsPage.h"
 #include "support/Dialogs.h"

@@ -5,11 +5,11 @@
 
 #include "Artwork.h"
 #include "DataBaseNames.h"
-#include "engine/DatabaseFiles.h"
-#include "engine/Session.h"
+#include "engine/database/DatabaseList.h"
+#include "engine/session/Session.h"
 #include "pages/DBAddPage.h"
 #include "support/Language.h"
-#include "support/Text.h"
+#include "support/PathNames.h"
 #include "ui_DBWelcomePage.h"
 
 namespace pixadra {

@@ -4,8 +4,8 @@
 #include "FileChooser.h"
 #include "PathShortening.h"
 #include "PreviewView.h"
-#include "engine/PictureFailureWords.h"
-#include "engine/Session.h"
+#include "engine/session/Session.h"
+#include "imaging/PictureFailureWords.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "pages/ChooseDataBasePage.h"
@@ -13,7 +13,7 @@
 #include "pages/DBWelcomePage.h"
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
-#include "support/Text.h"
+#include "support/PathNames.h"
 #include "ui_FilePage.h"
 
 namespace pixadra {

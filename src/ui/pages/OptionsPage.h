@@ -4,7 +4,7 @@
 // (red when the memory would not hold it) and the grid in the preview; "Weiter" renders.
 #include <memory>
 
-#include "engine/RenderJob.h"
+#include "engine/mosaic/RenderJob.h"
 #include "imaging/TileShape.h"
 #include "pages/WizardPage.h"
 

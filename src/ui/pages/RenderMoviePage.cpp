@@ -7,14 +7,14 @@
 #include "MovieFrameSource.h"
 #include "PreviewView.h"
 #include "SpinValue.h"
-#include "engine/AddPictures.h"
-#include "engine/Session.h"
+#include "engine/adding/AddPictures.h"
+#include "engine/session/Session.h"
 #include "imaging/Resampling.h"
 #include "pages/DBAddPage.h"
 #include "pages/DBWelcomePage.h"
 #include "support/Dialogs.h"
+#include "support/PathNames.h"
 #include "support/Rounding.h"
-#include "support/Text.h"
 #include "ui_RenderMoviePage.h"
 
 namespace pixadra {

@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "engine/Session.h"
+#include "engine/session/Session.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
 

@@ -1,0 +1,16 @@
+#pragma once
+// The databases of a folder, and the names a database may have.
+#include <string>
+#include <vector>
+
+namespace pixadra {
+
+// Fills and sorts the given lists (any may be null) with the names of the folder's valid
+// databases, those of an older format, and those whose index is damaged.
+void ListDataBases(const std::string& folder, std::vector<std::string>* valid, std::vector<std::string>* old,
+                   std::vector<std::string>* damaged = nullptr);
+
+// Drops \ / : * ? " < > | and nothing else.
+std::string CleanDataBaseName(const std::string& name);
+
+}  // namespace pixadra

@@ -1,0 +1,48 @@
+#pragma once
+// Appending tiles to one database under its write lock: an exclusive flock on the data file,
+// held for as long as the writer lives, so a whole adding run is one writer's.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/database/IndexFormat.h"
+#include "support/File.h"
+
+namespace pixadra {
+
+class DatabaseWriter {
+  public:
+    // Takes the lock at once; throws FileError when another writer holds it or the data file
+    // cannot be opened or created.
+    explicit DatabaseWriter(const std::string& databasePath);
+    // Waits for the lock: while another writer holds it, `keepWaiting` is called before each
+    // pause of about 100 ms; when it returns false the writer gives up and holds nothing
+    // (Locked() is false).
+    DatabaseWriter(const std::string& databasePath, const std::function<bool()>& keepWaiting);
+    // A data file this writer created and never filled, with no index beside it, is removed:
+    // a run that stores nothing leaves no files.
+    ~DatabaseWriter();
+    DatabaseWriter(const DatabaseWriter&) = delete;
+    DatabaseWriter& operator=(const DatabaseWriter&) = delete;
+
+    bool Locked() const { return data_.IsOpen(); }
+
+    // Appends the JPEG to the data file, then the record (offset and size filled in) to the
+    // index after its last whole record. A new index is written whole beside its place and
+    // renamed into it, so a database is either missing or valid. On any failure both files
+    // are cut back to where they were. Refuses, before writing a byte, a tile that would carry
+    // the data file past 2^31 - 1 bytes, and an index shorter than its header.
+    void Append(const std::vector<uint8_t>& jpeg, IndexRecord record);
+
+  private:
+    bool TryLock();  // false: another writer holds the lock
+    void TruncateData(int64_t size);
+    void AppendRecord(const std::vector<uint8_t>& encoded);
+
+    std::string path_;  // the database path, without extension
+    File data_;         // the data file, locked
+    bool created_ = false;
+};
+
+}  // namespace pixadra

@@ -1,0 +1,124 @@
+#include "engine/matching/TileMatching.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/matching/MatchingOrder.h"
+#include "engine/matching/PrunedTileMatcher.h"
+#include "engine/matching/TilePlacement.h"
+#include "engine/session/LoadedTiles.h"
+#include "engine/session/Session.h"
+#include "support/Errors.h"
+#include "support/Language.h"
+#include "support/Rounding.h"
+
+namespace pixadra {
+namespace {
+
+// A value that is none of the three shapes (a cast from a bad number) stops here, before any
+// signature is looked up by it.
+void CheckShape(TileShape shape) {
+    if (ShapeIndex(shape) >= kTileShapes.size()) ThrowUnknownShape(shape);
+}
+
+}  // namespace
+
+double ColorDistance(uint32_t color1, uint32_t color2) {
+    const int dr = static_cast<int>(color1 & 0xFF) - static_cast<int>(color2 & 0xFF);
+    const int dg = static_cast<int>((color1 >> 8) & 0xFF) - static_cast<int>((color2 >> 8) & 0xFF);
+    const int db = static_cast<int>((color1 >> 16) & 0xFF) - static_cast<int>((color2 >> 16) & 0xFF);
+    return std::sqrt(static_cast<double>(dr * dr + dg * dg + db * db));
+}
+
+uint32_t SignatureColor(const ColorSignature& signature, int c, int r) {
+    const uint32_t red = static_cast<uint32_t>(signature[SignatureIndex(c, r, 0)]) & 0xFF;
+    const uint32_t green = static_cast<uint32_t>(signature[SignatureIndex(c, r, 1)]) & 0xFF;
+    const uint32_t blue = static_cast<uint32_t>(signature[SignatureIndex(c, r, 2)]) & 0xFF;
+    return red | (green << 8) | (blue << 16);
+}
+
+void FindBestTile(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShape shape) {
+    CheckShape(shape);
+    // A fresh choice: a cell matched before must not count a use of its old tile again.
+    cell.Found = false;
+    double best = 10000.0;
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const TDataBaseTile* tile = tiles[i].get();
+        if (tile == nullptr) continue;
+        const ColorSignature& signature = tile->Signatures[ShapeIndex(shape)];
+        double sum = 0.0;
+        for (int c = 0; c < 4; ++c)
+            for (int r = 0; r < 4; ++r)
+                sum += ColorDistance(SignatureColor(signature, c, r), SignatureColor(cell.Signature, c, r));
+        if (sum < best && tile->UseCount < useLimit) {
+            best = sum;
+            PlaceTileInCell(cell, static_cast<int32_t>(i), *tile);
+        }
+    }
+    if (cell.Found) ++tiles[static_cast<std::size_t>(cell.TileIndex)]->UseCount;
+}
+
+void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progress& progress,
+               std::optional<uint64_t> seed) {
+    MatchingOptions options;
+    options.seed = seed;
+    FindTiles(session, useLimit, shape, progress, options);
+}
+
+void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progress& progress,
+               const MatchingOptions& options) {
+    CheckShape(shape);
+    CellGrid& grid = session.grid;
+    LoadedTileList& tiles = session.tiles;
+    const int columns = GridColumns(grid);
+    const int rows = GridRows(grid);
+    const int64_t cells = static_cast<int64_t>(columns) * rows;
+    if (cells > INT32_MAX)
+        throw SizeError("A grid of " + std::to_string(cells) + " cells is too large to match");
+
+    MatchRandom random(options.seed ? *options.seed : ClockSeed());
+    const std::vector<int32_t> order = MatchingOrder(static_cast<int32_t>(cells), random);
+
+    if (progress.label != nullptr) {
+        const std::string highest = std::to_string(static_cast<int64_t>(tiles.size()) - 1);
+        progress.label->SetText(
+            FormatLanguageWord(session.messages, "GaugeMessages", "FindTiles", {highest}));
+        progress.ProcessEvents();
+    }
+
+    // Cell numbers run column by column, as the working list was built.
+    auto cellAt = [&](int32_t number) -> TTile& {
+        return grid[static_cast<std::size_t>(number / rows)][static_cast<std::size_t>(number % rows)];
+    };
+    const long double hundredth = static_cast<long double>(cells) / 100;
+    auto matched = [&](std::size_t i) {
+        progress.Update(static_cast<int>(Trunc(static_cast<long double>(i) / hundredth)) + 1);
+    };
+
+    const bool pruned =
+        !options.plainLoop && !order.empty() &&
+        (options.search == MatchingSearch::Pruned ||
+         (options.search == MatchingSearch::Automatic && tiles.size() >= kPrunedSearchMinTiles));
+    if (pruned) {
+        std::vector<TTile*> visiting;
+        visiting.reserve(order.size());
+        for (int32_t number : order) visiting.push_back(&cellAt(number));
+        PrunedTileMatcher(tiles, shape, useLimit, options.threads).Match(visiting, matched);
+    } else {
+        std::optional<FastTileMatcher> matcher;
+        if (!options.plainLoop && !order.empty())
+            matcher.emplace(tiles, shape, useLimit, options.threads, options.kernel);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            TTile& cell = cellAt(order[i]);
+            if (matcher) {
+                matcher->Match(cell);
+            } else {
+                FindBestTile(tiles, cell, useLimit, shape);
+            }
+            matched(i);
+        }
+    }
+    progress.End();
+}
+
+}  // namespace pixadra

@@ -1,0 +1,59 @@
+#pragma once
+// Matching: every cell of the grid gets the loaded tile whose colour signature is closest to
+// its own, under a limit on how often one tile may be used, visiting the cells in random order.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "engine/matching/MatchingKernel.h"
+#include "engine/session/CellGrid.h"
+#include "engine/session/LoadedTiles.h"
+#include "imaging/TileShape.h"
+#include "support/Progress.h"
+
+namespace pixadra {
+
+struct Session;
+
+// Distance of two 0x00BBGGRR colours: the square root of the exact integer sum of the squared
+// channel differences.
+double ColorDistance(uint32_t color1, uint32_t color2);
+
+// Colour of sub-cell (column c, row r) of a signature as 0x00BBGGRR, from the low bytes.
+uint32_t SignatureColor(const ColorSignature& signature, int c, int r);
+
+// The plain loop over the loaded tiles: the tile with the smallest sum of the 16 sub-cell
+// distances among those whose UseCount is below useLimit (ties: the lowest index), copied into
+// the cell, whose Found says whether one was left; the chosen tile's UseCount is raised.
+// Empty entries are skipped.
+void FindBestTile(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShape shape);
+
+// The searches besides the plain loop; all choose the same tiles.
+enum class MatchingSearch {
+    Automatic,  // Pruned from kPrunedSearchMinTiles loaded tiles on, Scan below
+    Scan,       // every tile compared, in SIMD blocks (FastTileMatcher)
+    Pruned,     // skips the tiles that a lower bound proves unable to win (PrunedTileMatcher)
+};
+
+// Where the pruned search beats the scan with photograph-like signatures (they break even near
+// 500 tiles). Signatures of a few random colours, whose bounds prove little, make it take about
+// 2.5 times as long as the scan, so it starts a little later.
+inline constexpr std::size_t kPrunedSearchMinTiles = 1000;
+
+struct MatchingOptions {
+    std::optional<uint64_t> seed;  // without one the order is seeded from the clock
+    bool plainLoop = false;        // FindBestTile for every cell instead of the fast path
+    int threads = 0;               // 0: chosen from the machine and the number of tiles
+    MatchingKernel kernel = MatchingKernel::Automatic;  // of the scan
+    MatchingSearch search = MatchingSearch::Automatic;
+};
+
+// Matches every cell of the session's grid against its tiles in the order of MatchingOrder.
+// The label (given alone or with the bar) shows "FindTiles" with the highest tile index; the
+// bar runs 1..100 over the cells.
+void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progress& progress = {},
+               std::optional<uint64_t> seed = std::nullopt);
+void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progress& progress,
+               const MatchingOptions& options);
+
+}  // namespace pixadra

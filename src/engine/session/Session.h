@@ -1,0 +1,29 @@
+#pragma once
+// One user's work with the engine, passed to its procedures as a connection is to a database
+// library's: the tiles loaded, the mosaic's cell grid, the sources list read last, how to speak
+// to the user, the largest picture it reads, and the cancel flag. The wizard and the command
+// line each own one; a test makes a fresh one per case. Nothing an engine call depends on is
+// hidden elsewhere in the process.
+#include <atomic>
+
+#include "engine/session/CellGrid.h"
+#include "engine/session/LoadedTiles.h"
+#include "engine/session/SourcesCache.h"
+#include "imaging/PictureCeiling.h"
+#include "support/Messages.h"
+
+namespace pixadra {
+
+struct Session {
+    Messages messages;
+    LoadedTileList tiles;
+    CellGrid grid;  // replaced by every analysis
+    SourcesCache sources;
+    // The most pixels a picture read by the session's work may claim (pixadra-cli --max-pixels).
+    int64_t pictureCeiling = kDefaultPictureCeiling;
+    // Set by "Abbrechen", by closing the window and by Ctrl-C in the command line; read by the
+    // picture-adding loop before each picture. Atomic: a signal handler sets it.
+    std::atomic<bool> cancel{false};
+};
+
+}  // namespace pixadra

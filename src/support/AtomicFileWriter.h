@@ -1,0 +1,59 @@
+#pragma once
+// Whole files that replace their target only when complete: a failure or a killed process
+// never leaves a damaged file where a good one stood.
+#include <cstddef>
+#include <string>
+
+#include "support/ByteSink.h"
+#include "support/File.h"
+
+namespace pixadra {
+
+// Writes a new whole file so that the target is replaced only by complete bytes and a killed
+// process leaves nothing behind. The bytes go to an unnamed temporary file in the target's
+// folder (O_TMPFILE), which gets a name only when it is complete; where the file system has no
+// unnamed files, to a hidden ".NAME.tmp-PID-XXXXXXXX" beside the target, and every writer first
+// removes such files of processes that are gone. Without Commit() (an error on the way) the
+// temporary file disappears and the target stays as it was.
+class AtomicFileWriter : public ByteSink {
+  public:
+    // Where the bytes wait until they are complete.
+    enum class Temporary {
+        UnnamedWherePossible,  // an unnamed file, or a hidden one where the file system has none
+        Hidden,                // always a hidden file (tests take the path of those file systems)
+    };
+
+    // Throws FileError naming the target when no temporary file can be created beside it.
+    explicit AtomicFileWriter(const std::string& target,
+                              Temporary temporary = Temporary::UnnamedWherePossible);
+    ~AtomicFileWriter() override;
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    void Write(const void* data, std::size_t size) override;
+    // Flushes the bytes to disk and gives them their hidden name beside the target; the target
+    // is not touched, so several files can be made complete before any of them is published.
+    void Complete();
+    // Renames the completed file over the target (completing it first when needed).
+    void Publish();
+    // Complete() and Publish(); a new target is linked into place without a hidden name.
+    void Commit();
+    bool Unnamed() const { return unnamed_; }  // an O_TMPFILE file (so far without a name)
+
+  private:
+    void Flush();
+    int LinkAs(const std::string& path);  // 0, or the errno of linkat
+
+    std::string target_;
+    std::string tempPath_;  // the hidden name, once there is one
+    File file_;
+    bool unnamed_ = false;
+    bool flushed_ = false;
+    bool completed_ = false;
+    bool committed_ = false;
+};
+
+// Writes a whole file in one go through AtomicFileWriter.
+void WriteWholeFileAtomically(const std::string& path, const void* data, std::size_t size);
+
+}  // namespace pixadra
