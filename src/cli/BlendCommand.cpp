@@ -13,7 +13,6 @@
 #include "imaging/Bitmap.h"
 #include "imaging/PictureLoader.h"
 #include "support/Dialogs.h"
-#include "support/Language.h"
 
 namespace pixadra::cli {
 namespace {
@@ -33,8 +32,7 @@ int RunBlend(Session& session, const ParsedArguments& args) {
     Bitmap result;
     CrossFadeFailure failure;
     if (!CrossFadeTheBitmaps(mosaic, input, tiles, shape, factor, result, &failure, session.pictureCeiling)) {
-        ShowLanguageDialog(session.messages, CrossFadeFailureText(session.messages, failure),
-                           DialogKind::Error, DialogButtons::Ok);
+        ShowCrossFadeFailure(session.messages, failure);
         if (!failure.picture.message.empty()) {
             std::fprintf(stderr, "pixadra-cli: %s\n", PictureRefusal(failure.picture).c_str());
         }

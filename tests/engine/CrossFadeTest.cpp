@@ -14,7 +14,7 @@
 #include "imaging/JpegEncoder.h"
 #include "imaging/PictureCeiling.h"
 #include "imaging/Resampling.h"
-#include "support/Language.h"
+#include "support/Dialogs.h"
 
 namespace pixadra {
 namespace {
@@ -118,6 +118,19 @@ TEST_F(CrossFadeTest, FailsWhenAPictureIsMissingOrTheGridIsEmpty) {
     EXPECT_FALSE(CrossFadeTheBitmaps(mosaicPath_, inputPath_, 117, TileShape::Square, 50, result));
 }
 
+// The word of the error dialog that the failure shows, as "Section/Key(argument, ...)".
+std::string ShownFor(const CrossFadeFailure& failure) {
+    testing::TestSession session;
+    testing::ScriptedDialogs dialogs{session.messages};
+    ShowCrossFadeFailure(session.messages, failure);
+    if (dialogs.requests.size() != 1 || dialogs.requests[0].kind != DialogKind::Error)
+        return "no error dialog";
+    const LanguageText& word = dialogs.requests[0].source;
+    std::string shown = word.section + "/" + word.key + "(";
+    for (std::size_t i = 0; i < word.arguments.size(); ++i) shown += (i > 0 ? ", " : "") + word.arguments[i];
+    return shown + ")";
+}
+
 // A BMP of `bits` per pixel and `compression` whose pixel data is `data` (a palette of 256 grey
 // entries below 16 bits): enough for the reader, whatever the data says.
 std::string BmpFile(int width, int height, int bits, int compression, const std::string& data) {
@@ -185,12 +198,10 @@ TEST_F(CrossFadeTest, RefusesAMosaicFileItCannotWriteBackOrThatIsThePicture) {
     CrossFadeFailure failure;
     failure.kind = Kind::NotAMosaic;
     failure.mosaicPath = "p.jpg";
-    EXPECT_EQ(CrossFadeFailureText(testing::ProgramWords(), failure),
-              FormatLanguageWord(testing::ProgramWords(), "Messages", "NotAMosaic", {"p.jpg"}));
+    EXPECT_EQ(ShownFor(failure), "Messages/NotAMosaic(p.jpg)");
     failure.kind = Kind::MosaicIsPicture;
     failure.inputPath = "p.jpg";
-    EXPECT_EQ(CrossFadeFailureText(testing::ProgramWords(), failure),
-              FormatLanguageWord(testing::ProgramWords(), "Messages", "MosaicIsPicture", {"p.jpg", "p.jpg"}));
+    EXPECT_EQ(ShownFor(failure), "Messages/MosaicIsPicture(p.jpg, p.jpg)");
 }
 
 // A mosaic is known by its content: under another name it is read and written back as the BMP
@@ -230,10 +241,9 @@ TEST_F(CrossFadeTest, RefusesATileCountOrShapeTheMosaicWasNotRenderedWith) {
         if (c.matches) continue;
         const GridSize grid = CalcTileGrid(1000, 700, c.tiles, c.shape);
         EXPECT_EQ(failure.kind, CrossFadeFailure::Kind::GridMismatch);
-        EXPECT_EQ(CrossFadeFailureText(testing::ProgramWords(), failure),
-                  FormatLanguageWord(testing::ProgramWords(), "Messages", "MosaicDoesNotMatchTiles",
-                                     {mosaicPath_, "240", "180", std::to_string(c.tiles),
-                                      std::to_string(grid.Columns), std::to_string(grid.Rows)}))
+        EXPECT_EQ(ShownFor(failure), "Messages/MosaicDoesNotMatchTiles(" + mosaicPath_ + ", 240, 180, " +
+                                         std::to_string(c.tiles) + ", " + std::to_string(grid.Columns) +
+                                         ", " + std::to_string(grid.Rows) + ")")
             << c.tiles << " " << c.shape;
     }
 }

@@ -8,8 +8,8 @@
 #include "imaging/PictureFailureWords.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
+#include "support/Dialogs.h"
 #include "support/FileSystem.h"
-#include "support/Language.h"
 
 namespace pixadra {
 namespace {
@@ -106,26 +106,29 @@ bool CrossFadeTheBitmaps(const std::string& mosaicPath, const std::string& input
     }
 }
 
-std::string CrossFadeFailureText(const Messages& messages, const CrossFadeFailure& failure) {
+void ShowCrossFadeFailure(const Messages& messages, const CrossFadeFailure& failure) {
+    LanguageText message = MessageText("CanNotBlend");
+    std::string postscript;
     switch (failure.kind) {
         case Kind::NotAMosaic:
-            return FormatLanguageWord(messages, "Messages", "NotAMosaic", {failure.mosaicPath});
+            message = MessageText("NotAMosaic", {failure.mosaicPath});
+            break;
         case Kind::MosaicIsPicture:
-            return FormatLanguageWord(messages, "Messages", "MosaicIsPicture",
-                                      {failure.mosaicPath, failure.inputPath});
+            message = MessageText("MosaicIsPicture", {failure.mosaicPath, failure.inputPath});
+            break;
         case Kind::GridMismatch:
-            return FormatLanguageWord(
-                messages, "Messages", "MosaicDoesNotMatchTiles",
-                {failure.mosaicPath, std::to_string(failure.mosaicWidth),
-                 std::to_string(failure.mosaicHeight), std::to_string(failure.tileCount),
-                 std::to_string(failure.columns), std::to_string(failure.rows)});
+            message = MessageText("MosaicDoesNotMatchTiles",
+                                  {failure.mosaicPath, std::to_string(failure.mosaicWidth),
+                                   std::to_string(failure.mosaicHeight), std::to_string(failure.tileCount),
+                                   std::to_string(failure.columns), std::to_string(failure.rows)});
+            break;
         case Kind::PictureLoad:
-            return WithPictureFailure(messages, GetLanguageWord(messages, "Messages", "CanNotBlend"),
-                                      failure.picture);
+            postscript = PictureFailurePostscript(messages, failure.picture);
+            break;
         case Kind::Failed:
             break;
     }
-    return GetLanguageWord(messages, "Messages", "CanNotBlend");
+    ShowLanguageDialog(messages, message, DialogKind::Error, DialogButtons::Ok, postscript);
 }
 
 }  // namespace pixadra

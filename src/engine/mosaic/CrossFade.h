@@ -48,8 +48,8 @@ bool CrossFadeTheBitmaps(const std::string& mosaicPath, const std::string& input
                          TileShape shape, int blendPercent, Bitmap& result,
                          CrossFadeFailure* failure = nullptr, int64_t ceiling = kDefaultPictureCeiling);
 
-// The text of the error dialog for a failed cross-fade: "CanNotBlend", ending with why a picture
-// did not load when that was the failure, or the message of the refusal.
-std::string CrossFadeFailureText(const Messages& messages, const CrossFadeFailure& failure);
+// Shows why a cross-fade failed in an error dialog with OK: "CanNotBlend", ending with why a
+// picture did not load when that was the failure, or the message of the refusal.
+void ShowCrossFadeFailure(const Messages& messages, const CrossFadeFailure& failure);
 
 }  // namespace pixadra

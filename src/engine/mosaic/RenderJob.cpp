@@ -19,7 +19,6 @@
 #include "support/Dialogs.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
-#include "support/Language.h"
 #include "support/PathNames.h"
 #include "support/Rounding.h"
 #include "support/SystemInfo.h"
@@ -31,15 +30,14 @@ namespace {
 // An information with OK; a refused picture's message ends with why it did not load.
 void Inform(const Messages& messages, const std::string& key, const std::vector<std::string>& args,
             const PictureLoadFailure& failure = {}) {
-    ShowLanguageDialog(
-        messages, WithPictureFailure(messages, FormatLanguageWord(messages, "Messages", key, args), failure),
-        DialogKind::Information, DialogButtons::Ok);
+    ShowLanguageDialog(messages, MessageText(key, args), DialogKind::Information, DialogButtons::Ok,
+                       PictureFailurePostscript(messages, failure));
 }
 
 bool WarningAnsweredNo(const Messages& messages, const std::string& key,
                        const std::vector<std::string>& args) {
-    return ShowLanguageDialog(messages, FormatLanguageWord(messages, "Messages", key, args),
-                              DialogKind::Warning, DialogButtons::YesNo) == ModalResult::No;
+    return ShowLanguageDialog(messages, MessageText(key, args), DialogKind::Warning, DialogButtons::YesNo) ==
+           ModalResult::No;
 }
 
 // The product in 64 bits, held at the largest value where it would not fit.
@@ -75,8 +73,9 @@ std::string Kilobytes(int64_t bytes) {
 
 }  // namespace
 
-RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImage* preview,
-                           const Progress& progress) {
+RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
+                          const Progress& progress) {
+    const RenderResult declined{RenderOutcome::Declined, request.outputPath};
     if (request.useLimit < 1)
         throw PixadraError("The use limit of a tile must be at least 1, not " +
                            std::to_string(request.useLimit));
@@ -91,26 +90,26 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
     // Without a database every cell would stay white and overwrite a good mosaic.
     if (request.databaseNames.empty()) {
         Inform(session.messages, "NoDataBaseChoosen", {});
-        return RenderOutcome::Declined;
+        return declined;
     }
     const std::string outputPath = MosaicFileName(request.outputPath);
     if (SameFile(outputPath, request.inputPath)) {
         Inform(session.messages, "OutputIsPicture", {outputPath, request.inputPath});
-        return RenderOutcome::Declined;
+        return declined;
     }
     const std::string tablePath = outputPath + ".source.csv";
     for (const std::string& path : {outputPath, tablePath}) {
         if (path == tablePath && !request.sourcesTable) continue;
         if (const std::string reason = WhyNotWritable(path); !reason.empty()) {
             Inform(session.messages, "CanNotWriteMosaic", {path, reason});
-            return RenderOutcome::Declined;
+            return declined;
         }
     }
     Bitmap picture;
     PictureLoadFailure failure;
     if (!LoadPicture(request.inputPath, picture, &failure, session.pictureCeiling)) {
         Inform(session.messages, "CanNotRenderPicture", {request.inputPath}, failure);
-        return RenderOutcome::Declined;
+        return declined;
     }
     // Callers that recorded no size get the picture's own.
     const int64_t recordedWidth = request.inputWidth > 0 ? request.inputWidth : picture.Width();
@@ -125,7 +124,7 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
                {std::to_string(recordedEmpty ? recordedWidth : picture.Width()),
                 std::to_string(recordedEmpty ? recordedHeight : picture.Height()),
                 std::to_string(request.tileCount)});
-        return RenderOutcome::Declined;
+        return declined;
     }
     const int64_t mosaicWidth = int64_t{cells.Columns} * tile.width;
     const int64_t mosaicHeight = int64_t{cells.Rows} * tile.height;
@@ -133,7 +132,7 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
         TBigBmp::CheckSize(mosaicWidth, mosaicHeight);
     } catch (const SizeError&) {
         InformTooLarge(session.messages, mosaicWidth, mosaicHeight);
-        return RenderOutcome::Declined;
+        return declined;
     }
 
     const int64_t need =
@@ -141,7 +140,7 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
     const int64_t available = request.availableMemory ? request.availableMemory() : AvailableMemory();
     if (available - need <= 0 &&
         WarningAnsweredNo(session.messages, "NotEnoughMemory", {Kilobytes(available), Kilobytes(need)}))
-        return RenderOutcome::Declined;
+        return declined;
 
     session.tiles.clear();
     for (const std::string& name : request.databaseNames)
@@ -151,21 +150,20 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
     const int64_t rounds = RoundHalfEven(static_cast<long double>(request.tileCount) / request.useLimit);
     if (rounds >= loaded &&
         WarningAnsweredNo(session.messages, "MoreTilesAsInDatabase", {std::to_string(loaded - 1)}))
-        return RenderOutcome::Declined;
+        return declined;
 
     AnalysePicture(session, picture, request.tileCount, request.shape, progress);
     picture = Bitmap();  // not needed any more; the mosaic needs the memory
     FindTiles(session, request.useLimit, request.shape, progress,
               request.hasSeed ? std::optional<uint64_t>(request.seed) : std::nullopt);
 
-    request.outputPath = outputPath;
     // The mosaic and its table are both written in full beside their targets before either
     // replaces an earlier file, so a failure leaves the earlier pair as it was.
     std::unique_ptr<AtomicFileWriter> mosaicFile;
     std::unique_ptr<TBigBmp> mosaic = ComposeMosaic(
         session, targetArea, request.shape, request.databaseFolder,
         [&](const TBigBmp& composed) {
-            mosaicFile = std::make_unique<AtomicFileWriter>(request.outputPath);
+            mosaicFile = std::make_unique<AtomicFileWriter>(outputPath);
             composed.SaveToStream(*mosaicFile);
             mosaicFile->Complete();
         },
@@ -177,18 +175,16 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
         preview == nullptr || FitMosaicIntoBox(*mosaic, fitted, preview->Width(), preview->Height());
     mosaic.reset();
     std::unique_ptr<AtomicFileWriter> tableFile;
-    if (request.sourcesTable)
-        tableFile = WriteSourcesTableBeside(session, request.outputPath + ".source.csv", progress);
+    if (request.sourcesTable) tableFile = WriteSourcesTableBeside(session, tablePath, progress);
     ReplaceMosaicAndTable(*mosaicFile, tableFile.get(), tablePath, request.rename);
 
     if (!fits) {
-        ShowLanguageDialog(session.messages,
-                           GetLanguageWord(session.messages, "Messages", "CanNotOpenDonePicture"),
-                           DialogKind::Error, DialogButtons::Ok);
-        return RenderOutcome::Unreadable;
+        ShowLanguageDialog(session.messages, MessageText("CanNotOpenDonePicture"), DialogKind::Error,
+                           DialogButtons::Ok);
+        return {RenderOutcome::Unreadable, outputPath};
     }
     if (preview != nullptr) preview->Show(fitted);
-    return RenderOutcome::Previewed;
+    return {RenderOutcome::Previewed, outputPath};
 }
 
 }  // namespace pixadra

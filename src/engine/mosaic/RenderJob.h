@@ -19,11 +19,18 @@ struct Session;
 
 enum class RenderOutcome { Previewed, Unreadable, Declined };
 
+struct RenderResult {
+    RenderOutcome outcome = RenderOutcome::Declined;
+    // The mosaic's file: the requested name, with ".bmp" appended unless it ends in it
+    // (case-insensitive); the requested name as it is when the job declined.
+    std::string outputPath;
+};
+
 struct RenderRequest {
     std::string inputPath;
     int32_t inputWidth = 0;  // recorded when the picture was chosen
     int32_t inputHeight = 0;
-    std::string outputPath;      // ".bmp" is appended unless the name ends in it (case-insensitive)
+    std::string outputPath;      // the mosaic's name as chosen; the result gives its final form
     std::string databaseFolder;  // ends in "/"
     std::vector<std::string> databaseNames;
     int32_t tileCount = 1000;
@@ -42,19 +49,19 @@ struct RenderRequest {
     FileRenamer rename = File::TryRename;
 };
 
-// Runs the job. The warnings (memory, tile supply) are asked through ShowLanguageDialog;
-// request.outputPath is updated to the final name. Declined, after an information message and
-// before the picture is read, a database loaded or a file written, when no database is given,
-// when the output (or the sources table, when one is wanted) is the input picture under any
-// name or cannot be written there, when the input picture no longer loads, when the grid would
-// have no cell, or when the mosaic's pixel block or file would not fit their 32-bit fields.
-// The mosaic and its sources table replace earlier files only when both are written, and
-// together: the table on disk always describes the mosaic on disk or is absent (a render
-// without a table removes an earlier one). The preview is made from the mosaic in memory
-// (nothing is read back); Unreadable, after an error message, when it cannot be fitted into the
-// preview. Errors are thrown (FileError, DecodeError, SizeError, ...). Memory: the mosaic's
-// block (4 bytes a pixel) and a tile in flight per core.
-RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImage* preview,
-                           const Progress& progress = {});
+// Runs the job and says how it ended and under which name the mosaic was written. The warnings
+// (memory, tile supply) are asked through ShowLanguageDialog. Declined, after an information
+// message and before the picture is read, a database loaded or a file written, when no database
+// is given, when the output (or the sources table, when one is wanted) is the input picture
+// under any name or cannot be written there, when the input picture no longer loads, when the
+// grid would have no cell, or when the mosaic's pixel block or file would not fit their 32-bit
+// fields. The mosaic and its sources table replace earlier files only when both are written, and
+// together: the table on disk always describes the mosaic on disk or is absent (a render without
+// a table removes an earlier one). The preview is made from the mosaic in memory (nothing is
+// read back); Unreadable, after an error message, when it cannot be fitted into the preview.
+// Errors are thrown (FileError, DecodeError, SizeError, ...). Memory: the mosaic's block (4 bytes
+// a pixel) and a tile in flight per core.
+RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
+                          const Progress& progress = {});
 
 }  // namespace pixadra
