@@ -8,9 +8,9 @@
 #include "cli/PictureCeilingOption.h"
 #include "cli/TileShape.h"
 #include "engine/mosaic/CrossFade.h"
+#include "engine/mosaic/MosaicFile.h"
 #include "engine/session/Session.h"
 #include "imaging/Bitmap.h"
-#include "imaging/BmpWriter.h"
 #include "imaging/PictureLoader.h"
 #include "support/Dialogs.h"
 
@@ -30,12 +30,11 @@ int RunBlend(Session& session, const ParsedArguments& args) {
 
     Console console(session.messages, args.Has("quiet"), false);
     Bitmap result;
-    PictureLoadFailure failure;
+    CrossFadeFailure failure;
     if (!CrossFadeTheBitmaps(mosaic, input, tiles, shape, factor, result, &failure, session.pictureCeiling)) {
-        ShowLanguageDialog(session.messages, MessageText("CanNotBlend"), DialogKind::Error,
-                           DialogButtons::Ok);
-        if (!failure.message.empty()) {
-            std::fprintf(stderr, "pixadra-cli: %s\n", PictureRefusal(failure).c_str());
+        ShowCrossFadeFailure(session.messages, failure);
+        if (!failure.picture.message.empty()) {
+            std::fprintf(stderr, "pixadra-cli: %s\n", PictureRefusal(failure.picture).c_str());
         }
         std::fprintf(stderr,
                      "pixadra-cli: cannot cross-fade the mosaic \"%s\" with the picture \"%s\"; the mosaic "
@@ -43,8 +42,9 @@ int RunBlend(Session& session, const ParsedArguments& args) {
                      mosaic.c_str(), input.c_str());
         return kExitError;
     }
-    // Written beside the mosaic and renamed over it: a failed save leaves the mosaic as it was.
-    SaveBitmapAsBmp(result, mosaic);
+    // In the mosaic's own format, written beside it and renamed over it: a failed save leaves
+    // the mosaic as it was.
+    SaveMosaicOver(result, mosaic);
     return kExitDone;
 }
 
@@ -58,7 +58,9 @@ const Command& BlendCommand() {
         "\n"
         "Lays PICTURE over the mosaic FILE with PERCENT opacity (0 keeps the mosaic, 100 gives the\n"
         "picture alone) and saves the result over FILE. PICTURE is cut to the area that the mosaic's\n"
-        "cells cover, so --tiles and --shape must be those the mosaic was rendered with.\n"
+        "cells cover, so --tiles and --shape must be those the mosaic was rendered with; a mosaic\n"
+        "whose size does not fit them is refused. FILE must be a mosaic as render writes it (an\n"
+        "uncompressed 24-bit BMP) and not PICTURE itself; anything else is refused and left as it is.\n"
         "\n"
         "Options:\n"
         "  --input PICTURE    the picture the mosaic was rendered from\n"

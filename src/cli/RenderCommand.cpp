@@ -8,6 +8,7 @@
 #include "cli/Console.h"
 #include "cli/DatabaseLookup.h"
 #include "cli/ExitStatus.h"
+#include "cli/LineEscaping.h"
 #include "cli/PictureCeilingOption.h"
 #include "cli/TileShape.h"
 #include "engine/mosaic/RenderJob.h"
@@ -77,7 +78,7 @@ int RunRender(Session& session, const ParsedArguments& args) {
         std::fputs("pixadra-cli: nothing was rendered\n", stderr);
         return kExitError;
     }
-    std::printf("%s\n", result.outputPath.c_str());
+    std::printf("%s\n", EscapeForOneLine(result.outputPath).c_str());
     return kExitDone;
 }
 
@@ -92,7 +93,11 @@ const Command& RenderCommand() {
         "\n"
         "Cuts PICTURE into about --tiles cells, gives every cell the closest tile of the databases\n"
         "(loaded in the order of --use), and writes the mosaic as an uncompressed 24-bit BMP. \".bmp\"\n"
-        "is appended to FILE unless it ends in it; the final name is printed on standard output.\n"
+        "is appended to FILE unless it ends in it; the final name is printed on standard output, on\n"
+        "one line as list prints names (a line break as \"\\n\", a backslash as \"\\\\\").\n"
+        "An output that is PICTURE itself (by any name) or cannot be written is refused before any\n"
+        "work. The mosaic and its table replace earlier ones together, so without --sources-table an\n"
+        "earlier FILE.source.csv is removed.\n"
         "\n"
         "Options:\n"
         "  --databases DIR     folder of the tile databases\n"

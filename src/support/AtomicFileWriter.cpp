@@ -35,11 +35,6 @@ std::string OpenableFolder(const std::string& target) {
     return folder.empty() ? "./" : folder;
 }
 
-std::string HiddenTempPath(const std::string& target) {
-    return FolderOf(target) + "." + FileNameOf(target) + kTempMarker + std::to_string(::getpid()) + "-" +
-           RandomSuffix();
-}
-
 // The process that made a hidden temporary ".NAME.tmp-PID-XXXXXXXX", or 0 for any other name.
 pid_t TemporaryOwner(const std::string& name) {
     if (name.size() < 2 || name[0] != '.') return 0;
@@ -93,6 +88,24 @@ void RemoveStaleTemporaries(const std::string& folder) {
 
 }  // namespace
 
+std::string HiddenTemporaryPath(const std::string& target) {
+    return FolderOf(target) + "." + FileNameOf(target) + kTempMarker + std::to_string(::getpid()) + "-" +
+           RandomSuffix();
+}
+
+std::string WhyNotWritable(const std::string& target) {
+    if (FolderExists(target)) return std::strerror(EISDIR);
+    if (File::TryCreateUnnamed(OpenableFolder(target)).IsOpen()) return "";
+    // Where the file system has no unnamed files, a hidden one is made and removed again.
+    int error = 0;
+    const std::string probe = HiddenTemporaryPath(target);
+    if (File::TryCreateNew(probe, error).IsOpen()) {
+        ::unlink(probe.c_str());
+        return "";
+    }
+    return std::strerror(error);
+}
+
 AtomicFileWriter::AtomicFileWriter(const std::string& target, Temporary temporary) : target_(target) {
     const std::string folder = OpenableFolder(target);
     RemoveStaleTemporaries(folder);
@@ -102,7 +115,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target, Temporary temporar
     }
     int error = 0;
     for (int attempt = 0; attempt < 16 && !file_.IsOpen(); ++attempt) {
-        tempPath_ = HiddenTempPath(target);
+        tempPath_ = HiddenTemporaryPath(target);
         file_ = File::TryCreateNew(tempPath_, error);
         if (!file_.IsOpen() && error != EEXIST) break;
     }
@@ -140,7 +153,7 @@ void AtomicFileWriter::Complete() {
     if (completed_) return;
     Flush();
     for (int attempt = 0; unnamed_; ++attempt) {
-        tempPath_ = HiddenTempPath(target_);
+        tempPath_ = HiddenTemporaryPath(target_);
         const int error = LinkAs(tempPath_);
         if (error != 0 && (error != EEXIST || attempt >= 15)) {
             tempPath_.clear();
@@ -151,12 +164,18 @@ void AtomicFileWriter::Complete() {
 }
 
 void AtomicFileWriter::Publish() {
-    if (committed_) return;
+    if (const int error = TryPublish(File::TryRename); error != 0)
+        throw SystemFileError("Cannot write \"" + target_ + "\": " + std::strerror(error), error);
+}
+
+int AtomicFileWriter::TryPublish(const FileRenamer& rename) {
+    if (committed_) return 0;
     Complete();
-    File::Rename(tempPath_, target_);
+    if (const int error = rename(tempPath_, target_); error != 0) return error;
     committed_ = true;
     tempPath_.clear();
     file_.Close();  // the bytes are on disk already; closing releases the lock
+    return 0;
 }
 
 void AtomicFileWriter::Commit() {

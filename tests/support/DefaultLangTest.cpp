@@ -47,6 +47,9 @@ const NeededWord kNeededWords[] = {
     {"Messages", "MoreTilesAsInDatabase", 1},  // the highest tile index
     {"Messages", "CanNotOpenDonePicture", 0},
     {"Messages", "CanNotBlend", 0},
+    {"Messages", "NotAMosaic", 1},               // the mosaic's file
+    {"Messages", "MosaicIsPicture", 2},          // the mosaic's file, the picture's
+    {"Messages", "MosaicDoesNotMatchTiles", 6},  // file, width, height, tile count, columns, rows
     {"Messages", "CanNotGrab", 0},
     {"Messages", "ConfirmDatabaseDel", 1},      // the database name
     {"Messages", "OldDataBases", 1},            // the list of old databases
@@ -54,6 +57,9 @@ const NeededWord kNeededWords[] = {
     {"Messages", "CanNotRenderPicture", 1},     // the picture's path
     {"Messages", "TooManyTilesForPicture", 3},  // picture width, height, tile count
     {"Messages", "MosaicTooLarge", 2},          // mosaic width and height
+    {"Messages", "MosaicBlockTooLarge", 4},     // mosaic width and height, block bytes, most bytes
+    {"Messages", "OutputIsPicture", 2},         // the mosaic's file, the picture's
+    {"Messages", "CanNotWriteMosaic", 2},       // the file, the system's reason
     {"Messages", "DamagedDataBase", 1},         // the database name
     {"Messages", "DamagedDataBases", 1},        // the list of damaged databases
     {"Messages", "DamagedTile", 4},             // tile number, file name, database, reason

@@ -10,6 +10,7 @@
 #include "engine/mosaic/BigBmp.h"
 #include "engine/mosaic/Composition.h"
 #include "engine/mosaic/MosaicPreview.h"
+#include "engine/mosaic/MosaicReplacement.h"
 #include "engine/mosaic/SourcesTable.h"
 #include "engine/session/Session.h"
 #include "imaging/PictureFailureWords.h"
@@ -17,9 +18,12 @@
 #include "support/AtomicFileWriter.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
+#include "support/FileSystem.h"
 #include "support/PathNames.h"
 #include "support/Rounding.h"
 #include "support/SystemInfo.h"
+#include "support/Text.h"
+
 namespace pixadra {
 namespace {
 
@@ -43,6 +47,24 @@ int64_t SaturatedProduct(std::initializer_list<int64_t> factors) {
         if (__builtin_mul_overflow(product, factor, &product)) return std::numeric_limits<int64_t>::max();
     }
     return product;
+}
+
+// The output name with ".bmp" appended unless it ends in it (in any case).
+std::string MosaicFileName(const std::string& outputPath) {
+    return UpperExtension(outputPath) == ".BMP" ? outputPath : outputPath + ".bmp";
+}
+
+// Says which limit a mosaic of this size passes: nearly always its pixel block in memory (4
+// bytes a pixel), which is larger than the file (3 bytes a pixel and the rows' padding).
+void InformTooLarge(const Messages& messages, int64_t width, int64_t height) {
+    const int64_t block = SaturatedProduct({width, height, 4});
+    if (block <= TBigBmp::kMaxBytes) {
+        Inform(messages, "MosaicTooLarge", {std::to_string(width), std::to_string(height)});
+        return;
+    }
+    Inform(messages, "MosaicBlockTooLarge",
+           {std::to_string(width), std::to_string(height), GroupedNumber(block, messages.decimalSeparator),
+            GroupedNumber(TBigBmp::kMaxBytes, messages.decimalSeparator)});
 }
 
 std::string Kilobytes(int64_t bytes) {
@@ -70,6 +92,19 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
         Inform(session.messages, "NoDataBaseChoosen", {});
         return declined;
     }
+    const std::string outputPath = MosaicFileName(request.outputPath);
+    if (SameFile(outputPath, request.inputPath)) {
+        Inform(session.messages, "OutputIsPicture", {outputPath, request.inputPath});
+        return declined;
+    }
+    const std::string tablePath = outputPath + ".source.csv";
+    for (const std::string& path : {outputPath, tablePath}) {
+        if (path == tablePath && !request.sourcesTable) continue;
+        if (const std::string reason = WhyNotWritable(path); !reason.empty()) {
+            Inform(session.messages, "CanNotWriteMosaic", {path, reason});
+            return declined;
+        }
+    }
     Bitmap picture;
     PictureLoadFailure failure;
     if (!LoadPicture(request.inputPath, picture, &failure, session.pictureCeiling)) {
@@ -96,8 +131,7 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
     try {
         TBigBmp::CheckSize(mosaicWidth, mosaicHeight);
     } catch (const SizeError&) {
-        Inform(session.messages, "MosaicTooLarge",
-               {std::to_string(mosaicWidth), std::to_string(mosaicHeight)});
+        InformTooLarge(session.messages, mosaicWidth, mosaicHeight);
         return declined;
     }
 
@@ -123,11 +157,8 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
     FindTiles(session, request.useLimit, request.shape, progress,
               request.hasSeed ? std::optional<uint64_t>(request.seed) : std::nullopt);
 
-    std::string outputPath = request.outputPath;
-    if (UpperExtension(outputPath) != ".BMP") outputPath += ".bmp";
     // The mosaic and its table are both written in full beside their targets before either
-    // replaces an earlier file, so a failure leaves the earlier pair as it was. The table goes
-    // into place first: a mosaic is never left beside a table that does not belong to it.
+    // replaces an earlier file, so a failure leaves the earlier pair as it was.
     std::unique_ptr<AtomicFileWriter> mosaicFile;
     std::unique_ptr<TBigBmp> mosaic = ComposeMosaic(
         session, targetArea, request.shape, request.databaseFolder,
@@ -144,10 +175,8 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
         preview == nullptr || FitMosaicIntoBox(*mosaic, fitted, preview->Width(), preview->Height());
     mosaic.reset();
     std::unique_ptr<AtomicFileWriter> tableFile;
-    if (request.sourcesTable)
-        tableFile = WriteSourcesTableBeside(session, outputPath + ".source.csv", progress);
-    if (tableFile) tableFile->Publish();
-    mosaicFile->Publish();
+    if (request.sourcesTable) tableFile = WriteSourcesTableBeside(session, tablePath, progress);
+    ReplaceMosaicAndTable(*mosaicFile, tableFile.get(), tablePath, request.rename);
 
     if (!fits) {
         ShowLanguageDialog(session.messages, MessageText("CanNotOpenDonePicture"), DialogKind::Error,

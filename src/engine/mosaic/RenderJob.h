@@ -8,6 +8,8 @@
 
 #include "imaging/PreviewImage.h"
 #include "imaging/TileShape.h"
+#include "support/AtomicFileWriter.h"
+#include "support/File.h"
 #include "support/Progress.h"
 #include "support/SystemInfo.h"
 
@@ -42,17 +44,23 @@ struct RenderRequest {
     uint64_t seed = 0;
     // Where the memory check reads the available memory in bytes (tests fix the figure).
     std::function<int64_t()> availableMemory = AvailableMemory;
+    // The renames that put the mosaic and its table into place (tests make one fail, or end the
+    // process there).
+    FileRenamer rename = File::TryRename;
 };
 
 // Runs the job and says how it ended and under which name the mosaic was written. The warnings
-// (memory, tile supply) are asked through ShowLanguageDialog. Declined, after an information message and
-// before anything is loaded or written, when no database is given, when the input picture no
-// longer loads, when the grid would have no cell, or when the mosaic would not fit a BMP file's
-// 32-bit fields. The mosaic and its sources table replace earlier files only when both are
-// written. The preview is made from the mosaic in memory (nothing is read back); Unreadable,
-// after an error message, when it cannot be fitted into the preview. Errors are thrown
-// (FileError, DecodeError, SizeError, ...). Memory: the mosaic's block (4 bytes a pixel) and a
-// tile in flight per core.
+// (memory, tile supply) are asked through ShowLanguageDialog. Declined, after an information
+// message and before the picture is read, a database loaded or a file written, when no database
+// is given, when the output (or the sources table, when one is wanted) is the input picture
+// under any name or cannot be written there, when the input picture no longer loads, when the
+// grid would have no cell, or when the mosaic's pixel block or file would not fit their 32-bit
+// fields. The mosaic and its sources table replace earlier files only when both are written, and
+// together: the table on disk always describes the mosaic on disk or is absent (a render without
+// a table removes an earlier one). The preview is made from the mosaic in memory (nothing is
+// read back); Unreadable, after an error message, when it cannot be fitted into the preview.
+// Errors are thrown (FileError, DecodeError, SizeError, ...). Memory: the mosaic's block (4 bytes
+// a pixel) and a tile in flight per core.
 RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
                           const Progress& progress = {});
 

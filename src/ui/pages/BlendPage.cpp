@@ -3,9 +3,8 @@
 #include "Artwork.h"
 #include "PreviewView.h"
 #include "engine/mosaic/CrossFade.h"
+#include "engine/mosaic/MosaicFile.h"
 #include "engine/session/Session.h"
-#include "imaging/BmpWriter.h"
-#include "imaging/PictureFailureWords.h"
 #include "imaging/Resampling.h"
 #include "pages/OptionsPage.h"
 #include "support/Dialogs.h"
@@ -30,12 +29,13 @@ void BlendPage::Attach(Wizard& wizard, const OptionsPage& options) {
 std::optional<PageId> BlendPage::Next() {
     BusyScope busy(wizard());
     Bitmap result;
-    PictureLoadFailure failure;
+    CrossFadeFailure failure;
     if (CrossFadeIntoBitmap(result, failure)) {
-        // Written beside the mosaic and renamed over it: a failed save leaves it as it was.
-        SaveBitmapAsBmp(result, wizard().State().outputPath);
+        // In its own format, written beside it and renamed over it: a failed save leaves it as
+        // it was.
+        SaveMosaicOver(result, wizard().State().outputPath);
     } else {
-        CanNotBlend(failure);
+        ShowCrossFadeFailure(messages(), failure);
     }
     return PageId::Done;
 }
@@ -44,7 +44,7 @@ std::optional<PageId> BlendPage::Back() {
     return PageId::Options;
 }
 
-bool BlendPage::CrossFadeIntoBitmap(Bitmap& result, PictureLoadFailure& failure) const {
+bool BlendPage::CrossFadeIntoBitmap(Bitmap& result, CrossFadeFailure& failure) const {
     // Everything is read anew each time: the mosaic file, the picture and the values of the
     // last render (only a render leads to this page).
     const WizardState& state = wizard().State();
@@ -53,24 +53,18 @@ bool BlendPage::CrossFadeIntoBitmap(Bitmap& result, PictureLoadFailure& failure)
                                session().pictureCeiling);
 }
 
-// Ends with why the mosaic or the picture did not load, when that was the failure.
-void BlendPage::CanNotBlend(const PictureLoadFailure& failure) const {
-    ShowLanguageDialog(messages(), MessageText("CanNotBlend"), DialogKind::Error, DialogButtons::Ok,
-                       PictureFailurePostscript(messages(), failure));
-}
-
 void BlendPage::ShowPreview() {
     wizard().RunHandler([this] {
         BusyScope busy(wizard());
         PreviewView& preview = wizard().Preview();
         Bitmap result;
         Bitmap fitted;
-        PictureLoadFailure failure;
+        CrossFadeFailure failure;
         if (CrossFadeIntoBitmap(result, failure) &&
             FitIntoBox(result, fitted, preview.Width(), preview.Height())) {
             preview.Show(fitted);
         } else {
-            CanNotBlend(failure);
+            ShowCrossFadeFailure(messages(), failure);
         }
     });
 }

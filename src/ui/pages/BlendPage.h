@@ -15,7 +15,7 @@ namespace pixadra {
 
 class Bitmap;
 class OptionsPage;
-struct PictureLoadFailure;
+struct CrossFadeFailure;
 
 class BlendPage : public WizardPage {
     Q_OBJECT
@@ -41,9 +41,8 @@ class BlendPage : public WizardPage {
     QSlider& FactorSlider() const;
 
   private:
-    // False also when a picture does not load; `failure` then says why.
-    bool CrossFadeIntoBitmap(Bitmap& result, PictureLoadFailure& failure) const;
-    void CanNotBlend(const PictureLoadFailure& failure) const;
+    // False also when a picture does not load or the cross-fade is refused; `failure` then says why.
+    bool CrossFadeIntoBitmap(Bitmap& result, CrossFadeFailure& failure) const;
 
     std::unique_ptr<Ui::BlendPage> ui_;
     const OptionsPage* options_ = nullptr;
