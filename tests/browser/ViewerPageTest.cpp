@@ -1,11 +1,10 @@
 // The zoomable mosaic's page in a real browser: headless Chromium opens it straight from the
 // disk (file://), from a copy of the three parts in another folder, and its screenshot must show
 // the mosaic's colours where the picture has them.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -29,7 +28,8 @@ constexpr int kWindowWidth = 800, kWindowHeight = 600;
 // An address for a local file: each part of the path escaped.
 std::string FileUrl(const std::string& path) {
     std::string url = "file://";
-    for (const auto& part : std::filesystem::path(path).relative_path()) url += "/" + EscapeUrlSegment(part.string());
+    for (const auto& part : std::filesystem::path(path).relative_path())
+        url += "/" + EscapeUrlSegment(part.string());
     return url;
 }
 
@@ -38,16 +38,27 @@ std::string FileUrl(const std::string& path) {
 Bitmap Screenshot(const std::string& page, const TempFolder& work) {
     const std::string shot = work.File("shot.png");
     const std::vector<std::string> arguments = {
-        kChromium, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-        "--disable-background-networking", "--disable-component-update", "--disable-sync",
-        "--user-data-dir=" + work.File("profile"), "--allow-file-access-from-files", "--virtual-time-budget=5000",
-        "--screenshot=" + shot, "--window-size=" + std::to_string(kWindowWidth) + "," + std::to_string(kWindowHeight),
+        kChromium,
+        "--headless",
+        "--no-sandbox",
+        "--disable-gpu",
+        "--disable-quic",
+        "--no-first-run",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--user-data-dir=" + work.File("profile"),
+        "--allow-file-access-from-files",
+        "--virtual-time-budget=5000",
+        "--screenshot=" + shot,
+        "--window-size=" + std::to_string(kWindowWidth) + "," + std::to_string(kWindowHeight),
         FileUrl(page)};
     const pid_t child = ::fork();
     if (child == 0) {
         ::setpgid(0, 0);
         ::setenv("HOME", work.Path().c_str(), 1);  // the browser's own files stay in the test's folder
-        if (!std::freopen(work.File("chromium.log").c_str(), "w", stdout) || ::dup2(::fileno(stdout), 2) < 0) ::_exit(127);
+        if (!std::freopen(work.File("chromium.log").c_str(), "w", stdout) || ::dup2(::fileno(stdout), 2) < 0)
+            ::_exit(127);
         std::vector<char*> argv;
         for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
         argv.push_back(nullptr);
@@ -86,7 +97,8 @@ Colour MeanAround(const Bitmap& shot, int x, int y) {
 }
 
 TEST(ViewerPage, ShowsTheMosaicFromTheDiskAndFromACopy) {
-    if (!FileExists(kChromium)) GTEST_SKIP() << "needs Debian's chromium at " << kChromium << " (scripts/setup installs it)";
+    if (!FileExists(kChromium))
+        GTEST_SKIP() << "needs Debian's chromium at " << kChromium << " (scripts/setup installs it)";
     // Three bands, red, green and blue, of a 4:3 picture that the page fits into the 4:3 window.
     constexpr int kWidth = 640, kHeight = 480;
     const Colour bands[] = {{0, 0, 255}, {0, 200, 0}, {255, 0, 0}};

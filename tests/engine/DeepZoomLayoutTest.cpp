@@ -29,7 +29,11 @@ TEST(DeepZoomLayout, LevelsHalveDownToOnePixel) {
         {1, 300, 254, 1, 9, {{9, 1, 300, 1, 2}, {8, 1, 150, 1, 1}, {0, 1, 1, 1, 1}}},
         {254, 255, 254, 1, 8, {{8, 254, 255, 1, 2}, {7, 127, 128, 1, 1}}},
         {256, 256, 254, 1, 8, {{8, 256, 256, 2, 2}, {7, 128, 128, 1, 1}, {1, 2, 2, 1, 1}}},
-        {51200, 31800, 254, 1, 16,
+        {51200,
+         31800,
+         254,
+         1,
+         16,
          {{16, 51200, 31800, 202, 126}, {15, 25600, 15900, 101, 63}, {8, 200, 125, 1, 1}, {0, 1, 1, 1, 1}}},
         // A side that is no power of two rounds up at every level: ceil(1001 / 8) = 126.
         {1001, 7, 10, 0, 10, {{10, 1001, 7, 101, 1}, {7, 126, 1, 13, 1}, {1, 2, 1, 1, 1}}},
@@ -38,9 +42,12 @@ TEST(DeepZoomLayout, LevelsHalveDownToOnePixel) {
         const DeepZoomLayout layout(c.width, c.height, c.tileSize, c.overlap);
         EXPECT_EQ(layout.TopLevel(), c.topLevel) << c.width << " x " << c.height;
         for (const LevelCase& l : c.levels) {
-            EXPECT_EQ(layout.LevelWidth(l.level), l.width) << c.width << " x " << c.height << " level " << l.level;
-            EXPECT_EQ(layout.LevelHeight(l.level), l.height) << c.width << " x " << c.height << " level " << l.level;
-            EXPECT_EQ(layout.Columns(l.level), l.columns) << c.width << " x " << c.height << " level " << l.level;
+            EXPECT_EQ(layout.LevelWidth(l.level), l.width)
+                << c.width << " x " << c.height << " level " << l.level;
+            EXPECT_EQ(layout.LevelHeight(l.level), l.height)
+                << c.width << " x " << c.height << " level " << l.level;
+            EXPECT_EQ(layout.Columns(l.level), l.columns)
+                << c.width << " x " << c.height << " level " << l.level;
             EXPECT_EQ(layout.Rows(l.level), l.rows) << c.width << " x " << c.height << " level " << l.level;
         }
     }
@@ -76,8 +83,8 @@ TEST(DeepZoomLayout, TilesOverlapOnlyTowardsTheirNeighbours) {
 }
 
 TEST(DeepZoomLayout, RefusesSizesWithoutPixelsAndBadTiles) {
-    const int cases[][4] = {{0, 1, 254, 1}, {1, 0, 254, 1}, {-5, 10, 254, 1}, {10, 10, 0, 0}, {10, 10, 4, 5},
-                            {10, 10, 4, -1}};
+    const int cases[][4] = {{0, 1, 254, 1}, {1, 0, 254, 1}, {-5, 10, 254, 1},
+                            {10, 10, 0, 0}, {10, 10, 4, 5}, {10, 10, 4, -1}};
     for (const auto& c : cases) {
         EXPECT_THROW(DeepZoomLayout(c[0], c[1], c[2], c[3]), SizeError) << c[0] << " " << c[1] << " " << c[2];
     }
@@ -148,10 +155,12 @@ TEST(DeepZoomDescription, RefusesWhatIsNoPyramidOfJpegTiles) {
         {"<Image Format=\"jpg\" Overlap=\"1\" TileSize=\"254\"/>", "lacks the Image and Size"},
         {"<Image Format=\"png\" Overlap=\"1\" TileSize=\"254\"><Size Width=\"1\" Height=\"1\"/></Image>",
          "Format is \"png\""},
-        {"<Image Overlap=\"1\" TileSize=\"254\"><Size Width=\"1\" Height=\"1\"/></Image>", "Format is missing"},
+        {"<Image Overlap=\"1\" TileSize=\"254\"><Size Width=\"1\" Height=\"1\"/></Image>",
+         "Format is missing"},
         {"<Image Format=\"jpg\" Overlap=\"1\" TileSize=\"0\"><Size Width=\"1\" Height=\"1\"/></Image>",
          "TileSize is \"0\""},
-        {"<Image Format=\"jpg\" Overlap=\"1\" TileSize=\"254\"><Size Width=\"99999999999\" Height=\"1\"/></Image>",
+        {"<Image Format=\"jpg\" Overlap=\"1\" TileSize=\"254\"><Size Width=\"99999999999\" "
+         "Height=\"1\"/></Image>",
          "Width is \"99999999999\""},
         {"<Image Format=\"jpg\" Overlap=\"-1\" TileSize=\"254\"><Size Width=\"1\" Height=\"1\"/></Image>",
          "Overlap is \"-1\""},
@@ -159,7 +168,8 @@ TEST(DeepZoomDescription, RefusesWhatIsNoPyramidOfJpegTiles) {
          "cannot overlap"},
         {"<Image Format=\"jpg\" Overlap=\"1\" TileSize=\"254\"><Size Width=\"1x\" Height=\"1\"/></Image>",
          "Width is \"1x\""},
-        {"<Image Format=\"jpg\" Overlap=\"1\" TileSize=\"254\"><Size Height=\"1\"/></Image>", "Width is missing"},
+        {"<Image Format=\"jpg\" Overlap=\"1\" TileSize=\"254\"><Size Height=\"1\"/></Image>",
+         "Width is missing"},
     };
     for (const auto& [text, reason] : cases) {
         EXPECT_THAT([&] { ParseDeepZoomDescription(text, "bad.dzi"); },

@@ -21,7 +21,8 @@ std::map<std::string, std::string> FilesBelow(const std::string& folder) {
     std::map<std::string, std::string> files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
         if (entry.is_regular_file()) {
-            files[std::filesystem::relative(entry.path(), folder).string()] = testing::ReadFileText(entry.path());
+            files[std::filesystem::relative(entry.path(), folder).string()] =
+                testing::ReadFileText(entry.path());
         }
     }
     return files;
@@ -75,9 +76,9 @@ TEST(ViewerLibrary, IsFoundBesideTheProgramThenInItsShareFolder) {
     ASSERT_TRUE(CreateFolders(bin));
     EXPECT_EQ(ViewerLibraryCandidates(bin), (std::vector<std::string>{bin + "openseadragon/", share}));
     EXPECT_THAT([&] { FindViewerLibrary(bin); },
-                testing::ThrowsMessage<FileError>(testing::AllOf(
-                    testing::HasSubstr("\"" + bin + "openseadragon/\" nor \"" + share + "\""),
-                    testing::HasSubstr("openseadragon.min.js"))));
+                testing::ThrowsMessage<FileError>(
+                    testing::AllOf(testing::HasSubstr("\"" + bin + "openseadragon/\" nor \"" + share + "\""),
+                                   testing::HasSubstr("openseadragon.min.js"))));
     ASSERT_TRUE(CreateFolders(share));
     testing::WriteFile(share + "openseadragon.min.js", "installed");
     EXPECT_EQ(FindViewerLibrary(bin), share);

@@ -1,11 +1,10 @@
 // How a zoomable mosaic's three parts come into place: over nothing and over an old mosaic, a
 // kill or a failure at every step of publishing, and which leftovers a later writer settles.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 
@@ -87,9 +86,10 @@ TEST(DeepZoomStaging, AKillOrAFailureAtAnyStepLeavesOneWholeMosaic) {
         const std::vector<std::string> steps = PublishSteps(old, committed);
         for (const bool kill : {true, false}) {
             for (int stop = -1; stop < static_cast<int>(steps.size()); ++stop) {
-                const std::string where = (kill ? "killed " : "failing ") +
-                                          (stop < 0 ? std::string("before publishing") : "at \"" + steps[stop] + "\"") +
-                                          (old ? " over an old mosaic" : " into an empty folder");
+                const std::string where =
+                    (kill ? "killed " : "failing ") +
+                    (stop < 0 ? std::string("before publishing") : "at \"" + steps[stop] + "\"") +
+                    (old ? " over an old mosaic" : " into an empty folder");
                 TempFolder dir;
                 if (old) MakeParts(dir.Path(), "old");
                 const pid_t child = ::fork();
@@ -165,7 +165,8 @@ TEST(DeepZoomStaging, OldPartsThatCannotGoBackWaitWhereTheErrorSays) {
     const std::size_t at = message.find(marker);
     ASSERT_NE(at, std::string::npos) << message;
     EXPECT_NE(message.find("Cannot replace \"" + dir.File("m.dzi") + "\""), std::string::npos) << message;
-    const std::string aside = message.substr(at + marker.size(), message.find('"', at + marker.size()) - at - marker.size());
+    const std::string aside =
+        message.substr(at + marker.size(), message.find('"', at + marker.size()) - at - marker.size());
     EXPECT_EQ(Generations(aside), std::vector<std::string>(3, "old"));
     EXPECT_EQ(EntriesOf(dir.File("m_files")), std::set<std::string>{"someone"});
 }
@@ -200,7 +201,8 @@ TEST(DeepZoomStaging, LaterWritersSettleOnlyTheFoldersOfWritersThatAreGone) {
             testing::WriteFile(dir.File(c.name), "x");
         }
     }
-    const int holder = ::open(dir.File(".locked.dzi.tmp-" + dead + "-0123abcd").c_str(), O_RDONLY | O_DIRECTORY);
+    const int holder =
+        ::open(dir.File(".locked.dzi.tmp-" + dead + "-0123abcd").c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(holder, 0);
     ASSERT_EQ(::flock(holder, LOCK_EX), 0);
     { DeepZoomStaging next(dir.File("next.dzi")); }

@@ -27,8 +27,8 @@ using testing::TempFolder;
 const std::set<std::string> kTrio = {"m.dzi", "m_files", "m.html"};
 
 std::string TilePath(const TempFolder& dir, int level, int column, int row) {
-    return dir.File("m_files/" + std::to_string(level) + "/" + std::to_string(column) + "_" + std::to_string(row) +
-                    ".jpg");
+    return dir.File("m_files/" + std::to_string(level) + "/" + std::to_string(column) + "_" +
+                    std::to_string(row) + ".jpg");
 }
 
 TEST(DeepZoomWriter, WritesEveryTileOfEveryLevelAtItsSize) {
@@ -36,8 +36,8 @@ TEST(DeepZoomWriter, WritesEveryTileOfEveryLevelAtItsSize) {
         int width, height, tileSize, overlap, threads;
     };
     const Case cases[] = {
-        {1, 1, 254, 1, 1}, {1, 37, 8, 1, 2}, {37, 1, 8, 1, 1}, {130, 70, 32, 1, 2}, {64, 64, 32, 0, 1},
-        {100, 3, 16, 2, 2},
+        {1, 1, 254, 1, 1},   {1, 37, 8, 1, 2},   {37, 1, 8, 1, 1},
+        {130, 70, 32, 1, 2}, {64, 64, 32, 0, 1}, {100, 3, 16, 2, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height) + ", tiles of " +
@@ -82,7 +82,9 @@ TEST(DeepZoomWriter, TilesShowThePictureAndItsHalvings) {
             for (int row = 0; row < layout.Rows(level); ++row) {
                 for (int column = 0; column < layout.Columns(level); ++column) {
                     const Bitmap tile = testing::ReadJpegFile(TilePath(dir, level, column, row));
-                    EXPECT_GE(testing::Psnr(tile, testing::Crop(expected, layout.TileRect(level, column, row))), 36.0)
+                    EXPECT_GE(
+                        testing::Psnr(tile, testing::Crop(expected, layout.TileRect(level, column, row))),
+                        36.0)
                         << "overlap " << overlap << " level " << level << " tile " << column << "_" << row;
                 }
             }
@@ -93,7 +95,8 @@ TEST(DeepZoomWriter, TilesShowThePictureAndItsHalvings) {
 TEST(DeepZoomWriter, WritesTheResolutionIntoEveryTile) {
     for (const int dpi : {0, 72, 300}) {
         TempFolder dir;
-        testing::WriteZoomable(dir.File("m.dzi"), testing::SmoothPicture(40, 20), {.dotsPerInch = dpi, .tileSize = 16});
+        testing::WriteZoomable(dir.File("m.dzi"), testing::SmoothPicture(40, 20),
+                               {.dotsPerInch = dpi, .tileSize = 16});
         const DeepZoomLayout layout(40, 20, 16, 1);
         for (int level = 0; level <= layout.TopLevel(); ++level) {
             for (int column = 0; column < layout.Columns(level); ++column) {
@@ -132,6 +135,9 @@ TEST(DeepZoomWriter, HoldsOnlyTheTileRowsBeingMade) {
     }
     writer.Publish();
     EXPECT_LE(most, bound);
+    EXPECT_LE(static_cast<int64_t>(most), DeepZoomWriter::MemoryNeed(kWidth, kHeight));
+    // The 1.6-gigapixel poster: its rows would take almost 5 GB.
+    EXPECT_LT(DeepZoomWriter::MemoryNeed(51200, 31800, {.threads = 16}), 100'000'000);
     EXPECT_LT(most * 50, std::size_t{kWidth} * kHeight * 3);
 
     DeepZoomReader reader(dir.File("m.dzi"));
@@ -179,8 +185,9 @@ TEST(DeepZoomReader, NamesTheTileThatFails) {
     const Case cases[] = {
         {"missing", {}, "Cannot open"},
         {"of another size", EncodeJpeg(testing::SmoothPicture(34, 33)), "is not a tile of 34 x 34 pixels"},
-        {"larger than its place", EncodeJpeg(testing::SmoothPicture(300, 300)), "is not a tile of 34 x 34 pixels"},
-        {"no JPEG", {'n', 'o', 'p', 'e'}, "\"" },
+        {"larger than its place", EncodeJpeg(testing::SmoothPicture(300, 300)),
+         "is not a tile of 34 x 34 pixels"},
+        {"no JPEG", {'n', 'o', 'p', 'e'}, "\""},
     };
     for (const Case& c : cases) {
         RemoveFile(tile);
@@ -226,8 +233,8 @@ TEST(DeepZoomWriter, RefusesBadSizesAndOptionsBeforeAnyWork) {
     EXPECT_THAT([&] { DeepZoomWriter(dir.File("m.jpg"), 10, 10); },
                 testing::ThrowsMessage<FileError>(testing::HasSubstr("ends in \".dzi\"")));
     EXPECT_THAT([&] { DeepZoomWriter(dir.File("m.dzi"), 10, 10, {.viewerLibrary = emptyLibrary.Path()}); },
-                testing::ThrowsMessage<FileError>(
-                    testing::AllOf(testing::HasSubstr(emptyLibrary.Path()), testing::HasSubstr("openseadragon.min.js"))));
+                testing::ThrowsMessage<FileError>(testing::AllOf(
+                    testing::HasSubstr(emptyLibrary.Path()), testing::HasSubstr("openseadragon.min.js"))));
     EXPECT_THAT([&] { DeepZoomWriter(dir.File("no folder/m.dzi"), 10, 10); },
                 testing::ThrowsMessage<FileError>(testing::HasSubstr("no folder/m.dzi")));
     EXPECT_TRUE(EntriesOf(dir.Path()).empty());
@@ -261,14 +268,16 @@ TEST(DeepZoomWriter, UnfinishedWritersLeaveTheOldMosaicAlone) {
              DeepZoomWriter writer(dir.File("m.dzi"), 90, 60, {.tileSize = 16});
              writer.AddRows(picture.Data(), picture.Stride(), 60);
              EXPECT_THROW(writer.AddRows(picture.Data(), picture.Stride(), 1), PixadraError);
-             EXPECT_THAT([&] { writer.Publish(); }, testing::ThrowsMessage<PixadraError>(testing::HasSubstr("abandoned")));
+             EXPECT_THAT([&] { writer.Publish(); },
+                         testing::ThrowsMessage<PixadraError>(testing::HasSubstr("abandoned")));
          }},
         {"on a full disk",
          [&] {
              DeepZoomWriter writer(dir.File("m.dzi"), 90, 60, {.tileSize = 16, .threads = 1});
              testing::FileSizeLimit full(100);
-             EXPECT_THAT([&] { writer.AddRows(picture.Data(), picture.Stride(), 60); },
-                         testing::ThrowsMessage<FileError>(testing::HasSubstr(dir.File("m_files/7/0_0.jpg"))));
+             EXPECT_THAT(
+                 [&] { writer.AddRows(picture.Data(), picture.Stride(), 60); },
+                 testing::ThrowsMessage<FileError>(testing::HasSubstr(dir.File("m_files/7/0_0.jpg"))));
              EXPECT_THROW(writer.AddRows(picture.Data(), picture.Stride(), 1), PixadraError);
          }},
     };
@@ -287,7 +296,8 @@ TEST(DeepZoomWriter, ReplacesTheOldMosaicWhole) {
     const Bitmap picture = testing::SmoothPicture(50, 40);
     testing::WriteZoomable(dir.File("m.dzi"), picture, {.tileSize = 64});
     EXPECT_EQ(EntriesOf(dir.Path()), kTrio);
-    EXPECT_EQ(EntriesOf(dir.File("m_files")), (std::set<std::string>{"0", "1", "2", "3", "4", "5", "6", "viewer"}));
+    EXPECT_EQ(EntriesOf(dir.File("m_files")),
+              (std::set<std::string>{"0", "1", "2", "3", "4", "5", "6", "viewer"}));
     EXPECT_EQ(testing::ReadFileText(dir.File("m.dzi")), DeepZoomDescription(DeepZoomLayout(50, 40, 64, 1)));
     EXPECT_GE(testing::Psnr(testing::ReadJpegFile(TilePath(dir, 6, 0, 0)), picture), 36.0);
 }

@@ -46,8 +46,9 @@ int NumberAttribute(const std::string& tag, const std::string& name, int least, 
     const std::optional<std::string> value = Attribute(tag, name);
     int number = 0;
     const char* end = value ? value->data() + value->size() : nullptr;
-    const std::from_chars_result parsed =
-        value ? std::from_chars(value->data(), end, number) : std::from_chars_result{nullptr, std::errc::invalid_argument};
+    const std::from_chars_result parsed = value
+                                              ? std::from_chars(value->data(), end, number)
+                                              : std::from_chars_result{nullptr, std::errc::invalid_argument};
     if (parsed.ec != std::errc() || parsed.ptr != end || number < least) {
         throw DecodeError("\"" + what + "\" is no zoomable picture: its " + name + " is " +
                           (value ? "\"" + *value + "\"" : "missing"));
@@ -58,10 +59,11 @@ int NumberAttribute(const std::string& tag, const std::string& name, int least, 
 }  // namespace
 
 std::string DeepZoomDescription(const DeepZoomLayout& layout) {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + "<Image xmlns=\"" + kDeepZoomNamespace +
-           "\" Format=\"jpg\" Overlap=\"" + std::to_string(layout.Overlap()) + "\" TileSize=\"" +
-           std::to_string(layout.TileSize()) + "\">\n" + "  <Size Width=\"" + std::to_string(layout.Width()) +
-           "\" Height=\"" + std::to_string(layout.Height()) + "\"/>\n" + "</Image>\n";
+    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + "<Image xmlns=\"" +
+           kDeepZoomNamespace + "\" Format=\"jpg\" Overlap=\"" + std::to_string(layout.Overlap()) +
+           "\" TileSize=\"" + std::to_string(layout.TileSize()) + "\">\n" + "  <Size Width=\"" +
+           std::to_string(layout.Width()) + "\" Height=\"" + std::to_string(layout.Height()) + "\"/>\n" +
+           "</Image>\n";
 }
 
 DeepZoomLayout ParseDeepZoomDescription(const std::string& text, const std::string& what) {

@@ -15,7 +15,8 @@ std::string Fill(const std::string& text, const std::map<std::string, std::strin
     std::size_t from = 0;
     for (std::size_t at = text.find("{{"); at != std::string::npos; at = text.find("{{", from)) {
         const std::size_t end = text.find("}}", at);
-        const auto value = end == std::string::npos ? values.end() : values.find(text.substr(at + 2, end - at - 2));
+        const auto value =
+            end == std::string::npos ? values.end() : values.find(text.substr(at + 2, end - at - 2));
         if (value == values.end()) {
             filled.append(text, from, at + 2 - from);
             from = at + 2;
@@ -113,12 +114,23 @@ std::string EscapeHtml(const std::string& text) {
     std::string escaped;
     for (const char c : text) {
         switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            case '\'': escaped += "&#39;"; break;
-            default: escaped += c;
+            case '&':
+                escaped += "&amp;";
+                break;
+            case '<':
+                escaped += "&lt;";
+                break;
+            case '>':
+                escaped += "&gt;";
+                break;
+            case '"':
+                escaped += "&quot;";
+                break;
+            case '\'':
+                escaped += "&#39;";
+                break;
+            default:
+                escaped += c;
         }
     }
     return escaped;

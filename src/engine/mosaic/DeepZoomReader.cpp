@@ -41,15 +41,16 @@ DeepZoomReader::~DeepZoomReader() = default;
 void DeepZoomReader::ReadRows(uint8_t* rows, std::size_t stride, int count) {
     if (count < 0 || count > layout_.Height() - rowsRead_) {
         throw PixadraError("\"" + dziPath_ + "\" has " + std::to_string(layout_.Height()) + " rows; " +
-                           std::to_string(rowsRead_) + " were read before " + std::to_string(count) + " more");
+                           std::to_string(rowsRead_) + " were read before " + std::to_string(count) +
+                           " more");
     }
     const std::size_t rowBytes = static_cast<std::size_t>(layout_.Width()) * 3;
     for (int i = 0; i < count; ++i, ++rowsRead_) {
         const int tileRow = rowsRead_ / layout_.TileSize();
         if (tileRow != loadedTileRow_) LoadTileRow(tileRow);
         const int inBand = rowsRead_ - tileRow * layout_.TileSize();
-        std::memcpy(rows + static_cast<std::size_t>(i) * stride, band_.data() + static_cast<std::size_t>(inBand) * rowBytes,
-                    rowBytes);
+        std::memcpy(rows + static_cast<std::size_t>(i) * stride,
+                    band_.data() + static_cast<std::size_t>(inBand) * rowBytes, rowBytes);
     }
 }
 
@@ -77,9 +78,10 @@ void DeepZoomReader::LoadTileRow(int tileRow) {
         const int width = std::min(tileSize, layout_.Width() - x);
         const int height = std::min(tileSize, layout_.Height() - y);
         for (int row = 0; row < height; ++row) {
-            std::memcpy(band_.data() + static_cast<std::size_t>(row) * rowBytes + static_cast<std::size_t>(x) * 3,
-                        tile.Row(y - rect.y + row) + static_cast<std::size_t>(x - rect.x) * 3,
-                        static_cast<std::size_t>(width) * 3);
+            std::memcpy(
+                band_.data() + static_cast<std::size_t>(row) * rowBytes + static_cast<std::size_t>(x) * 3,
+                tile.Row(y - rect.y + row) + static_cast<std::size_t>(x - rect.x) * 3,
+                static_cast<std::size_t>(width) * 3);
         }
     };
     loadedTileRow_ = -1;  // a failure leaves no half-loaded row behind

@@ -59,7 +59,8 @@ std::string AsideOf(const std::string& stagingPath) {
 void Move(const std::string& from, const std::string& to) {
     const int error = File::TryRename(from, to);
     if (error != 0) {
-        throw SystemFileError("Cannot move \"" + from + "\" to \"" + to + "\": " + std::strerror(error), error);
+        throw SystemFileError("Cannot move \"" + from + "\" to \"" + to + "\": " + std::strerror(error),
+                              error);
     }
 }
 
@@ -124,8 +125,8 @@ void RecoverZoomableMosaics(const std::string& folder) {
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
         const pid_t owner = HiddenTemporaryOwner(name, kStagingMarker);
-        if (owner <= 0 || owner == ::getpid() || MosaicName(HiddenTemporaryTarget(name, kStagingMarker)).empty() ||
-            !ProcessIsGone(owner))
+        if (owner <= 0 || owner == ::getpid() ||
+            MosaicName(HiddenTemporaryTarget(name, kStagingMarker)).empty() || !ProcessIsGone(owner))
             continue;
         stale.push_back(name);
     }
@@ -142,8 +143,8 @@ void RecoverZoomableMosaics(const std::string& folder) {
 DeepZoomStaging::DeepZoomStaging(const std::string& target)
     : target_(target), folder_(FolderOf(target)), name_(MosaicName(FileNameOf(target))) {
     if (name_.empty()) {
-        throw FileError("Cannot create \"" + target + "\": the name of a zoomable mosaic ends in \"" + kExtension +
-                        "\"");
+        throw FileError("Cannot create \"" + target + "\": the name of a zoomable mosaic ends in \"" +
+                        kExtension + "\"");
     }
     RecoverZoomableMosaics(folder_);
     int error = 0;
@@ -187,7 +188,8 @@ void DeepZoomStaging::Publish(const StepHook& hook) {
     if (published_) return;
     const std::vector<std::string> parts = Parts(DescriptionName());
     for (const std::string& part : parts) {
-        if (!Exists(staging_ + part)) throw FileError("Cannot write \"" + target_ + "\": " + part + " is missing");
+        if (!Exists(staging_ + part))
+            throw FileError("Cannot write \"" + target_ + "\": " + part + " is missing");
     }
     // The tiles reach the disk before any rename can show them.
     if (::syncfs(lock_) != 0) {

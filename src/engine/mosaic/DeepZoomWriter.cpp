@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -30,7 +31,8 @@ void Require(bool ok, const std::string& what) {
 }
 
 DeepZoomLayout CheckedLayout(int width, int height, const DeepZoomOptions& options) {
-    Require(options.quality >= 1 && options.quality <= 100, "JPEG quality " + std::to_string(options.quality));
+    Require(options.quality >= 1 && options.quality <= 100,
+            "JPEG quality " + std::to_string(options.quality));
     Require(options.dotsPerInch >= 0 && options.dotsPerInch <= 65535,
             std::to_string(options.dotsPerInch) + " dots per inch");
     Require(options.tileSize >= 1 && options.tileSize <= kLargestTileSize,
@@ -42,7 +44,8 @@ std::string CheckedViewerLibrary(const std::string& folder) {
     if (folder.empty()) return ViewerLibraryFolder();
     const std::string library = WithTrailingSlash(folder);
     if (!FileExists(library + kViewerScript)) {
-        throw FileError("The viewer of zoomable mosaics is missing: \"" + library + "\" holds no " + kViewerScript);
+        throw FileError("The viewer of zoomable mosaics is missing: \"" + library + "\" holds no " +
+                        kViewerScript);
     }
     return library;
 }
@@ -64,7 +67,8 @@ struct DeepZoomWriter::Level {
     std::vector<uint8_t> halved;
 };
 
-DeepZoomWriter::DeepZoomWriter(const std::string& target, int width, int height, const DeepZoomOptions& options)
+DeepZoomWriter::DeepZoomWriter(const std::string& target, int width, int height,
+                               const DeepZoomOptions& options)
     : layout_(CheckedLayout(width, height, options)),
       options_(options),
       viewerLibrary_(CheckedViewerLibrary(options.viewerLibrary)),
@@ -92,6 +96,19 @@ DeepZoomWriter::DeepZoomWriter(const std::string& target, int width, int height,
 
 DeepZoomWriter::~DeepZoomWriter() = default;
 
+int64_t DeepZoomWriter::MemoryNeed(int width, int height, const DeepZoomOptions& options) {
+    const DeepZoomLayout layout = CheckedLayout(width, height, options);
+    const int64_t band = layout.TileSize() + 2 * layout.Overlap();
+    int64_t bytes = 0;
+    for (int level = 0; level <= layout.TopLevel(); ++level) {
+        // The tile row, the row waiting for its partner and the halved row for the level below.
+        bytes += (std::min<int64_t>(band, layout.LevelHeight(level)) + 2) * layout.LevelWidth(level) * 3;
+    }
+    const int64_t threads = options.threads > 0 ? options.threads : WorkerTeam::DefaultParts();
+    // A tile's pixels, and its JPEG stream, which is smaller than them at any quality.
+    return bytes + threads * 2 * band * band * 3;
+}
+
 std::size_t DeepZoomWriter::BufferedBytes() const {
     std::size_t bytes = 0;
     for (const auto& level : levels_) {
@@ -113,9 +130,9 @@ void DeepZoomWriter::Guarded(const std::function<void()>& work) {
 void DeepZoomWriter::AddRows(const uint8_t* rows, std::size_t stride, int count) {
     Guarded([&] {
         if (completed_ || count < 0 || count > layout_.Height() - rowsAdded_) {
-            throw PixadraError("The zoomable mosaic \"" + target_ + "\" has " + std::to_string(layout_.Height()) +
-                               " rows; " + std::to_string(rowsAdded_) + " were given before " +
-                               std::to_string(count) + " more");
+            throw PixadraError("The zoomable mosaic \"" + target_ + "\" has " +
+                               std::to_string(layout_.Height()) + " rows; " + std::to_string(rowsAdded_) +
+                               " were given before " + std::to_string(count) + " more");
         }
         for (int i = 0; i < count; ++i) {
             AddRow(layout_.TopLevel(), rows + static_cast<std::size_t>(i) * stride);
@@ -144,11 +161,13 @@ void DeepZoomWriter::WriteTileRow(int level, int tileRow, const uint8_t* rows, s
         const PixelRect rect = layout_.TileRect(level, column, tileRow);
         Bitmap tile(rect.width, rect.height);
         for (int y = 0; y < rect.height; ++y) {
-            std::memcpy(tile.Row(y), rows + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(rect.x) * 3,
+            std::memcpy(tile.Row(y),
+                        rows + static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(rect.x) * 3,
                         tile.Stride());
         }
         const std::vector<uint8_t> jpeg = EncodeJpeg(tile, options_.quality, options_.dotsPerInch);
-        WriteFile(prefix + std::to_string(column) + "_" + std::to_string(tileRow) + ".jpg", jpeg.data(), jpeg.size());
+        WriteFile(prefix + std::to_string(column) + "_" + std::to_string(tileRow) + ".jpg", jpeg.data(),
+                  jpeg.size());
     };
     const int columns = layout_.Columns(level);
     if (team_ && columns > 1) {
@@ -173,8 +192,8 @@ void DeepZoomWriter::Complete() {
     if (completed_) return;
     Guarded([&] {
         if (rowsAdded_ != layout_.Height()) {
-            throw PixadraError("The zoomable mosaic \"" + target_ + "\" got " + std::to_string(rowsAdded_) + " of its " +
-                               std::to_string(layout_.Height()) + " rows");
+            throw PixadraError("The zoomable mosaic \"" + target_ + "\" got " + std::to_string(rowsAdded_) +
+                               " of its " + std::to_string(layout_.Height()) + " rows");
         }
         // A last row without partner makes a row of the level below on its own.
         for (int level = layout_.TopLevel(); level > 0; --level) {

@@ -28,11 +28,11 @@ class TileRowBuffer;
 class WorkerTeam;
 
 struct DeepZoomOptions {
-    int quality = 90;      // JPEG quality of the tiles, 1 to 100
-    int dotsPerInch = 0;   // print resolution in every tile's JFIF header, 1 to 65535; 0: none
-    int tileSize = 254;    // 254 + 2 x 1 overlap = 256-pixel tiles inside the picture
-    int overlap = 1;       // pixels each tile shares with its neighbours, 0 to tileSize
-    int threads = 0;       // tiles encoded at once; 0: one per core
+    int quality = 90;                // JPEG quality of the tiles, 1 to 100
+    int dotsPerInch = 0;             // print resolution in every tile's JFIF header, 1 to 65535; 0: none
+    int tileSize = 254;              // 254 + 2 x 1 overlap = 256-pixel tiles inside the picture
+    int overlap = 1;                 // pixels each tile shares with its neighbours, 0 to tileSize
+    int threads = 0;                 // tiles encoded at once; 0: one per core
     std::string viewerLibrary = {};  // the viewer folder to copy; empty: the one the program brings
 };
 
@@ -63,6 +63,9 @@ class DeepZoomWriter {
     int RowsAdded() const { return rowsAdded_; }
     // The bytes of picture rows the writer holds now.
     std::size_t BufferedBytes() const;
+    // What a writer of a width x height picture holds at most: its rows, and a tile and its
+    // JPEG stream for each thread. Throws SizeError like the constructor.
+    static int64_t MemoryNeed(int width, int height, const DeepZoomOptions& options = {});
 
   private:
     struct Level;

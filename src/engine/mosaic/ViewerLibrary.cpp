@@ -22,7 +22,8 @@ std::string FindViewerLibrary(const std::string& executableFolder) {
         if (FileExists(candidate + kViewerScript)) return candidate;
         places += (places.empty() ? "\"" : " nor \"") + candidate + "\"";
     }
-    throw FileError("The viewer of zoomable mosaics is missing: neither " + places + " holds " + kViewerScript);
+    throw FileError("The viewer of zoomable mosaics is missing: neither " + places + " holds " +
+                    kViewerScript);
 }
 
 std::string ViewerLibraryFolder() {
