@@ -93,7 +93,8 @@ void BM_ZoomableMosaic20000x12000(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         DeepZoomReader reader(target);
         std::vector<uint8_t> band(stride * kBandRows);
-        for (int y = 0; y < kHeight; y += kBandRows) reader.ReadRows(band.data(), stride, std::min(kBandRows, kHeight - y));
+        for (int y = 0; y < kHeight; y += kBandRows)
+            reader.ReadRows(band.data(), stride, std::min(kBandRows, kHeight - y));
         readSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.ResumeTiming();
     }

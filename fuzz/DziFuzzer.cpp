@@ -10,8 +10,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     try {
-        const pixadra::DeepZoomLayout layout =
-            pixadra::ParseDeepZoomDescription(std::string(reinterpret_cast<const char*>(data), size), "fuzz.dzi");
+        const pixadra::DeepZoomLayout layout = pixadra::ParseDeepZoomDescription(
+            std::string(reinterpret_cast<const char*>(data), size), "fuzz.dzi");
         const int top = layout.TopLevel();
         layout.TileCount();
         layout.TileRect(top, layout.Columns(top) - 1, layout.Rows(top) - 1);

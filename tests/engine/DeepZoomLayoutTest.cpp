@@ -172,7 +172,8 @@ TEST(DeepZoomDescription, RefusesWhatIsNoPyramidOfJpegTiles) {
          "Width is missing"},
     };
     for (const auto& [text, reason] : cases) {
-        EXPECT_THAT([&] { ParseDeepZoomDescription(text, "bad.dzi"); },
+        const std::string& description = text;  // a name the lambda can capture
+        EXPECT_THAT([&] { ParseDeepZoomDescription(description, "bad.dzi"); },
                     testing::ThrowsMessage<DecodeError>(
                         testing::AllOf(testing::HasSubstr("\"bad.dzi\""), testing::HasSubstr(reason))))
             << text;

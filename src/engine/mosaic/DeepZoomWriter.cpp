@@ -105,8 +105,8 @@ int64_t DeepZoomWriter::MemoryNeed(int width, int height, const DeepZoomOptions&
         bytes += (std::min<int64_t>(band, layout.LevelHeight(level)) + 2) * layout.LevelWidth(level) * 3;
     }
     const int64_t threads = options.threads > 0 ? options.threads : WorkerTeam::DefaultParts();
-    // A tile's pixels, and its JPEG stream, which is smaller than them at any quality.
-    return bytes + threads * 2 * band * band * 3;
+    // A tile's pixels, and the buffer its JPEG stream grows in (at most twice the pixels).
+    return bytes + threads * 3 * band * band * 3;
 }
 
 std::size_t DeepZoomWriter::BufferedBytes() const {
