@@ -17,11 +17,18 @@ struct Session;
 
 enum class RenderOutcome { Previewed, Unreadable, Declined };
 
+struct RenderResult {
+    RenderOutcome outcome = RenderOutcome::Declined;
+    // The mosaic's file: the requested name, with ".bmp" appended unless it ends in it
+    // (case-insensitive); the requested name as it is when the job declined.
+    std::string outputPath;
+};
+
 struct RenderRequest {
     std::string inputPath;
     int32_t inputWidth = 0;  // recorded when the picture was chosen
     int32_t inputHeight = 0;
-    std::string outputPath;      // ".bmp" is appended unless the name ends in it (case-insensitive)
+    std::string outputPath;      // the mosaic's name as chosen; the result gives its final form
     std::string databaseFolder;  // ends in "/"
     std::vector<std::string> databaseNames;
     int32_t tileCount = 1000;
@@ -37,8 +44,8 @@ struct RenderRequest {
     std::function<int64_t()> availableMemory = AvailableMemory;
 };
 
-// Runs the job. The warnings (memory, tile supply) are asked through ShowLanguageDialog;
-// request.outputPath is updated to the final name. Declined, after an information message and
+// Runs the job and says how it ended and under which name the mosaic was written. The warnings
+// (memory, tile supply) are asked through ShowLanguageDialog. Declined, after an information message and
 // before anything is loaded or written, when no database is given, when the input picture no
 // longer loads, when the grid would have no cell, or when the mosaic would not fit a BMP file's
 // 32-bit fields. The mosaic and its sources table replace earlier files only when both are
@@ -46,7 +53,7 @@ struct RenderRequest {
 // after an error message, when it cannot be fitted into the preview. Errors are thrown
 // (FileError, DecodeError, SizeError, ...). Memory: the mosaic's block (4 bytes a pixel) and a
 // tile in flight per core.
-RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImage* preview,
-                           const Progress& progress = {});
+RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
+                          const Progress& progress = {});
 
 }  // namespace pixadra
