@@ -14,10 +14,6 @@ namespace pixadra {
 // one, so tests can make a rename fail or end the process at a chosen step.
 using FileRenamer = std::function<int(const std::string& from, const std::string& to)>;
 
-// A hidden name beside `target`, ".NAME.tmp-PID-XXXXXXXX" with eight random hex digits: once
-// this process is gone, the next AtomicFileWriter in the folder removes a file of that name.
-std::string HiddenTemporaryPath(const std::string& target);
-
 // Empty when a new whole file can be written as `target` (its folder exists and takes new
 // files, and the name is not a folder); otherwise the system's reason, e.g. "Permission denied".
 std::string WhyNotWritable(const std::string& target);

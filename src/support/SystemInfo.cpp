@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -27,6 +28,12 @@ std::string ExecutableFolder() {
     if (n <= 0) return "./";
     std::string path(buffer, static_cast<std::size_t>(n));
     return path.substr(0, path.rfind('/') + 1);
+}
+
+std::vector<std::string> ProgramDataCandidates(const std::string& executableFolder, const std::string& name) {
+    const std::filesystem::path folder(executableFolder);
+    return {(folder / name).lexically_normal().string(),
+            (folder / "../share/pixadra" / name).lexically_normal().string()};
 }
 
 int64_t TickCountMs() {

@@ -6,6 +6,7 @@
 
 #include "support/Errors.h"
 #include "support/FileSystem.h"
+#include "support/HiddenTemporary.h"
 
 namespace pixadra {
 namespace {
