@@ -4,12 +4,14 @@
 #include <memory>
 
 #include "engine/database/IndexLoading.h"
+#include "engine/matching/EmptyCellBound.h"
 #include "engine/matching/PictureAnalysis.h"
 #include "engine/matching/TileGrid.h"
 #include "engine/matching/TileMatching.h"
 #include "engine/mosaic/BigBmp.h"
 #include "engine/mosaic/Composition.h"
 #include "engine/mosaic/MosaicPreview.h"
+#include "engine/mosaic/PsnrMeter.h"
 #include "engine/mosaic/SourcesTable.h"
 #include "engine/session/Session.h"
 #include "imaging/PictureFailureWords.h"
@@ -55,9 +57,16 @@ std::string Kilobytes(int64_t bytes) {
 
 RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImage* preview,
                            const Progress& progress) {
+    request.likeness.reset();
     if (request.useLimit < 1)
         throw PixadraError("The use limit of a tile must be at least 1, not " +
                            std::to_string(request.useLimit));
+    if (request.minDistance < 0 || request.minUses < 0 || request.colorCorrection < 0 ||
+        request.colorCorrection > 100) {
+        throw PixadraError("A minimum distance of " + std::to_string(request.minDistance) + ", at least " +
+                           std::to_string(request.minUses) + " uses and a colour correction of " +
+                           std::to_string(request.colorCorrection) + " % are not all possible");
+    }
     if (request.tileWidth < 1 || request.tileHeight < 1) {
         throw SizeError("A tile of " + std::to_string(request.tileWidth) + " x " +
                         std::to_string(request.tileHeight) + " pixels is not possible");
@@ -115,14 +124,37 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
 
     const int64_t loaded = static_cast<int64_t>(session.tiles.size());
     const int64_t rounds = RoundHalfEven(static_cast<long double>(request.tileCount) / request.useLimit);
-    if (rounds >= loaded &&
-        WarningAnsweredNo(session.messages, "MoreTilesAsInDatabase", {std::to_string(loaded - 1)}))
+    if (request.minDistance > 0) {
+        const int64_t empty =
+            MostCellsWithoutTile(cells.Columns, cells.Rows, loaded, request.useLimit, request.minDistance);
+        if (empty > 0 &&
+            WarningAnsweredNo(session.messages, "MinDistanceLeavesCellsEmpty", {std::to_string(empty)}))
+            return RenderOutcome::Declined;
+    } else if (rounds >= loaded &&
+               WarningAnsweredNo(session.messages, "MoreTilesAsInDatabase", {std::to_string(loaded - 1)})) {
         return RenderOutcome::Declined;
+    }
 
     AnalysePicture(session, picture, request.tileCount, request.shape, progress);
-    picture = Bitmap();  // not needed any more; the mosaic needs the memory
-    FindTiles(session, request.useLimit, request.shape, progress,
-              request.hasSeed ? std::optional<uint64_t>(request.seed) : std::nullopt);
+    const bool measuring = request.measureLikeness || !request.reportPath.empty();
+    if (!measuring) picture = Bitmap();  // not needed any more; the mosaic needs the memory
+    MatchingOptions matching;
+    if (request.hasSeed) matching.seed = request.seed;
+    matching.minDistance = request.minDistance;
+    matching.assignment = request.assignment;
+    matching.minUses = request.minUses;
+    FindTiles(session, request.useLimit, request.shape, progress, matching);
+    std::optional<LikenessFigures> figures;
+    if (measuring) figures = MeasureMatching(session.grid, session.tiles, request.shape);
+    std::optional<PsnrMeter> psnr;
+    CompositionOptions composition;
+    composition.colorCorrection = request.colorCorrection;
+    if (measuring) {
+        psnr.emplace(picture, GridColumns(session.grid), GridRows(session.grid), tile);
+        composition.rowsComposed = [&](int32_t first, int32_t end, const SourceRows& rows) {
+            psnr->AddRows(first, end, rows);
+        };
+    }
 
     if (UpperExtension(request.outputPath) != ".BMP") request.outputPath += ".bmp";
     // The mosaic and its table are both written in full beside their targets before either
@@ -136,7 +168,7 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
             composed.SaveToStream(*mosaicFile);
             mosaicFile->Complete();
         },
-        progress);
+        progress, composition);
     // The preview comes from the mosaic in memory (the same pixels as the file read back), and
     // the mosaic's memory is free again before the table is built.
     Bitmap fitted;
@@ -148,6 +180,11 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
         tableFile = WriteSourcesTableBeside(session, request.outputPath + ".source.csv", progress);
     if (tableFile) tableFile->Publish();
     mosaicFile->Publish();
+    if (figures) {
+        figures->psnr = psnr->Psnr();
+        if (!request.reportPath.empty()) WriteLikenessReport(request.reportPath, *figures);
+        request.likeness = figures;
+    }
 
     if (!fits) {
         ShowLanguageDialog(session.messages,

@@ -3,9 +3,12 @@
 // its sources table and the preview.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/matching/TileMatching.h"
+#include "engine/mosaic/LikenessReport.h"
 #include "imaging/PreviewImage.h"
 #include "imaging/TileShape.h"
 #include "support/Progress.h"
@@ -35,6 +38,17 @@ struct RenderRequest {
     uint64_t seed = 0;
     // Where the memory check reads the available memory in bytes (tests fix the figure).
     std::function<int64_t()> availableMemory = AvailableMemory;
+
+    // Likeness controls; each off (0, Random) gives the mosaic of a render without it.
+    int32_t minDistance = 0;  // no tile twice within this many columns and rows
+    TileAssignment assignment = TileAssignment::Random;
+    int32_t minUses = 0;          // with the optimal assignment: every tile at least this often
+    int32_t colorCorrection = 0;  // percent, 0 to 100 (see ColorCorrection)
+    // The likeness figures: measured when asked or when reportPath is given, which receives
+    // them as JSON (written beside it and renamed into place, after the mosaic).
+    bool measureLikeness = false;
+    std::string reportPath;
+    std::optional<LikenessFigures> likeness;  // out: the figures once the mosaic is written
 };
 
 // Runs the job. The warnings (memory, tile supply) are asked through ShowLanguageDialog;
@@ -45,7 +59,9 @@ struct RenderRequest {
 // written. The preview is made from the mosaic in memory (nothing is read back); Unreadable,
 // after an error message, when it cannot be fitted into the preview. Errors are thrown
 // (FileError, DecodeError, SizeError, ...). Memory: the mosaic's block (4 bytes a pixel) and a
-// tile in flight per core.
+// tile in flight per core; while the likeness is measured, the input picture as well. With a
+// minimum distance the tile supply warning is "MinDistanceLeavesCellsEmpty" with the most cells
+// that may stay without tile (MostCellsWithoutTile) instead of the usual one.
 RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImage* preview,
                            const Progress& progress = {});
 
