@@ -49,7 +49,8 @@ Case RandomCase(int cells, int tiles, int colours, uint32_t seed) {
 int64_t PairCost(const ColorSignature& cell, const ColorSignature& tile) {
     double sum = 0.0;
     for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) sum += ColorDistance(SignatureColor(tile, c, r), SignatureColor(cell, c, r));
+        for (int r = 0; r < 4; ++r)
+            sum += ColorDistance(SignatureColor(tile, c, r), SignatureColor(cell, c, r));
     return MeanColorTree::CostOf(sum);
 }
 
@@ -83,7 +84,8 @@ int64_t CheckedTotal(const Loaded& loaded, UseBounds bounds, int32_t minUses, co
         total += PairCost(cell->Signature, tiles[static_cast<std::size_t>(cell->TileIndex)]->Signatures[0]);
     }
     const int64_t cells = static_cast<int64_t>(loaded.cells.size());
-    EXPECT_EQ(assigned, std::min<int64_t>(cells, static_cast<int64_t>(tiles.size()) * bounds.useLimit)) << what;
+    EXPECT_EQ(assigned, std::min<int64_t>(cells, static_cast<int64_t>(tiles.size()) * bounds.useLimit))
+        << what;
     for (std::size_t t = 0; t < tiles.size(); ++t) {
         EXPECT_EQ(uses[t], tiles[t]->UseCount) << what << " tile " << t;
         EXPECT_LE(uses[t], bounds.useLimit) << what << " tile " << t;
@@ -111,7 +113,9 @@ int64_t BruteForceTotal(const Case& data, UseBounds bounds, int32_t minUses) {
         for (int t = 0; t < tiles; ++t) {
             if (uses[static_cast<std::size_t>(t)] >= bounds.useLimit) continue;
             ++uses[static_cast<std::size_t>(t)];
-            visit(cell + 1, cost + PairCost(data.cells[static_cast<std::size_t>(cell)], *data.tiles[static_cast<std::size_t>(t)]),
+            visit(cell + 1,
+                  cost + PairCost(data.cells[static_cast<std::size_t>(cell)],
+                                  *data.tiles[static_cast<std::size_t>(t)]),
                   count + 1);
             --uses[static_cast<std::size_t>(t)];
         }
@@ -127,19 +131,19 @@ TEST(OptimalAssignmentTest, TinyCasesCostWhatTheBestOfAllAssignmentsCosts) {
         int32_t effectiveMin;  // what the cells allow of bounds.minUses
     };
     const Tiny cases[] = {
-        {5, 3, 0, {1, 0}, 0},  // two cells stay without tile
-        {5, 3, 0, {2, 0}, 0},
-        {6, 3, 0, {2, 2}, 2},  // every tile exactly twice
-        {6, 3, 2, {5, 1}, 1},  // two colours: ties everywhere
-        {4, 3, 0, {5, 2}, 1},  // 2 uses of 3 tiles do not fit 4 cells: at least 1
-        {2, 4, 0, {1, 1}, 0},  // fewer cells than tiles
-        {6, 2, 1, {4, 3}, 3},  // one colour: every assignment costs the same
+        {5, 3, 0, {1, 0}, 0},                        // two cells stay without tile
+        {5, 3, 0, {2, 0}, 0}, {6, 3, 0, {2, 2}, 2},  // every tile exactly twice
+        {6, 3, 2, {5, 1}, 1},                        // two colours: ties everywhere
+        {4, 3, 0, {5, 2}, 1},                        // 2 uses of 3 tiles do not fit 4 cells: at least 1
+        {2, 4, 0, {1, 1}, 0},                        // fewer cells than tiles
+        {6, 2, 1, {4, 3}, 3},                        // one colour: every assignment costs the same
     };
     for (uint32_t seed = 1; seed <= 3; ++seed) {
         for (const Tiny& tiny : cases) {
             const Case data = RandomCase(tiny.cells, tiny.tiles, tiny.colours, seed);
             Loaded loaded(data);
-            const AssignmentResult result = AssignTilesOptimally(loaded.session.tiles, loaded.cells, kShape, tiny.bounds);
+            const AssignmentResult result =
+                AssignTilesOptimally(loaded.session.tiles, loaded.cells, kShape, tiny.bounds);
             const std::string what = std::to_string(tiny.cells) + " cells " + std::to_string(tiny.tiles) +
                                      " tiles limit " + std::to_string(tiny.bounds.useLimit) + " min " +
                                      std::to_string(tiny.bounds.minUses) + " seed " + std::to_string(seed);
@@ -168,13 +172,15 @@ TEST(OptimalAssignmentTest, ShortListsReachTheTotalOfTheDenseGraph) {
     for (const Small& small : cases) {
         const Case data = RandomCase(small.cells, small.tiles, small.colours, 11);
         Loaded dense(data), sparse(data), threads(data);
-        const AssignmentResult reference =
-            AssignTilesOptimally(dense.session.tiles, dense.cells, kShape, small.bounds, {.threads = 1, .denseGraph = true});
-        const AssignmentResult result =
-            AssignTilesOptimally(sparse.session.tiles, sparse.cells, kShape, small.bounds, {.threads = 1, .candidates = 2});
-        AssignTilesOptimally(threads.session.tiles, threads.cells, kShape, small.bounds, {.threads = 3, .candidates = 2});
+        const AssignmentResult reference = AssignTilesOptimally(
+            dense.session.tiles, dense.cells, kShape, small.bounds, {.threads = 1, .denseGraph = true});
+        const AssignmentResult result = AssignTilesOptimally(sparse.session.tiles, sparse.cells, kShape,
+                                                             small.bounds, {.threads = 1, .candidates = 2});
+        AssignTilesOptimally(threads.session.tiles, threads.cells, kShape, small.bounds,
+                             {.threads = 3, .candidates = 2});
         EXPECT_EQ(result.totalCost, reference.totalCost) << small.name;
-        EXPECT_EQ(CheckedTotal(sparse, small.bounds, result.minUses, small.name), result.totalCost) << small.name;
+        EXPECT_EQ(CheckedTotal(sparse, small.bounds, result.minUses, small.name), result.totalCost)
+            << small.name;
         EXPECT_EQ(sparse.Choices(), threads.Choices()) << small.name << ": another choice on three threads";
         EXPECT_GT(result.rounds, 1) << small.name << ": two candidates should not have been enough";
     }
@@ -202,13 +208,16 @@ TEST(OptimalAssignmentTest, RepairKeepsTheDistanceTheLimitAndTheMinimum) {
             const Case data = RandomCase(columns * rows, 90, colours, 21);
             Loaded loaded(data, rows);
             const UseBounds bounds{6, 1};
-            const AssignmentResult result = AssignTilesOptimally(loaded.session.tiles, loaded.cells, kShape, bounds);
+            const AssignmentResult result =
+                AssignTilesOptimally(loaded.session.tiles, loaded.cells, kShape, bounds);
             MatchRandom random(9);
             const std::vector<int32_t> order = MatchingOrder(columns * rows, random);
             RepairMinimumDistance(loaded.session.tiles, loaded.cells, order, {columns, rows}, kShape,
                                   {bounds.useLimit, result.minUses}, distance);
-            const std::string what = "distance " + std::to_string(distance) + " colours " + std::to_string(colours);
-            const LikenessFigures figures = MeasureMatching(loaded.session.grid, loaded.session.tiles, kShape);
+            const std::string what =
+                "distance " + std::to_string(distance) + " colours " + std::to_string(colours);
+            const LikenessFigures figures =
+                MeasureMatching(loaded.session.grid, loaded.session.tiles, kShape);
             EXPECT_GT(figures.closestRepeat, distance) << what;
             EXPECT_LE(figures.highestUse, bounds.useLimit) << what;
             EXPECT_EQ(figures.cellsWithoutTile, 0) << what;
@@ -223,8 +232,8 @@ TEST(OptimalAssignmentTest, FindTilesAssignsOptimallyWhenAskedAndIsTheSameWithTh
     const auto first = testing::RunFindTiles(12, 10, data.cells, data.tiles, 5, kShape, options);
     options.seed = 2;
     options.threads = 2;
-    testing::ExpectSameMatching(first, testing::RunFindTiles(12, 10, data.cells, data.tiles, 5, kShape, options),
-                                "another seed");
+    testing::ExpectSameMatching(
+        first, testing::RunFindTiles(12, 10, data.cells, data.tiles, 5, kShape, options), "another seed");
     for (int32_t uses : first.useCounts) EXPECT_GE(uses, 2);
 }
 

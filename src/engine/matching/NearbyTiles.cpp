@@ -14,7 +14,8 @@ void NearbyTiles::Collect(int32_t number, std::vector<int32_t>& out) const {
     out.clear();
     if (distance_ <= 0) return;
     const int column = number / rows_, row = number % rows_;
-    const int firstColumn = std::max(0, column - distance_), lastColumn = std::min(columns_ - 1, column + distance_);
+    const int firstColumn = std::max(0, column - distance_),
+              lastColumn = std::min(columns_ - 1, column + distance_);
     const int firstRow = std::max(0, row - distance_), lastRow = std::min(rows_ - 1, row + distance_);
     for (int c = firstColumn; c <= lastColumn; ++c) {
         const int32_t* shown = shown_.data() + static_cast<std::size_t>(c) * rows_;

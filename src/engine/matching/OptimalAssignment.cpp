@@ -109,7 +109,8 @@ Solution Solve(const Problem& problem, const std::vector<std::vector<Candidate>>
             arcs.push_back({c, cells + candidate.tile, 0, 1, candidate.cost});
     const int64_t hubCost = HubCost();
     for (int32_t c = 0; c < cells; ++c) arcs.push_back({c, hub, 0, 1, hubCost});
-    for (int32_t t = 0; t < tiles; ++t) arcs.push_back({hub, cells + t, 0, problem.upper[static_cast<std::size_t>(t)], 0});
+    for (int32_t t = 0; t < tiles; ++t)
+        arcs.push_back({hub, cells + t, 0, problem.upper[static_cast<std::size_t>(t)], 0});
     for (int32_t t = 0; t < tiles; ++t)
         arcs.push_back({cells + t, sink, problem.lower[static_cast<std::size_t>(t)],
                         problem.upper[static_cast<std::size_t>(t)], 0});
@@ -136,10 +137,12 @@ Solution Solve(const Problem& problem, const std::vector<std::vector<Candidate>>
     for (int32_t c = 0; c < cells; ++c) supply[graph.nodeFromId(c)] = 1;
     supply[graph.nodeFromId(sink)] = -cells;
 
-    lemon::NetworkSimplex<Graph, int32_t, int64_t> simplex(graph);
+    using Solver = lemon::NetworkSimplex<Graph, int32_t, int64_t>;
+    Solver simplex(graph);
     simplex.lowerMap(lower).upperMap(upper).costMap(cost).supplyMap(supply);
     // The hub makes every bound reachable, so anything but an optimum is a fault here.
-    if (simplex.run() != lemon::NetworkSimplex<Graph, int32_t, int64_t>::OPTIMAL)
+    // The altering candidate list takes about two thirds of the time of the default block search here.
+    if (simplex.run(Solver::ALTERING_LIST) != Solver::OPTIMAL)
         throw std::logic_error("the assignment's flow network has no optimal flow");
 
     Solution solution;
@@ -155,7 +158,8 @@ Solution Solve(const Problem& problem, const std::vector<std::vector<Candidate>>
         solution.hubUsed = true;
     }
     solution.cellPotential.resize(static_cast<std::size_t>(cells));
-    for (int32_t c = 0; c < cells; ++c) solution.cellPotential[static_cast<std::size_t>(c)] = simplex.potential(graph.nodeFromId(c));
+    for (int32_t c = 0; c < cells; ++c)
+        solution.cellPotential[static_cast<std::size_t>(c)] = simplex.potential(graph.nodeFromId(c));
     solution.tilePotential.resize(static_cast<std::size_t>(tiles));
     for (int32_t t = 0; t < tiles; ++t)
         solution.tilePotential[static_cast<std::size_t>(t)] = simplex.potential(graph.nodeFromId(cells + t));
@@ -171,7 +175,8 @@ bool Listed(const std::vector<Candidate>& list, int32_t tile) {
 }
 
 // Runs job(first, end) over the cells in one range per part.
-void ForCellRanges(WorkerTeam& team, std::size_t cells, const std::function<void(std::size_t, std::size_t)>& job) {
+void ForCellRanges(WorkerTeam& team, std::size_t cells,
+                   const std::function<void(std::size_t, std::size_t)>& job) {
     const std::size_t parts = static_cast<std::size_t>(team.Parts());
     team.Run([&](int part) {
         const std::size_t p = static_cast<std::size_t>(part);
@@ -217,17 +222,58 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
 
     // First lists: the nearest tiles of each cell, a few more where the uses run short.
     const int64_t slack = uses / std::max<int64_t>(1, problem.assigned);
-    const int first = options.denseGraph ? static_cast<int>(tileCount)
+    const int first = options.denseGraph       ? static_cast<int>(tileCount)
                       : options.candidates > 0 ? options.candidates
-                                               : static_cast<int>(std::clamp<int64_t>(12 - 2 * slack, 4, 12));
+                                               : static_cast<int>(std::clamp<int64_t>(10 - 2 * slack, 4, 8));
     std::vector<std::vector<Candidate>> lists(cells.size());
     ForCellRanges(team, cells.size(), [&](std::size_t begin, std::size_t end) {
         std::vector<MeanColorTree::Priced> found;
         for (std::size_t c = begin; c < end; ++c) {
             tree.Cheapest(queries[c], first, std::numeric_limits<int64_t>::max(), found);
-            for (const auto& f : found) lists[c].push_back({nodeOfIndex[static_cast<std::size_t>(f.index)], f.cost});
+            for (const auto& f : found)
+                lists[c].push_back({nodeOfIndex[static_cast<std::size_t>(f.index)], f.cost});
         }
     });
+
+    // Where uses are scarce or asked for, a tile far from every cell would be reached only
+    // through the hub, a few pairs a round. So each tile also lists its nearest cells, and after
+    // each solve the tiles look for the cells whose pairs the prices say are missing, as the
+    // cells look for tiles.
+    std::unique_ptr<MeanColorTree> cellTree;
+    if (!options.denseGraph && (slack < 2 || problem.minUses > 0)) {
+        std::vector<MeanColorTree::Tile> cellItems(cells.size());
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            cellItems[c] = {SubCellColorsOf(cells[c]->Signature), static_cast<int32_t>(c)};
+        cellTree = std::make_unique<MeanColorTree>(cellItems);
+    }
+    std::vector<std::vector<Candidate>> cellsOfTile(tileCount);
+    // Each tile's `count` cheapest cells below its bound (or all tiles' nearest when the bounds are
+    // empty) that are not yet listed, into cellsOfTile; false when there is none.
+    auto tilesLookForCells = [&](int count, const std::vector<int64_t>& tileBounds) {
+        ForCellRanges(team, tileCount, [&](std::size_t begin, std::size_t end) {
+            std::vector<MeanColorTree::Priced> found;
+            for (std::size_t t = begin; t < end; ++t) {
+                cellsOfTile[t].clear();
+                const int64_t bound =
+                    tileBounds.empty() ? std::numeric_limits<int64_t>::max() : tileBounds[t];
+                if (bound <= 0) continue;
+                cellTree->Cheapest(MeanColorTree::MakeQuery(treeTiles[t].colors), count, bound, found);
+                for (const auto& f : found)
+                    if (!Listed(lists[static_cast<std::size_t>(f.index)], static_cast<int32_t>(t)))
+                        cellsOfTile[t].push_back({f.index, f.cost});
+            }
+        });
+        bool grew = false;
+        for (std::size_t t = 0; t < tileCount; ++t)
+            for (const Candidate& cell : cellsOfTile[t]) {
+                std::vector<Candidate>& list = lists[static_cast<std::size_t>(cell.tile)];
+                if (Listed(list, static_cast<int32_t>(t))) continue;
+                list.push_back({static_cast<int32_t>(t), cell.cost});
+                grew = true;
+            }
+        return grew;
+    };
+    if (cellTree) tilesLookForCells(std::clamp(2 * bounds.useLimit, 4, 16), {});
 
     std::vector<int64_t> prices(tiles.size(), 0);
     std::vector<std::vector<Candidate>> added(cells.size());
@@ -259,6 +305,17 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
             grew = grew || !added[c].empty();
             lists[c].insert(lists[c].end(), added[c].begin(), added[c].end());
         }
+        if (cellTree) {
+            const int64_t lowest =
+                *std::min_element(solution.cellPotential.begin(), solution.cellPotential.end());
+            std::vector<int64_t> cellPrices(cells.size()), tileBounds(tileCount);
+            for (std::size_t c = 0; c < cells.size(); ++c)
+                cellPrices[c] = std::max<int64_t>(0, Capped(__int128{solution.cellPotential[c]} - lowest));
+            for (std::size_t t = 0; t < tileCount; ++t)
+                tileBounds[t] = Capped(__int128{solution.tilePotential[t]} - lowest);
+            cellTree->SetPrices(cellPrices);
+            grew = tilesLookForCells(kAddedPerRound, tileBounds) || grew;
+        }
         if (grew) continue;
         if (!solution.hubUsed) break;
         // Prices capped far out can hide a pair while the hub still carries a unit: such
@@ -267,8 +324,8 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
         for (std::size_t c = 0; c < cells.size(); ++c) {
             if (solution.tileOfCell[c] != -2) continue;
             std::vector<MeanColorTree::Priced> found;
-            tree.Cheapest(queries[c], static_cast<int>(lists[c].size()) + first, std::numeric_limits<int64_t>::max(),
-                          found);
+            tree.Cheapest(queries[c], static_cast<int>(lists[c].size()) + first,
+                          std::numeric_limits<int64_t>::max(), found);
             for (const auto& f : found) {
                 const int32_t node = nodeOfIndex[static_cast<std::size_t>(f.index)];
                 if (!Listed(lists[c], node)) lists[c].push_back({node, f.cost});
@@ -289,8 +346,9 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
     return result;
 }
 
-void RepairMinimumDistance(LoadedTileList& tiles, std::span<TTile* const> cells, std::span<const int32_t> order,
-                           GridExtent grid, TileShape shape, UseBounds bounds, int32_t minDistance) {
+void RepairMinimumDistance(LoadedTileList& tiles, std::span<TTile* const> cells,
+                           std::span<const int32_t> order, GridExtent grid, TileShape shape, UseBounds bounds,
+                           int32_t minDistance) {
     if (minDistance <= 0 || order.empty()) return;
     NearbyTiles nearby(grid.columns, grid.rows, minDistance);
     std::vector<int32_t> excluded;
@@ -323,7 +381,8 @@ void RepairMinimumDistance(LoadedTileList& tiles, std::span<TTile* const> cells,
         const SubCellColors colors = SubCellColorsOf(cell.Signature);
         for (int32_t index : needy) {
             if (std::binary_search(excluded.begin(), excluded.end(), index)) continue;
-            const SubCellColors tile = SubCellColorsOf(tiles[static_cast<std::size_t>(index)]->Signatures[ShapeIndex(shape)]);
+            const SubCellColors tile =
+                SubCellColorsOf(tiles[static_cast<std::size_t>(index)]->Signatures[ShapeIndex(shape)]);
             double sum = 0.0;
             for (int k = 0; k < 16; ++k) {
                 const int dr = tile[k * 3] - colors[k * 3], dg = tile[k * 3 + 1] - colors[k * 3 + 1],

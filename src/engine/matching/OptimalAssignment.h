@@ -20,16 +20,16 @@ struct UseBounds {
 };
 
 struct AssignmentOptions {
-    int threads = 0;           // for the tree searches; 0: chosen from the machine
-    int candidates = 0;        // first list length per cell; 0: chosen from cells and tiles
-    bool denseGraph = false;   // every tile in every list from the start (a reference for tests)
+    int threads = 0;          // for the tree searches; 0: chosen from the machine
+    int candidates = 0;       // first list length per cell; 0: chosen from cells and tiles
+    bool denseGraph = false;  // every tile in every list from the start (a reference for tests)
 };
 
 struct AssignmentResult {
-    int64_t totalCost = 0;       // sum of MeanColorTree::CostOf of the assigned cells' distances
-    int32_t minUses = 0;         // the least uses per tile that the cells allowed
-    int rounds = 0;              // solves until the prices proved the flow optimal
-    std::size_t arcs = 0;        // cell-to-tile arcs of the last solve
+    int64_t totalCost = 0;  // sum of MeanColorTree::CostOf of the assigned cells' distances
+    int32_t minUses = 0;    // the least uses per tile that the cells allowed
+    int rounds = 0;         // solves until the prices proved the flow optimal
+    std::size_t arcs = 0;   // cell-to-tile arcs of the last solve
 };
 
 // Gives the cells (the grid's cells by number, column by column) their tiles as described
@@ -51,7 +51,8 @@ struct GridExtent {
 // columns and rows gives its tile back. Those cells then, in the same order, take the closest
 // tile under the use limit that no cell within the distance shows, a tile still below
 // `minUses` first where one is allowed; a cell that none is allowed stays without tile.
-void RepairMinimumDistance(LoadedTileList& tiles, std::span<TTile* const> cells, std::span<const int32_t> order,
-                           GridExtent grid, TileShape shape, UseBounds bounds, int32_t minDistance);
+void RepairMinimumDistance(LoadedTileList& tiles, std::span<TTile* const> cells,
+                           std::span<const int32_t> order, GridExtent grid, TileShape shape, UseBounds bounds,
+                           int32_t minDistance);
 
 }  // namespace pixadra

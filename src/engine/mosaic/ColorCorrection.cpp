@@ -9,7 +9,8 @@ namespace pixadra {
 namespace {
 
 uint8_t RoundedMean(int64_t sum, int64_t count) {
-    return static_cast<uint8_t>(std::clamp<int64_t>(RoundHalfEven(static_cast<long double>(sum) / count), 0, 255));
+    return static_cast<uint8_t>(
+        std::clamp<int64_t>(RoundHalfEven(static_cast<long double>(sum) / count), 0, 255));
 }
 
 // Channel sums in the bitmap's byte order: blue, green, red.
@@ -53,8 +54,8 @@ void MoveTowardsColor(Bitmap& tile, RgbColor target, int percent) {
     // percent/100 of (target - sum/count), exactly as a fraction before the one rounding.
     int shift[3];
     for (int ch = 0; ch < 3; ++ch)
-        shift[ch] = static_cast<int>(RoundHalfEven(static_cast<long double>(percent) * (targets[ch] * count - sums[ch]) /
-                                                   (100.0L * count)));
+        shift[ch] = static_cast<int>(RoundHalfEven(static_cast<long double>(percent) *
+                                                   (targets[ch] * count - sums[ch]) / (100.0L * count)));
     if (shift[0] == 0 && shift[1] == 0 && shift[2] == 0) return;
     // One lookup table per channel keeps the row loop to three loads and stores a pixel.
     uint8_t table[3][256];

@@ -32,7 +32,7 @@ struct CompositionOptions {
     int colorCorrection = 0;
     // Given the mosaic's rows once they are composed, from the top in bands of whole tile rows
     // (rows firstRow .. endRow - 1; rows(y) is row firstRow + y in blue, green, red bytes).
-    std::function<void(int32_t firstRow, int32_t endRow, const SourceRows& rows)> rowsComposed;
+    std::function<void(int32_t firstRow, int32_t endRow, const SourceRows& rows)> rowsComposed = {};
 };
 
 class TBigBmp;

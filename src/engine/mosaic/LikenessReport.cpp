@@ -41,8 +41,12 @@ int64_t ClosestPair(const std::vector<CellAt>& cells, int64_t best) {
                 }
             ++oldest;
         }
-        for (auto it = window.upper_bound(static_cast<int>(cell.row - best)); it != window.end() && it->first < cell.row + best; ++it)
-            best = std::min<int64_t>(best, std::max<int64_t>(cell.column - it->second, std::abs(cell.row - it->first)));
+        // Rows are never negative, so a window reaching above row 0 starts at -1.
+        const int above = static_cast<int>(std::max<int64_t>(int64_t{cell.row} - best, -1));
+        for (auto it = window.upper_bound(above); it != window.end() && int64_t{it->first} - cell.row < best;
+             ++it)
+            best = std::min<int64_t>(
+                best, std::max<int64_t>(cell.column - it->second, std::abs(cell.row - it->first)));
         window.emplace(cell.row, cell.column);
     }
     return best;
@@ -50,7 +54,8 @@ int64_t ClosestPair(const std::vector<CellAt>& cells, int64_t best) {
 
 std::string Fixed(double value, int decimals) {
     char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
     return std::string(buffer, end);
 }
 
@@ -64,7 +69,8 @@ LikenessFigures MeasureMatching(const CellGrid& grid, const LoadedTileList& tile
         for (int r = 0; r < GridRows(grid); ++r) {
             const TTile& cell = grid[c][r];
             ++figures.cells;
-            const bool shown = cell.Found && cell.TileIndex >= 0 && static_cast<std::size_t>(cell.TileIndex) < tiles.size() &&
+            const bool shown = cell.Found && cell.TileIndex >= 0 &&
+                               static_cast<std::size_t>(cell.TileIndex) < tiles.size() &&
                                tiles[static_cast<std::size_t>(cell.TileIndex)];
             if (!shown) {
                 ++figures.cellsWithoutTile;
@@ -72,7 +78,8 @@ LikenessFigures MeasureMatching(const CellGrid& grid, const LoadedTileList& tile
             }
             cellsOfTile[cell.TileIndex].push_back({c, r});
             distances.push_back(SignatureDistance(
-                cell.Signature, tiles[static_cast<std::size_t>(cell.TileIndex)]->Signatures[ShapeIndex(shape)]));
+                cell.Signature,
+                tiles[static_cast<std::size_t>(cell.TileIndex)]->Signatures[ShapeIndex(shape)]));
         }
     figures.distinctTiles = static_cast<int64_t>(cellsOfTile.size());
     int64_t closest = INT64_MAX;
@@ -100,7 +107,8 @@ std::string LikenessJson(const LikenessFigures& f) {
     json += "  \"cells_without_tile\": " + std::to_string(f.cellsWithoutTile) + ",\n";
     json += "  \"distinct_tiles\": " + std::to_string(f.distinctTiles) + ",\n";
     json += "  \"highest_use\": " + std::to_string(f.highestUse) + ",\n";
-    json += "  \"closest_repeat\": " + (f.closestRepeat == 0 ? std::string("null") : std::to_string(f.closestRepeat)) + ",\n";
+    json += "  \"closest_repeat\": " +
+            (f.closestRepeat == 0 ? std::string("null") : std::to_string(f.closestRepeat)) + ",\n";
     json += "  \"cell_distance_mean\": " + Fixed(f.meanDistance, 3) + ",\n";
     json += "  \"cell_distance_p90\": " + Fixed(f.distance90, 3) + ",\n";
     json += "  \"cell_distance_max\": " + Fixed(f.largestDistance, 3) + "\n";
