@@ -52,9 +52,11 @@ Signatures& Data() {
 
 void Prepare(Session& session, const std::vector<ColorSignature>& cells, int columns, int rows,
              const std::vector<ColorSignature>& tiles, std::size_t tileCount) {
-    session.grid.assign(static_cast<std::size_t>(columns), std::vector<TTile>(static_cast<std::size_t>(rows)));
+    session.grid.assign(static_cast<std::size_t>(columns),
+                        std::vector<TTile>(static_cast<std::size_t>(rows)));
     for (int c = 0; c < columns; ++c)
-        for (int r = 0; r < rows; ++r) session.grid[c][r].Signature = cells[static_cast<std::size_t>(c * rows + r)];
+        for (int r = 0; r < rows; ++r)
+            session.grid[c][r].Signature = cells[static_cast<std::size_t>(c * rows + r)];
     session.tiles.clear();
     for (std::size_t i = 0; i < tileCount; ++i) {
         auto tile = std::make_unique<TDataBaseTile>();
@@ -67,9 +69,10 @@ void Prepare(Session& session, const std::vector<ColorSignature>& cells, int col
 void BM_Likeness(benchmark::State& state) {
     const int tiles = static_cast<int>(state.range(0));
     const int32_t limit = static_cast<int32_t>(state.range(1));
-    MatchingOptions options{.seed = 7,
-                            .minDistance = static_cast<int32_t>(state.range(2)),
-                            .assignment = state.range(3) != 0 ? TileAssignment::Optimal : TileAssignment::Random};
+    MatchingOptions options{
+        .seed = 7,
+        .minDistance = static_cast<int32_t>(state.range(2)),
+        .assignment = state.range(3) != 0 ? TileAssignment::Optimal : TileAssignment::Random};
     testing::TestSession session;
     double seconds = 0;
     for (auto _ : state) {
@@ -106,11 +109,12 @@ std::vector<double> CellDistances(const Session& session) {
     for (const auto& column : session.grid)
         for (const TTile& cell : column) {
             if (!cell.Found) continue;
-            const ColorSignature& tile =
-                session.tiles[static_cast<std::size_t>(cell.TileIndex)]->Signatures[ShapeIndex(TileShape::Landscape)];
+            const ColorSignature& tile = session.tiles[static_cast<std::size_t>(cell.TileIndex)]
+                                             ->Signatures[ShapeIndex(TileShape::Landscape)];
             double sum = 0.0;
             for (int c = 0; c < 4; ++c)
-                for (int r = 0; r < 4; ++r) sum += ColorDistance(SignatureColor(tile, c, r), SignatureColor(cell.Signature, c, r));
+                for (int r = 0; r < 4; ++r)
+                    sum += ColorDistance(SignatureColor(tile, c, r), SignatureColor(cell.Signature, c, r));
             out.push_back(sum);
         }
     std::sort(out.begin(), out.end());
@@ -131,11 +135,13 @@ double Mean(const std::vector<double>& values) {
 // the largest photograph enlarged to 2,560 x 1,920 pixels and analysed.
 void BM_QualityOnPhotographs(benchmark::State& state) {
     std::vector<Bitmap> photos;
-    for (const char* name : {"jpeg/libjpeg-turbo/testorig.jpg", "jpeg/libjpeg-turbo/monkey12.jpg",
-                             "jpeg/pillow/pil_sample_rgb.jpg", "jpeg/jpeg-decoder/crashtest/subtract-with-overflow.jpg",
-                             "jpeg/jpeg-decoder/crashtest/multiple-0xff-before-eoi.jpg", "gif/giflib/porsche.gif"}) {
+    for (const char* name :
+         {"jpeg/libjpeg-turbo/testorig.jpg", "jpeg/libjpeg-turbo/monkey12.jpg",
+          "jpeg/pillow/pil_sample_rgb.jpg", "jpeg/jpeg-decoder/crashtest/subtract-with-overflow.jpg",
+          "jpeg/jpeg-decoder/crashtest/multiple-0xff-before-eoi.jpg", "gif/giflib/porsche.gif"}) {
         Bitmap photo;
-        if (LoadPicture(std::string(PIXADRA_TESTDATA_DIR) + "/" + name, photo)) photos.push_back(std::move(photo));
+        if (LoadPicture(std::string(PIXADRA_TESTDATA_DIR) + "/" + name, photo))
+            photos.push_back(std::move(photo));
     }
     if (photos.empty()) {
         state.SkipWithError("the conformance photographs (../shared/testdata) are not present");
@@ -146,7 +152,8 @@ void BM_QualityOnPhotographs(benchmark::State& state) {
     while (tiles.size() < 2000) {
         const Bitmap& photo = photos[rng() % photos.size()];
         const int most = std::min(photo.Width() / 4, photo.Height() / 3);
-        const int unit = std::max(2, static_cast<int>(rng() % static_cast<uint32_t>(std::max(1, most / 2))) + most / 6);
+        const int unit =
+            std::max(2, static_cast<int>(rng() % static_cast<uint32_t>(std::max(1, most / 2))) + most / 6);
         if (unit * 4 > photo.Width() || unit * 3 > photo.Height()) continue;
         const int x = static_cast<int>(rng() % static_cast<uint32_t>(photo.Width() - unit * 4 + 1));
         const int y = static_cast<int>(rng() % static_cast<uint32_t>(photo.Height() - unit * 3 + 1));
@@ -156,7 +163,8 @@ void BM_QualityOnPhotographs(benchmark::State& state) {
     }
     const Bitmap* largest = &photos[0];
     for (const Bitmap& photo : photos)
-        if (int64_t{photo.Width()} * photo.Height() > int64_t{largest->Width()} * largest->Height()) largest = &photo;
+        if (int64_t{photo.Width()} * photo.Height() > int64_t{largest->Width()} * largest->Height())
+            largest = &photo;
     Bitmap input;
     BoxResample(*largest, input, 2560, 1920);
 
@@ -177,7 +185,8 @@ void BM_QualityOnPhotographs(benchmark::State& state) {
         FindTiles(session, 5, TileShape::Landscape, {},
                   MatchingOptions{.seed = 3, .assignment = TileAssignment::Optimal, .minUses = 1});
         best = CellDistances(session);
-        unused = std::count_if(session.tiles.begin(), session.tiles.end(), [](const auto& t) { return t->UseCount == 0; });
+        unused = std::count_if(session.tiles.begin(), session.tiles.end(),
+                               [](const auto& t) { return t->UseCount == 0; });
     }
     state.counters["cells"] = static_cast<double>(cells.size());
     state.counters["mean_random"] = Mean(random);

@@ -110,8 +110,9 @@ TEST(LikenessFiguresTest, CountUsesRepeatsAndDistances) {
             double sum = 0.0;
             for (int sc = 0; sc < 4; ++sc)
                 for (int sr = 0; sr < 4; ++sr)
-                    sum += ColorDistance(SignatureColor(cell.Signature, sc, sr),
-                                         SignatureColor(*entries[static_cast<std::size_t>(cell.TileIndex)], sc, sr));
+                    sum += ColorDistance(
+                        SignatureColor(cell.Signature, sc, sr),
+                        SignatureColor(*entries[static_cast<std::size_t>(cell.TileIndex)], sc, sr));
             distances.push_back(sum);
         }
     const LikenessFigures f = MeasureMatching(session.grid, session.tiles, TileShape::Square);
@@ -167,7 +168,9 @@ TEST(PsnrMeterTest, ComparesThePictureWithTheMosaicShrunkBandByBand) {
     const TilePixels tile{6, 4};
     const Bitmap picture = NoisePicture(3 * 5 + 2, 2 * 3 + 1, 7);  // 3 x 2 cells of 5 x 3, a margin
     const Bitmap mosaic = NoisePicture(3 * 6, 2 * 4, 8);
-    auto rows = [&](int first) { return [&mosaic, first](int y) { return static_cast<const uint8_t*>(mosaic.Row(first + y)); }; };
+    auto rows = [&](int first) {
+        return [&mosaic, first](int y) { return static_cast<const uint8_t*>(mosaic.Row(first + y)); };
+    };
 
     Bitmap shrunk;
     BoxResample(mosaic, shrunk, 15, 6);
@@ -214,8 +217,9 @@ TEST(EmptyCellBoundTest, HoldsForMatchingsWithAMinimumDistance) {
         for (int i = 0; i < c.tiles; ++i) tiles.push_back(testing::NaturalSignature(rng));
         const int64_t bound = MostCellsWithoutTile(c.columns, c.rows, c.tiles, c.limit, c.distance);
         for (uint64_t seed : {1, 2, 3}) {
-            const auto result = testing::RunFindTiles(c.columns, c.rows, cells, tiles, c.limit, TileShape::Square,
-                                                      {.seed = seed, .minDistance = c.distance});
+            const auto result =
+                testing::RunFindTiles(c.columns, c.rows, cells, tiles, c.limit, TileShape::Square,
+                                      {.seed = seed, .minDistance = c.distance});
             int64_t empty = 0;
             for (const TTile& cell : result.cells) empty += cell.Found ? 0 : 1;
             EXPECT_LE(empty, bound) << c.columns << "x" << c.rows << " distance " << c.distance;
