@@ -13,7 +13,6 @@
 #include "imaging/BmpWriter.h"
 #include "imaging/PictureLoader.h"
 #include "support/Dialogs.h"
-#include "support/Language.h"
 
 namespace pixadra::cli {
 namespace {
@@ -33,8 +32,8 @@ int RunBlend(Session& session, const ParsedArguments& args) {
     Bitmap result;
     PictureLoadFailure failure;
     if (!CrossFadeTheBitmaps(mosaic, input, tiles, shape, factor, result, &failure, session.pictureCeiling)) {
-        ShowLanguageDialog(session.messages, GetLanguageWord(session.messages, "Messages", "CanNotBlend"),
-                           DialogKind::Error, DialogButtons::Ok);
+        ShowLanguageDialog(session.messages, MessageText("CanNotBlend"), DialogKind::Error,
+                           DialogButtons::Ok);
         if (!failure.message.empty()) {
             std::fprintf(stderr, "pixadra-cli: %s\n", PictureRefusal(failure).c_str());
         }

@@ -19,7 +19,6 @@
 #include "support/AtomicFileWriter.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
-#include "support/Language.h"
 #include "support/PathNames.h"
 #include "support/Rounding.h"
 #include "support/SystemInfo.h"
@@ -29,15 +28,14 @@ namespace {
 // An information with OK; a refused picture's message ends with why it did not load.
 void Inform(const Messages& messages, const std::string& key, const std::vector<std::string>& args,
             const PictureLoadFailure& failure = {}) {
-    ShowLanguageDialog(
-        messages, WithPictureFailure(messages, FormatLanguageWord(messages, "Messages", key, args), failure),
-        DialogKind::Information, DialogButtons::Ok);
+    ShowLanguageDialog(messages, MessageText(key, args), DialogKind::Information, DialogButtons::Ok,
+                       PictureFailurePostscript(messages, failure));
 }
 
 bool WarningAnsweredNo(const Messages& messages, const std::string& key,
                        const std::vector<std::string>& args) {
-    return ShowLanguageDialog(messages, FormatLanguageWord(messages, "Messages", key, args),
-                              DialogKind::Warning, DialogButtons::YesNo) == ModalResult::No;
+    return ShowLanguageDialog(messages, MessageText(key, args), DialogKind::Warning, DialogButtons::YesNo) ==
+           ModalResult::No;
 }
 
 // The product in 64 bits, held at the largest value where it would not fit.
@@ -55,9 +53,9 @@ std::string Kilobytes(int64_t bytes) {
 
 }  // namespace
 
-RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImage* preview,
-                           const Progress& progress) {
-    request.likeness.reset();
+RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
+                          const Progress& progress) {
+    const RenderResult declined{RenderOutcome::Declined, request.outputPath, std::nullopt};
     if (request.useLimit < 1)
         throw PixadraError("The use limit of a tile must be at least 1, not " +
                            std::to_string(request.useLimit));
@@ -78,13 +76,13 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
     // Without a database every cell would stay white and overwrite a good mosaic.
     if (request.databaseNames.empty()) {
         Inform(session.messages, "NoDataBaseChoosen", {});
-        return RenderOutcome::Declined;
+        return declined;
     }
     Bitmap picture;
     PictureLoadFailure failure;
     if (!LoadPicture(request.inputPath, picture, &failure, session.pictureCeiling)) {
         Inform(session.messages, "CanNotRenderPicture", {request.inputPath}, failure);
-        return RenderOutcome::Declined;
+        return declined;
     }
     // Callers that recorded no size get the picture's own.
     const int64_t recordedWidth = request.inputWidth > 0 ? request.inputWidth : picture.Width();
@@ -99,7 +97,7 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
                {std::to_string(recordedEmpty ? recordedWidth : picture.Width()),
                 std::to_string(recordedEmpty ? recordedHeight : picture.Height()),
                 std::to_string(request.tileCount)});
-        return RenderOutcome::Declined;
+        return declined;
     }
     const int64_t mosaicWidth = int64_t{cells.Columns} * tile.width;
     const int64_t mosaicHeight = int64_t{cells.Rows} * tile.height;
@@ -108,7 +106,7 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
     } catch (const SizeError&) {
         Inform(session.messages, "MosaicTooLarge",
                {std::to_string(mosaicWidth), std::to_string(mosaicHeight)});
-        return RenderOutcome::Declined;
+        return declined;
     }
 
     const int64_t need =
@@ -116,7 +114,7 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
     const int64_t available = request.availableMemory ? request.availableMemory() : AvailableMemory();
     if (available - need <= 0 &&
         WarningAnsweredNo(session.messages, "NotEnoughMemory", {Kilobytes(available), Kilobytes(need)}))
-        return RenderOutcome::Declined;
+        return declined;
 
     session.tiles.clear();
     for (const std::string& name : request.databaseNames)
@@ -129,10 +127,10 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
             MostCellsWithoutTile(cells.Columns, cells.Rows, loaded, request.useLimit, request.minDistance);
         if (empty > 0 &&
             WarningAnsweredNo(session.messages, "MinDistanceLeavesCellsEmpty", {std::to_string(empty)}))
-            return RenderOutcome::Declined;
+            return declined;
     } else if (rounds >= loaded &&
                WarningAnsweredNo(session.messages, "MoreTilesAsInDatabase", {std::to_string(loaded - 1)})) {
-        return RenderOutcome::Declined;
+        return declined;
     }
 
     AnalysePicture(session, picture, request.tileCount, request.shape, progress);
@@ -156,7 +154,8 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
         };
     }
 
-    if (UpperExtension(request.outputPath) != ".BMP") request.outputPath += ".bmp";
+    std::string outputPath = request.outputPath;
+    if (UpperExtension(outputPath) != ".BMP") outputPath += ".bmp";
     // The mosaic and its table are both written in full beside their targets before either
     // replaces an earlier file, so a failure leaves the earlier pair as it was. The table goes
     // into place first: a mosaic is never left beside a table that does not belong to it.
@@ -164,7 +163,7 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
     std::unique_ptr<TBigBmp> mosaic = ComposeMosaic(
         session, targetArea, request.shape, request.databaseFolder,
         [&](const TBigBmp& composed) {
-            mosaicFile = std::make_unique<AtomicFileWriter>(request.outputPath);
+            mosaicFile = std::make_unique<AtomicFileWriter>(outputPath);
             composed.SaveToStream(*mosaicFile);
             mosaicFile->Complete();
         },
@@ -177,23 +176,21 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
     mosaic.reset();
     std::unique_ptr<AtomicFileWriter> tableFile;
     if (request.sourcesTable)
-        tableFile = WriteSourcesTableBeside(session, request.outputPath + ".source.csv", progress);
+        tableFile = WriteSourcesTableBeside(session, outputPath + ".source.csv", progress);
     if (tableFile) tableFile->Publish();
     mosaicFile->Publish();
     if (figures) {
         figures->psnr = psnr->Psnr();
         if (!request.reportPath.empty()) WriteLikenessReport(request.reportPath, *figures);
-        request.likeness = figures;
     }
 
     if (!fits) {
-        ShowLanguageDialog(session.messages,
-                           GetLanguageWord(session.messages, "Messages", "CanNotOpenDonePicture"),
-                           DialogKind::Error, DialogButtons::Ok);
-        return RenderOutcome::Unreadable;
+        ShowLanguageDialog(session.messages, MessageText("CanNotOpenDonePicture"), DialogKind::Error,
+                           DialogButtons::Ok);
+        return {RenderOutcome::Unreadable, outputPath, figures};
     }
     if (preview != nullptr) preview->Show(fitted);
-    return RenderOutcome::Previewed;
+    return {RenderOutcome::Previewed, outputPath, figures};
 }
 
 }  // namespace pixadra

@@ -20,11 +20,20 @@ struct Session;
 
 enum class RenderOutcome { Previewed, Unreadable, Declined };
 
+struct RenderResult {
+    RenderOutcome outcome = RenderOutcome::Declined;
+    // The mosaic's file: the requested name, with ".bmp" appended unless it ends in it
+    // (case-insensitive); the requested name as it is when the job declined.
+    std::string outputPath;
+    // The likeness figures once the mosaic is written, when the request asked for them.
+    std::optional<LikenessFigures> likeness;
+};
+
 struct RenderRequest {
     std::string inputPath;
     int32_t inputWidth = 0;  // recorded when the picture was chosen
     int32_t inputHeight = 0;
-    std::string outputPath;      // ".bmp" is appended unless the name ends in it (case-insensitive)
+    std::string outputPath;      // the mosaic's name as chosen; the result gives its final form
     std::string databaseFolder;  // ends in "/"
     std::vector<std::string> databaseNames;
     int32_t tileCount = 1000;
@@ -48,11 +57,10 @@ struct RenderRequest {
     // them as JSON (written beside it and renamed into place, after the mosaic).
     bool measureLikeness = false;
     std::string reportPath;
-    std::optional<LikenessFigures> likeness;  // out: the figures once the mosaic is written
 };
 
-// Runs the job. The warnings (memory, tile supply) are asked through ShowLanguageDialog;
-// request.outputPath is updated to the final name. Declined, after an information message and
+// Runs the job and says how it ended and under which name the mosaic was written. The warnings
+// (memory, tile supply) are asked through ShowLanguageDialog. Declined, after an information message and
 // before anything is loaded or written, when no database is given, when the input picture no
 // longer loads, when the grid would have no cell, or when the mosaic would not fit a BMP file's
 // 32-bit fields. The mosaic and its sources table replace earlier files only when both are
@@ -62,7 +70,7 @@ struct RenderRequest {
 // tile in flight per core; while the likeness is measured, the input picture as well. With a
 // minimum distance the tile supply warning is "MinDistanceLeavesCellsEmpty" with the most cells
 // that may stay without tile (MostCellsWithoutTile) instead of the usual one.
-RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImage* preview,
-                           const Progress& progress = {});
+RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
+                          const Progress& progress = {});
 
 }  // namespace pixadra

@@ -1,0 +1,91 @@
+#include "pages/BlendPage.h"
+
+#include "Artwork.h"
+#include "PreviewView.h"
+#include "engine/mosaic/CrossFade.h"
+#include "engine/session/Session.h"
+#include "imaging/BmpWriter.h"
+#include "imaging/PictureFailureWords.h"
+#include "imaging/Resampling.h"
+#include "pages/OptionsPage.h"
+#include "support/Dialogs.h"
+#include "ui_BlendPage.h"
+
+namespace pixadra {
+
+BlendPage::BlendPage(QWidget* parent) : WizardPage(parent), ui_(std::make_unique<Ui::BlendPage>()) {
+    ui_->setupUi(this);
+    ui_->Btn_Blend_Preview->setIcon(artwork::ButtonGlyph(artwork::Glyph::Preview));
+    connect(ui_->Btn_Blend_Preview, &QPushButton::clicked, this, [this] { ShowPreview(); });
+    connect(ui_->TrackBar_BlendFactor, &QSlider::valueChanged, this, [this] { ShowBlendFactor(); });
+}
+
+BlendPage::~BlendPage() = default;
+
+void BlendPage::Attach(Wizard& wizard, const OptionsPage& options) {
+    WizardPage::Attach(wizard);
+    options_ = &options;
+}
+
+std::optional<PageId> BlendPage::Next() {
+    BusyScope busy(wizard());
+    Bitmap result;
+    PictureLoadFailure failure;
+    if (CrossFadeIntoBitmap(result, failure)) {
+        // Written beside the mosaic and renamed over it: a failed save leaves it as it was.
+        SaveBitmapAsBmp(result, wizard().State().outputPath);
+    } else {
+        CanNotBlend(failure);
+    }
+    return PageId::Done;
+}
+
+std::optional<PageId> BlendPage::Back() {
+    return PageId::Options;
+}
+
+bool BlendPage::CrossFadeIntoBitmap(Bitmap& result, PictureLoadFailure& failure) const {
+    // Everything is read anew each time: the mosaic file, the picture and the values of the
+    // last render (only a render leads to this page).
+    const WizardState& state = wizard().State();
+    return CrossFadeTheBitmaps(state.outputPath, state.inputPath, options_->TileCount(), options_->Shape(),
+                               ui_->TrackBar_BlendFactor->value(), result, &failure,
+                               session().pictureCeiling);
+}
+
+// Ends with why the mosaic or the picture did not load, when that was the failure.
+void BlendPage::CanNotBlend(const PictureLoadFailure& failure) const {
+    ShowLanguageDialog(messages(), MessageText("CanNotBlend"), DialogKind::Error, DialogButtons::Ok,
+                       PictureFailurePostscript(messages(), failure));
+}
+
+void BlendPage::ShowPreview() {
+    wizard().RunHandler([this] {
+        BusyScope busy(wizard());
+        PreviewView& preview = wizard().Preview();
+        Bitmap result;
+        Bitmap fitted;
+        PictureLoadFailure failure;
+        if (CrossFadeIntoBitmap(result, failure) &&
+            FitIntoBox(result, fitted, preview.Width(), preview.Height())) {
+            preview.Show(fitted);
+        } else {
+            CanNotBlend(failure);
+        }
+    });
+}
+
+void BlendPage::ShowBlendFactor() {
+    ui_->Label_Blend->setText(QString::number(ui_->TrackBar_BlendFactor->value()) + " %");
+}
+
+void BlendPage::SetControlsEnabled(bool enabled) {
+    ui_->TrackBar_BlendFactor->setEnabled(enabled);
+    ui_->Btn_Blend_Preview->setEnabled(enabled);
+}
+
+QSlider& BlendPage::FactorSlider() const {
+    return *ui_->TrackBar_BlendFactor;
+}
+
+}  // namespace pixadra
