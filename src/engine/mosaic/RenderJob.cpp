@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/database/IndexLoading.h"
+#include "engine/matching/EmptyCellBound.h"
 #include "engine/matching/PictureAnalysis.h"
 #include "engine/matching/TileGrid.h"
 #include "engine/matching/TileMatching.h"
@@ -11,6 +12,7 @@
 #include "engine/mosaic/Composition.h"
 #include "engine/mosaic/MosaicPreview.h"
 #include "engine/mosaic/MosaicReplacement.h"
+#include "engine/mosaic/PsnrMeter.h"
 #include "engine/mosaic/SourcesTable.h"
 #include "engine/session/Session.h"
 #include "imaging/PictureFailureWords.h"
@@ -75,10 +77,16 @@ std::string Kilobytes(int64_t bytes) {
 
 RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
                           const Progress& progress) {
-    const RenderResult declined{RenderOutcome::Declined, request.outputPath};
+    const RenderResult declined{RenderOutcome::Declined, request.outputPath, std::nullopt};
     if (request.useLimit < 1)
         throw PixadraError("The use limit of a tile must be at least 1, not " +
                            std::to_string(request.useLimit));
+    if (request.minDistance < 0 || request.minUses < 0 || request.colorCorrection < 0 ||
+        request.colorCorrection > 100) {
+        throw PixadraError("A minimum distance of " + std::to_string(request.minDistance) + ", at least " +
+                           std::to_string(request.minUses) + " uses and a colour correction of " +
+                           std::to_string(request.colorCorrection) + " % are not all possible");
+    }
     if (request.tileWidth < 1 || request.tileHeight < 1) {
         throw SizeError("A tile of " + std::to_string(request.tileWidth) + " x " +
                         std::to_string(request.tileHeight) + " pixels is not possible");
@@ -148,14 +156,37 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
 
     const int64_t loaded = static_cast<int64_t>(session.tiles.size());
     const int64_t rounds = RoundHalfEven(static_cast<long double>(request.tileCount) / request.useLimit);
-    if (rounds >= loaded &&
-        WarningAnsweredNo(session.messages, "MoreTilesAsInDatabase", {std::to_string(loaded - 1)}))
+    if (request.minDistance > 0) {
+        const int64_t empty =
+            MostCellsWithoutTile(cells.Columns, cells.Rows, loaded, request.useLimit, request.minDistance);
+        if (empty > 0 &&
+            WarningAnsweredNo(session.messages, "MinDistanceLeavesCellsEmpty", {std::to_string(empty)}))
+            return declined;
+    } else if (rounds >= loaded &&
+               WarningAnsweredNo(session.messages, "MoreTilesAsInDatabase", {std::to_string(loaded - 1)})) {
         return declined;
+    }
 
     AnalysePicture(session, picture, request.tileCount, request.shape, progress);
-    picture = Bitmap();  // not needed any more; the mosaic needs the memory
-    FindTiles(session, request.useLimit, request.shape, progress,
-              request.hasSeed ? std::optional<uint64_t>(request.seed) : std::nullopt);
+    const bool measuring = request.measureLikeness || !request.reportPath.empty();
+    if (!measuring) picture = Bitmap();  // not needed any more; the mosaic needs the memory
+    MatchingOptions matching;
+    if (request.hasSeed) matching.seed = request.seed;
+    matching.minDistance = request.minDistance;
+    matching.assignment = request.assignment;
+    matching.minUses = request.minUses;
+    FindTiles(session, request.useLimit, request.shape, progress, matching);
+    std::optional<LikenessFigures> figures;
+    if (measuring) figures = MeasureMatching(session.grid, session.tiles, request.shape);
+    std::optional<PsnrMeter> psnr;
+    CompositionOptions composition;
+    composition.colorCorrection = request.colorCorrection;
+    if (measuring) {
+        psnr.emplace(picture, GridColumns(session.grid), GridRows(session.grid), tile);
+        composition.rowsComposed = [&](int32_t first, int32_t end, const SourceRows& rows) {
+            psnr->AddRows(first, end, rows);
+        };
+    }
 
     // The mosaic and its table are both written in full beside their targets before either
     // replaces an earlier file, so a failure leaves the earlier pair as it was.
@@ -167,7 +198,7 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
             composed.SaveToStream(*mosaicFile);
             mosaicFile->Complete();
         },
-        progress);
+        progress, composition);
     // The preview comes from the mosaic in memory (the same pixels as the file read back), and
     // the mosaic's memory is free again before the table is built.
     Bitmap fitted;
@@ -177,14 +208,18 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
     std::unique_ptr<AtomicFileWriter> tableFile;
     if (request.sourcesTable) tableFile = WriteSourcesTableBeside(session, tablePath, progress);
     ReplaceMosaicAndTable(*mosaicFile, tableFile.get(), tablePath, request.rename);
+    if (figures) {
+        figures->psnr = psnr->Psnr();
+        if (!request.reportPath.empty()) WriteLikenessReport(request.reportPath, *figures);
+    }
 
     if (!fits) {
         ShowLanguageDialog(session.messages, MessageText("CanNotOpenDonePicture"), DialogKind::Error,
                            DialogButtons::Ok);
-        return {RenderOutcome::Unreadable, outputPath};
+        return {RenderOutcome::Unreadable, outputPath, figures};
     }
     if (preview != nullptr) preview->Show(fitted);
-    return {RenderOutcome::Previewed, outputPath};
+    return {RenderOutcome::Previewed, outputPath, figures};
 }
 
 }  // namespace pixadra

@@ -3,9 +3,12 @@
 // its sources table and the preview.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/matching/TileMatching.h"
+#include "engine/mosaic/LikenessReport.h"
 #include "imaging/PreviewImage.h"
 #include "imaging/TileShape.h"
 #include "support/AtomicFileWriter.h"
@@ -24,6 +27,8 @@ struct RenderResult {
     // The mosaic's file: the requested name, with ".bmp" appended unless it ends in it
     // (case-insensitive); the requested name as it is when the job declined.
     std::string outputPath;
+    // The likeness figures once the mosaic is written, when the request asked for them.
+    std::optional<LikenessFigures> likeness;
 };
 
 struct RenderRequest {
@@ -47,6 +52,16 @@ struct RenderRequest {
     // The renames that put the mosaic and its table into place (tests make one fail, or end the
     // process there).
     FileRenamer rename = File::TryRename;
+
+    // Likeness controls; each off (0, Random) gives the mosaic of a render without it.
+    int32_t minDistance = 0;  // no tile twice within this many columns and rows
+    TileAssignment assignment = TileAssignment::Random;
+    int32_t minUses = 0;          // with the optimal assignment: every tile at least this often
+    int32_t colorCorrection = 0;  // percent, 0 to 100 (see ColorCorrection)
+    // The likeness figures: measured when asked or when reportPath is given, which receives
+    // them as JSON (written beside it and renamed into place, after the mosaic).
+    bool measureLikeness = false;
+    std::string reportPath;
 };
 
 // Runs the job and says how it ended and under which name the mosaic was written. The warnings
@@ -60,7 +75,9 @@ struct RenderRequest {
 // a table removes an earlier one). The preview is made from the mosaic in memory (nothing is
 // read back); Unreadable, after an error message, when it cannot be fitted into the preview.
 // Errors are thrown (FileError, DecodeError, SizeError, ...). Memory: the mosaic's block (4 bytes
-// a pixel) and a tile in flight per core.
+// a pixel) and a tile in flight per core; while the likeness is measured, the input picture as
+// well. With a minimum distance the tile supply warning is "MinDistanceLeavesCellsEmpty" with the
+// most cells that may stay without tile (MostCellsWithoutTile) instead of the usual one.
 RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
                           const Progress& progress = {});
 
