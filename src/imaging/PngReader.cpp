@@ -23,6 +23,11 @@ namespace {
 constexpr int64_t kInflateRatio = 1032;
 constexpr std::size_t kRowsPerRead = 16;
 
+// Ancillary chunks the reader has no use for, as libpng lists chunk names.
+constexpr png_byte kIgnoredChunks[] = {'t', 'E', 'X', 't', 0,   'z', 'T', 'X', 't', 0,   'i', 'T', 'X', 't',
+                                       0,   'i', 'C', 'C', 'P', 0,   's', 'P', 'L', 'T', 0,   'e', 'X', 'I',
+                                       'f', 0,   'h', 'I', 'S', 'T', 0,   't', 'I', 'M', 'E', 0};
+
 struct PngState {
     std::jmp_buf jump;
     char message[200] = "";
@@ -152,6 +157,12 @@ Bitmap DecodePng(const uint8_t* data, std::size_t size, const std::string& what,
     int bitDepth = 0, colourType = 0;
     if (!PngGuard(state, [&] {
             png_set_read_fn(png, nullptr, ReadFromMemory);
+            // Texts, profiles and the like are not used; skipped unread, their stated length cannot
+            // make libpng allocate for them (a forged one once asked for a gigabyte).
+            png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kIgnoredChunks,
+                                        static_cast<int>(sizeof kIgnoredChunks / 5));
+            // No chunk can be longer than the file.
+            png_set_chunk_malloc_max(png, std::max<png_alloc_size_t>(size, 1));
             png_read_info(png, info);
             png_get_IHDR(png, info, &width, &height, &bitDepth, &colourType, nullptr, nullptr, nullptr);
         })) {
