@@ -230,6 +230,78 @@ void BoxResample(const Bitmap& source, Bitmap& target, int width, int height) {
         source.Width(), source.Height(), [&source](int y) { return source.Row(y); }, width, height);
 }
 
+struct BoxResampleStream::State {
+    State(int fromWidth, int fromHeight, int width, int height)
+        : xAxis(MakeAxisWeights(fromWidth, width)),
+          yAxis(MakeAxisWeights(fromHeight, height)),
+          divide(xAxis.total * yAxis.total),
+          target(width, height),
+          sourceHeight(fromHeight),
+          stride(static_cast<std::size_t>(fromWidth) * 3) {
+        if (!yAxis.Nearest()) {
+            sums[0].assign(stride, 0);
+            sums[1].assign(stride, 0);
+        }
+    }
+
+    // One source row, in order. Shrinking, a source row lies under at most two target rows
+    // (the current one and the next); the integer sums are those of the pull resampler.
+    void Add(const uint8_t* row) {
+        const int ys = nextSource++;
+        const int height = target.Height(), width = target.Width();
+        if (yAxis.Nearest()) {
+            for (; nextTarget < height && yAxis.first[nextTarget] == ys; ++nextTarget) {
+                if (xAxis.Nearest()) {
+                    PickRow(row, target.Row(nextTarget), xAxis, width);
+                } else {
+                    ReduceRow(row, target.Row(nextTarget), xAxis, divide, width);
+                }
+            }
+            return;
+        }
+        for (int k = 0; k < 2 && nextTarget + k < height; ++k) {
+            const int t = nextTarget + k;
+            const int first = yAxis.first[t];
+            if (ys < first || ys >= first + static_cast<int>(yAxis.Count(t))) continue;
+            AddWeightedRow(sums[k].data(), row, stride, yAxis.weights[yAxis.start[t] + (ys - first)]);
+        }
+        while (nextTarget < height &&
+               ys == yAxis.first[nextTarget] + static_cast<int>(yAxis.Count(nextTarget)) - 1) {
+            ReduceRow(sums[0].data(), target.Row(nextTarget), xAxis, divide, width);
+            std::swap(sums[0], sums[1]);
+            std::fill(sums[1].begin(), sums[1].end(), uint64_t{0});
+            ++nextTarget;
+        }
+    }
+
+    AxisWeights xAxis, yAxis;
+    RoundedDivider divide;
+    Bitmap target;
+    int sourceHeight;
+    std::size_t stride;
+    std::vector<uint64_t> sums[2];
+    int nextSource = 0;
+    int nextTarget = 0;
+};
+
+BoxResampleStream::BoxResampleStream(int sourceWidth, int sourceHeight, int width, int height) {
+    CheckResampleSizes(sourceWidth, sourceHeight, width, height);
+    state_ = std::make_unique<State>(sourceWidth, sourceHeight, width, height);
+}
+
+BoxResampleStream::~BoxResampleStream() = default;
+
+void BoxResampleStream::AddRows(const uint8_t* rows, std::size_t stride, int count) {
+    if (count > state_->sourceHeight - state_->nextSource)
+        throw PixadraError("More rows than the picture has");
+    for (int i = 0; i < count; ++i) state_->Add(rows + static_cast<std::size_t>(i) * stride);
+}
+
+Bitmap BoxResampleStream::Take() {
+    if (state_->nextSource != state_->sourceHeight) throw PixadraError("Rows of the picture are missing");
+    return std::move(state_->target);
+}
+
 Bitmap BoxResampleRows(int sourceWidth, int sourceHeight, const SourceRows& rows, int width, int height) {
     CheckResampleSizes(sourceWidth, sourceHeight, width, height);
     if (width == sourceWidth && height == sourceHeight) {

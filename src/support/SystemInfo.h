@@ -9,6 +9,9 @@ namespace pixadra {
 int64_t AvailableMemory();
 // Folder of the running executable, with its trailing "/".
 std::string ExecutableFolder();
+// Pixadra's folder in the user's cache: $XDG_CACHE_HOME/pixadra/, else ~/.cache/pixadra/; empty
+// when neither variable is set to an absolute path. It may not exist yet.
+std::string UserCacheFolder();
 // Milliseconds of a steady clock (for speeds and update intervals).
 int64_t TickCountMs();
 // Local date and time as days since 1899-12-30 00:00 with the time of day as fraction.

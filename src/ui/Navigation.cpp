@@ -16,6 +16,7 @@
 #include "support/FileSystem.h"
 #include "support/Language.h"
 #include "support/Rounding.h"
+#include "support/SystemInfo.h"
 #include "support/Version.h"
 
 namespace pixadra {
@@ -183,6 +184,7 @@ void TPixadra_Main::NextFromOptions() {
     request.useLimit = static_cast<int32_t>(SpinValue(ui_->Spin_MaxCount));
     request.shape = FormatType();
     request.sourcesTable = ui_->CheckBox_File_CreateSourcesTable->isChecked();
+    request.cacheFolder = UserCacheFolder();  // a JPEG's pixels for the cross-fade
     RenderOutcome outcome;
     try {
         outcome = RenderMosaic(session_, request, ui_->Image_Preview, gauge_.Outputs());

@@ -253,7 +253,11 @@ TEST_F(RenderJobTest, SupplyCheckComparesTheRoundedShareWithTheLoadedTiles) {
 TEST_F(RenderJobTest, MemoryWarningShowsRoundedKilobytesAndNoDeclinesBeforeLoading) {
     AddColours("alpha", {0, 1, 2, 3, 4, 5});
     request.databaseNames = {"alpha"};
-    const int64_t need = 28 * 8 * 4 * 8 * 21;  // 150528 bytes = 147 KB
+    // The 224 x 168 mosaic is made in bands of two tile rows (42 pixel rows), which the BMP
+    // writer turns upside down in a copy of its own, and the tile cache holds at most the
+    // mosaic's pixels: 672 x (42 + 42) + 672 x 168 = 169344 bytes = 165 KB.
+    const int64_t need = 672 * (42 + 42) + 672 * 168;
+    ASSERT_EQ(BandRenderMemory(224, 168, 21, MosaicFormat::Bmp), need);
     struct Case {
         int64_t available;
         ModalResult answer;  // None: no question expected
@@ -262,7 +266,7 @@ TEST_F(RenderJobTest, MemoryWarningShowsRoundedKilobytesAndNoDeclinesBeforeLoadi
     };
     const Case cases[] = {
         {need + 1, ModalResult::None, "", RenderOutcome::Previewed},
-        {need, ModalResult::Yes, "147", RenderOutcome::Previewed},
+        {need, ModalResult::Yes, "165", RenderOutcome::Previewed},
         {2560, ModalResult::No, "2", RenderOutcome::Declined},    // 2.5 to even
         {3584, ModalResult::No, "4", RenderOutcome::Declined},    // 3.5 to even
         {0, ModalResult::Cancel, "0", RenderOutcome::Previewed},  // only No declines
@@ -279,7 +283,7 @@ TEST_F(RenderJobTest, MemoryWarningShowsRoundedKilobytesAndNoDeclinesBeforeLoadi
             continue;
         }
         ASSERT_EQ(answers.requests.size(), 1u) << c.available;
-        EXPECT_EQ(answers.requests[0].text, Message("NotEnoughMemory", {c.availableText, "147"}));
+        EXPECT_EQ(answers.requests[0].text, Message("NotEnoughMemory", {c.availableText, "165"}));
         EXPECT_EQ(answers.requests[0].kind, DialogKind::Warning);
         ASSERT_EQ(answers.requests[0].buttons.size(), 2u);
         EXPECT_EQ(answers.requests[0].buttons[1].result, ModalResult::No);
@@ -300,6 +304,7 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
         std::string key;
         std::vector<std::string> args;
         std::string reason = {};  // why the picture did not load, in a paragraph after the message
+        std::string output = "refused";
     };
     const auto reason = [this](const std::string& key, const std::string& name) {
         return FormatLanguageWord(session.messages, "PictureLoadFailures", key, {name});
@@ -326,7 +331,20 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
          "TooManyTilesForPicture",
          {"160", "120", "100000"}},
         {"recorded size too small", "", 1, 1, 64, 28, 21, 2, "TooManyTilesForPicture", {"1", "1", "64"}},
-        {"block beyond 32 bits", "", 160, 120, 64, 4000, 3000, 2, "MosaicTooLarge", {"32000", "24000"}},
+        {"BMP beyond 4 GiB", "", 160, 120, 64, 6000, 4500, 2, "MosaicTooLarge", {"48000", "36000"}},
+        {"JPEG beyond its sides",
+         "",
+         160,
+         120,
+         64,
+         8400,
+         6300,
+         2,
+         "JpegTooLarge",
+         {"67200", "50400", "65500"},
+         "",
+         "refused.jpg"},
+        {"zoomable mosaic", "", 160, 120, 64, 28, 21, 2, "FormatNotAvailable", {"DZI"}, "", "refused.dzi"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -340,7 +358,7 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
         request.tileWidth = c.tileWidth;
         request.tileHeight = c.tileHeight;
         request.shape = TileShapeFromCode(c.shape);
-        request.outputPath = folder.File("refused");
+        request.outputPath = folder.File(c.output);
         EXPECT_EQ(RenderMosaic(session, request, nullptr), RenderOutcome::Declined) << c.what;
         ASSERT_EQ(answers.requests.size(), 1u) << c.what;
         EXPECT_EQ(answers.requests[0].text,
@@ -348,8 +366,9 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
             << c.what;
         EXPECT_EQ(answers.requests[0].kind, DialogKind::Information) << c.what;
         EXPECT_TRUE(EarlierTilesKept()) << c.what;
-        EXPECT_EQ(request.outputPath, folder.File("refused")) << c.what;
+        EXPECT_EQ(request.outputPath, folder.File(c.output)) << c.what;
         EXPECT_FALSE(FileExists(folder.File("refused.bmp"))) << c.what;
+        EXPECT_FALSE(FileExists(folder.File(c.output))) << c.what;
     }
 }
 
@@ -370,6 +389,7 @@ TEST_F(RenderJobTest, APictureAboveTheCeilingIsRefusedWithItsSizeAndTheCeiling) 
     EXPECT_FALSE(FileExists(request.outputPath));
 }
 
+// A name with a mosaic format's extension (in any case) keeps it; any other gets ".bmp".
 TEST_F(RenderJobTest, OutputNameEndsInBmpAndTheChangeReachesTheCaller) {
     AddColours("alpha", {0, 1, 2, 3, 4, 5});
     CreateFolders(folder.File("my.folder"));
@@ -377,7 +397,10 @@ TEST_F(RenderJobTest, OutputNameEndsInBmpAndTheChangeReachesTheCaller) {
         std::string given, expected;
     };
     const Case cases[] = {
-        {"mosaic.JPG", "mosaic.JPG.bmp"},
+        {"mosaic.gif", "mosaic.gif.bmp"},
+        {"mosaic.JPG", "mosaic.JPG"},
+        {"Mosaic.TiFf", "Mosaic.TiFf"},
+        {"mosaic.Png", "mosaic.Png"},
         {"Mosaic.Bmp", "Mosaic.Bmp"},
         {"mosaic", "mosaic.bmp"},
         {"my.folder/mosaic", "my.folder/mosaic.bmp"},
@@ -391,7 +414,7 @@ TEST_F(RenderJobTest, OutputNameEndsInBmpAndTheChangeReachesTheCaller) {
         EXPECT_TRUE(FileExists(folder.File(c.expected))) << c.given;
         EXPECT_TRUE(FileExists(folder.File(c.expected + ".source.csv"))) << c.given;
     }
-    EXPECT_FALSE(FileExists(folder.File("mosaic.JPG")));
+    EXPECT_FALSE(FileExists(folder.File("mosaic.gif")));
 }
 
 // Bytes this process has read through read(2) and its relatives so far.

@@ -54,6 +54,9 @@ const NeededWord kNeededWords[] = {
     {"Messages", "CanNotRenderPicture", 1},     // the picture's path
     {"Messages", "TooManyTilesForPicture", 3},  // picture width, height, tile count
     {"Messages", "MosaicTooLarge", 2},          // mosaic width and height
+    {"Messages", "JpegTooLarge", 3},            // mosaic width and height, the longest side
+    {"Messages", "MosaicSidesTooLarge", 2},     // mosaic width and height
+    {"Messages", "FormatNotAvailable", 1},      // the format's name
     {"Messages", "DamagedDataBase", 1},         // the database name
     {"Messages", "DamagedDataBases", 1},        // the list of damaged databases
     {"Messages", "DamagedTile", 4},             // tile number, file name, database, reason

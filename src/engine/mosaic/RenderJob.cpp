@@ -7,13 +7,16 @@
 #include "engine/matching/PictureAnalysis.h"
 #include "engine/matching/TileGrid.h"
 #include "engine/matching/TileMatching.h"
-#include "engine/mosaic/BigBmp.h"
+#include "engine/mosaic/BandComposition.h"
 #include "engine/mosaic/Composition.h"
-#include "engine/mosaic/MosaicPreview.h"
+#include "engine/mosaic/LosslessCopy.h"
+#include "engine/mosaic/MosaicFiles.h"
 #include "engine/mosaic/SourcesTable.h"
 #include "engine/session/Session.h"
+#include "imaging/BmpWriter.h"
 #include "imaging/PictureFailureWords.h"
 #include "imaging/PictureLoader.h"
+#include "imaging/Resampling.h"
 #include "support/AtomicFileWriter.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
@@ -51,7 +54,53 @@ std::string Kilobytes(int64_t bytes) {
     return std::to_string(RoundHalfEven(static_cast<long double>(bytes) / 1024));
 }
 
+// Rows a format's writer holds besides the band: a BMP turns the band upside down, a TIFF
+// keeps a row of tiles and its compressed copy, libjpeg a few rows of blocks.
+int64_t WriterRows(MosaicFormat format, int bandRows) {
+    switch (format) {
+        case MosaicFormat::Bmp:
+            return bandRows;
+        case MosaicFormat::Png:
+            return 2;
+        case MosaicFormat::Tiff:
+            return 2 * 256;
+        case MosaicFormat::Jpeg:
+            return 2 * 16 + 2;  // and the lossless copy's row
+        case MosaicFormat::DeepZoom:
+            return 2 * 256;
+    }
+    return bandRows;
+}
+
+// Why a mosaic of this size cannot be written in its format: the message's key and arguments,
+// or no key.
+std::pair<std::string, std::vector<std::string>> FormatRefusal(MosaicFormat format, int64_t width,
+                                                               int64_t height) {
+    const std::vector<std::string> size = {std::to_string(width), std::to_string(height)};
+    if (!MosaicFormatAvailable(format)) return {"FormatNotAvailable", {MosaicFormatName(format)}};
+    if (width > INT32_MAX || height > INT32_MAX) return {"MosaicSidesTooLarge", size};
+    if (format == MosaicFormat::Bmp) {
+        try {
+            BmpHeaders24(width, height);
+        } catch (const SizeError&) {
+            return {"MosaicTooLarge", size};
+        }
+    }
+    if (format == MosaicFormat::Jpeg && (width > kMaxJpegMosaicSide || height > kMaxJpegMosaicSide))
+        return {"JpegTooLarge", {size[0], size[1], std::to_string(kMaxJpegMosaicSide)}};
+    return {};
+}
+
 }  // namespace
+
+int64_t BandRenderMemory(int64_t width, int64_t height, int tileHeight, MosaicFormat format,
+                         int64_t tileCacheBytes) {
+    const int64_t rowBytes = SaturatedProduct({width, 3});
+    const int bandRows = BandTileRows(tileHeight) * std::max(tileHeight, 1);
+    const int64_t rows = bandRows + WriterRows(format, bandRows);
+    return SaturatedProduct({rowBytes, rows}) +
+           std::min(tileCacheBytes, SaturatedProduct({rowBytes, height}));
+}
 
 RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImage* preview,
                            const Progress& progress) {
@@ -94,16 +143,16 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
     }
     const int64_t mosaicWidth = int64_t{cells.Columns} * tile.width;
     const int64_t mosaicHeight = int64_t{cells.Rows} * tile.height;
-    try {
-        TBigBmp::CheckSize(mosaicWidth, mosaicHeight);
-    } catch (const SizeError&) {
-        Inform(session.messages, "MosaicTooLarge",
-               {std::to_string(mosaicWidth), std::to_string(mosaicHeight)});
+    const std::string outputName = MosaicOutputName(request.outputPath);
+    const MosaicFormat format = MosaicFormatOf(outputName);
+    if (const auto [key, args] = FormatRefusal(format, mosaicWidth, mosaicHeight); !key.empty()) {
+        Inform(session.messages, key, args);
         return RenderOutcome::Declined;
     }
 
     const int64_t need =
-        SaturatedProduct({request.tileWidth, grid.Columns, 4, grid.Rows, request.tileHeight});
+        BandRenderMemory(int64_t{grid.Columns} * tile.width, int64_t{grid.Rows} * tile.height, tile.height,
+                         format, request.bands.tileCacheBytes);
     const int64_t available = request.availableMemory ? request.availableMemory() : AvailableMemory();
     if (available - need <= 0 &&
         WarningAnsweredNo(session.messages, "NotEnoughMemory", {Kilobytes(available), Kilobytes(need)}))
@@ -124,30 +173,46 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
     FindTiles(session, request.useLimit, request.shape, progress,
               request.hasSeed ? std::optional<uint64_t>(request.seed) : std::nullopt);
 
-    if (UpperExtension(request.outputPath) != ".BMP") request.outputPath += ".bmp";
+    request.outputPath = outputName;
     // The mosaic and its table are both written in full beside their targets before either
     // replaces an earlier file, so a failure leaves the earlier pair as it was. The table goes
     // into place first: a mosaic is never left beside a table that does not belong to it.
-    std::unique_ptr<AtomicFileWriter> mosaicFile;
-    std::unique_ptr<TBigBmp> mosaic = ComposeMosaic(
-        session, targetArea, request.shape, request.databaseFolder,
-        [&](const TBigBmp& composed) {
-            mosaicFile = std::make_unique<AtomicFileWriter>(request.outputPath);
-            composed.SaveToStream(*mosaicFile);
-            mosaicFile->Complete();
-        },
-        progress);
-    // The preview comes from the mosaic in memory (the same pixels as the file read back), and
-    // the mosaic's memory is free again before the table is built.
+    const MosaicWriterOptions writerOptions{
+        .dpi = request.dpi, .quality = request.quality, .bigTiffThreshold = request.bigTiffThreshold};
+    std::unique_ptr<PictureWriter> mosaicFile =
+        OpenMosaicFile(format, request.outputPath, mosaicWidth, mosaicHeight, writerOptions);
+    std::vector<RowConsumer*> consumers = {mosaicFile.get()};
+    // A JPEG loses detail; its pixels are kept losslessly for the cross-fade, which would
+    // otherwise lose again.
+    std::unique_ptr<LosslessCopyWriter> lossless;
+    if (format == MosaicFormat::Jpeg && !request.cacheFolder.empty()) {
+        lossless = std::make_unique<LosslessCopyWriter>(request.cacheFolder, request.outputPath, mosaicWidth,
+                                                        mosaicHeight);
+        consumers.push_back(lossless.get());
+    }
+    // The preview comes from the composed rows: the same pixels as the file read back.
+    std::unique_ptr<BoxFitStream> fitting;
+    if (preview != nullptr) {
+        fitting =
+            std::make_unique<BoxFitStream>(static_cast<int>(mosaicWidth), static_cast<int>(mosaicHeight),
+                                           preview->Width(), preview->Height());
+        consumers.push_back(fitting.get());
+    }
+    consumers.insert(consumers.end(), request.rowConsumers.begin(), request.rowConsumers.end());
+    ComposeMosaicInBands(session, targetArea, request.shape, request.databaseFolder, consumers, progress,
+                         request.bands);
+    mosaicFile->Complete();
     Bitmap fitted;
-    const bool fits =
-        preview == nullptr || FitMosaicIntoBox(*mosaic, fitted, preview->Width(), preview->Height());
-    mosaic.reset();
+    const bool fits = fitting == nullptr || fitting->Fitted(fitted);
+    fitting.reset();
     std::unique_ptr<AtomicFileWriter> tableFile;
     if (request.sourcesTable)
         tableFile = WriteSourcesTableBeside(session, request.outputPath + ".source.csv", progress);
     if (tableFile) tableFile->Publish();
     mosaicFile->Publish();
+    // The copy names the file it belongs to, so it is put in place after it; a copy left from
+    // before describes another file and is ignored.
+    if (lossless) lossless->Publish();
 
     if (!fits) {
         ShowLanguageDialog(session.messages,

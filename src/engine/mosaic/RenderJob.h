@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/mosaic/BandComposition.h"
+#include "imaging/MosaicFormat.h"
 #include "imaging/PreviewImage.h"
+#include "imaging/RowConsumer.h"
 #include "imaging/TileShape.h"
 #include "support/Progress.h"
 #include "support/SystemInfo.h"
@@ -21,7 +24,8 @@ struct RenderRequest {
     std::string inputPath;
     int32_t inputWidth = 0;  // recorded when the picture was chosen
     int32_t inputHeight = 0;
-    std::string outputPath;      // ".bmp" is appended unless the name ends in it (case-insensitive)
+    // The format follows the extension (MosaicFormatOfName); ".bmp" is appended to any other name.
+    std::string outputPath;
     std::string databaseFolder;  // ends in "/"
     std::vector<std::string> databaseNames;
     int32_t tileCount = 1000;
@@ -35,17 +39,33 @@ struct RenderRequest {
     uint64_t seed = 0;
     // Where the memory check reads the available memory in bytes (tests fix the figure).
     std::function<int64_t()> availableMemory = AvailableMemory;
+    int dpi = 0;       // print resolution written into the file; 0: none (a BMP keeps 3780 px/m)
+    int quality = 90;  // JPEG
+    int64_t bigTiffThreshold = kBigTiffThreshold;
+    BandOptions bands;
+    // Where a JPEG's pixels are kept losslessly for a later cross-fade (LosslessCopy.h); empty:
+    // nowhere.
+    std::string cacheFolder;
+    // More consumers of the composed rows, top to bottom (a report, a check); they see every row
+    // before the files are put in place.
+    std::vector<RowConsumer*> rowConsumers;
 };
+
+// Bytes the band-wise render of a width x height mosaic of tiles `tileHeight` pixels high
+// holds at its peak: the band, the writer's own rows, and the tile cache (at most the budget,
+// and never more than the mosaic's own pixels).
+int64_t BandRenderMemory(int64_t width, int64_t height, int tileHeight, MosaicFormat format,
+                         int64_t tileCacheBytes = kDefaultTileCacheBytes);
 
 // Runs the job. The warnings (memory, tile supply) are asked through ShowLanguageDialog;
 // request.outputPath is updated to the final name. Declined, after an information message and
 // before anything is loaded or written, when no database is given, when the input picture no
-// longer loads, when the grid would have no cell, or when the mosaic would not fit a BMP file's
-// 32-bit fields. The mosaic and its sources table replace earlier files only when both are
-// written. The preview is made from the mosaic in memory (nothing is read back); Unreadable,
-// after an error message, when it cannot be fitted into the preview. Errors are thrown
-// (FileError, DecodeError, SizeError, ...). Memory: the mosaic's block (4 bytes a pixel) and a
-// tile in flight per core.
+// longer loads, when the grid would have no cell, or when the mosaic does not fit its format
+// (a BMP past 4 GiB, a JPEG past 65500 pixels a side, a format this version cannot write).
+// The mosaic and its sources table replace earlier files only when both are written. The
+// preview is made from the composed rows (nothing is read back); Unreadable, after an error
+// message, when it cannot be fitted into the preview. Errors are thrown (FileError,
+// DecodeError, SizeError, ...). Memory: BandRenderMemory.
 RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImage* preview,
                            const Progress& progress = {});
 
