@@ -7,13 +7,12 @@
 #include "cli/ExitStatus.h"
 #include "cli/PictureCeilingOption.h"
 #include "cli/TileShape.h"
-#include "engine/mosaic/CrossFade.h"
+#include "engine/mosaic/BandCrossFade.h"
 #include "engine/session/Session.h"
-#include "imaging/Bitmap.h"
-#include "imaging/BmpWriter.h"
 #include "imaging/PictureLoader.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
+#include "support/SystemInfo.h"
 
 namespace pixadra::cli {
 namespace {
@@ -27,12 +26,22 @@ int RunBlend(Session& session, const ParsedArguments& args) {
     const TileShape shape = ParseShape(args.Value("shape", "landscape"));
     if (!args.Has("factor")) throw UsageError("--factor is required");
     const int factor = static_cast<int>(args.Integer("factor", 0, 0, 100));
+    const int quality = static_cast<int>(args.Integer("quality", 90, 1, 100));
     ApplyMaxPixels(args, session);
 
     Console console(session.messages, args.Has("quiet"), false);
-    Bitmap result;
     PictureLoadFailure failure;
-    if (!CrossFadeTheBitmaps(mosaic, input, tiles, shape, factor, result, &failure, session.pictureCeiling)) {
+    const CrossFadeRequest request{.mosaicPath = mosaic,
+                                   .inputPath = input,
+                                   .tileCount = tiles,
+                                   .shape = shape,
+                                   .blendPercent = factor,
+                                   .ceiling = session.pictureCeiling,
+                                   .cacheFolder = UserCacheFolder(),
+                                   .quality = quality};
+    // Written beside the mosaic and renamed over it, in its own format: a failed save leaves the
+    // mosaic as it was.
+    if (!CrossFadeMosaicFile(request, &failure)) {
         ShowLanguageDialog(session.messages, GetLanguageWord(session.messages, "Messages", "CanNotBlend"),
                            DialogKind::Error, DialogButtons::Ok);
         if (!failure.message.empty()) {
@@ -44,8 +53,6 @@ int RunBlend(Session& session, const ParsedArguments& args) {
                      mosaic.c_str(), input.c_str());
         return kExitError;
     }
-    // Written beside the mosaic and renamed over it: a failed save leaves the mosaic as it was.
-    SaveBitmapAsBmp(result, mosaic);
     return kExitDone;
 }
 
@@ -58,15 +65,18 @@ const Command& BlendCommand() {
         "Usage: pixadra-cli blend --input PICTURE --mosaic FILE --tiles N [--shape SHAPE] --factor PERCENT\n"
         "\n"
         "Lays PICTURE over the mosaic FILE with PERCENT opacity (0 keeps the mosaic, 100 gives the\n"
-        "picture alone) and saves the result over FILE. PICTURE is cut to the area that the mosaic's\n"
-        "cells cover, so --tiles and --shape must be those the mosaic was rendered with.\n"
+        "picture alone) and saves the result over FILE, in FILE's format (BMP, PNG, TIFF or JPEG) and\n"
+        "with its print resolution, a band at a time. PICTURE is cut to the area that the mosaic's\n"
+        "cells cover, so --tiles and --shape must be those the mosaic was rendered with. A JPEG is\n"
+        "faded from the lossless copy its render kept in the cache folder when there is one.\n"
         "\n"
         "Options:\n"
         "  --input PICTURE    the picture the mosaic was rendered from\n"
-        "  --mosaic FILE      the mosaic BMP (as printed by render)\n"
+        "  --mosaic FILE      the mosaic (as printed by render)\n"
         "  --tiles N          the mosaic's tile count, 10 to 100000000\n"
         "  --shape SHAPE      landscape (default), portrait or square\n"
-        "  --factor PERCENT   share of the picture, 0 to 100\n" +
+        "  --factor PERCENT   share of the picture, 0 to 100\n"
+        "  --quality Q        JPEG quality of a faded JPEG, 1 to 100 (default 90)\n" +
             MaxPixelsHelp(21) +
             "  --quiet            no progress (blending shows none anyway)\n"
             "  -h, --help         show this help\n",
@@ -75,6 +85,7 @@ const Command& BlendCommand() {
          {"tiles", true},
          {"shape", true},
          {"factor", true},
+         {"quality", true},
          kMaxPixelsOption,
          {"quiet"}},
         0,

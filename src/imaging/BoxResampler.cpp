@@ -302,6 +302,63 @@ Bitmap BoxResampleStream::Take() {
     return std::move(state_->target);
 }
 
+struct BoxRowResampler::State {
+    State(const Bitmap& from, int toWidth, int toHeight)
+        : source(from),
+          xAxis(MakeAxisWeights(from.Width(), toWidth)),
+          yAxis(MakeAxisWeights(from.Height(), toHeight)),
+          divide(xAxis.total * yAxis.total),
+          width(toWidth),
+          height(toHeight),
+          sums(yAxis.Nearest() ? 0 : from.Stride()),
+          previous(static_cast<std::size_t>(toWidth) * 3) {}
+
+    // Target row ty into `out`, as ResampleRows makes it.
+    void Row(int ty, uint8_t* out) {
+        const int firstRow = yAxis.first[ty];
+        if (yAxis.Nearest()) {
+            if (firstRow == previousFirst) {
+                std::memcpy(out, previous.data(), previous.size());
+                return;
+            }
+            if (xAxis.Nearest()) {
+                PickRow(source.Row(firstRow), out, xAxis, width);
+            } else {
+                ReduceRow(source.Row(firstRow), out, xAxis, divide, width);
+            }
+            std::memcpy(previous.data(), out, previous.size());
+            previousFirst = firstRow;
+            return;
+        }
+        std::fill(sums.begin(), sums.end(), uint64_t{0});
+        const uint32_t* w = yAxis.weights.data() + yAxis.start[ty];
+        for (uint32_t k = 0; k < yAxis.Count(ty); ++k)
+            AddWeightedRow(sums.data(), source.Row(firstRow + static_cast<int>(k)), source.Stride(), w[k]);
+        ReduceRow(sums.data(), out, xAxis, divide, width);
+    }
+
+    const Bitmap& source;
+    AxisWeights xAxis, yAxis;
+    RoundedDivider divide;
+    int width, height;
+    std::vector<uint64_t> sums;
+    std::vector<uint8_t> previous;  // the last row picked, which the next may repeat
+    int previousFirst = -1;
+    int next = 0;
+};
+
+BoxRowResampler::BoxRowResampler(const Bitmap& source, int width, int height) {
+    CheckResampleSizes(source.Width(), source.Height(), width, height);
+    state_ = std::make_unique<State>(source, width, height);
+}
+
+BoxRowResampler::~BoxRowResampler() = default;
+
+void BoxRowResampler::NextRows(uint8_t* rows, std::size_t stride, int count) {
+    if (count > state_->height - state_->next) throw PixadraError("More rows than the resampled picture has");
+    for (int i = 0; i < count; ++i) state_->Row(state_->next++, rows + static_cast<std::size_t>(i) * stride);
+}
+
 Bitmap BoxResampleRows(int sourceWidth, int sourceHeight, const SourceRows& rows, int width, int height) {
     CheckResampleSizes(sourceWidth, sourceHeight, width, height);
     if (width == sourceWidth && height == sourceHeight) {

@@ -67,7 +67,8 @@ bool WriteOut(JpegWriteState& state, std::size_t size) noexcept {
 
 boolean EmptyOutputBuffer(j_compress_ptr cinfo) {
     JpegWriteState& state = StateOf(cinfo);
-    if (!WriteOut(state, state.buffer.size())) AbortJpeg(reinterpret_cast<j_common_ptr>(cinfo), "write failed");
+    if (!WriteOut(state, state.buffer.size()))
+        AbortJpeg(reinterpret_cast<j_common_ptr>(cinfo), "write failed");
     InitDestination(cinfo);
     return TRUE;
 }
@@ -106,6 +107,10 @@ JpegRowWriter::JpegRowWriter(const std::string& path, int32_t width, int32_t hei
         cinfo.in_color_space = JCS_EXT_BGR;
         jpeg_set_defaults(&cinfo);
         jpeg_set_quality(&cinfo, std::clamp(quality, 1, 100), TRUE);
+        // Colour at full resolution: a mosaic's colour changes sharply at every tile's edge,
+        // where halved colour would bleed from one tile into the next.
+        cinfo.comp_info[0].h_samp_factor = 1;
+        cinfo.comp_info[0].v_samp_factor = 1;
         if (dpi > 0) {
             cinfo.density_unit = 1;  // dots per inch
             cinfo.X_density = static_cast<UINT16>(std::min(dpi, 65535));
@@ -128,7 +133,8 @@ void JpegRowWriter::AddRows(const uint8_t* rows, std::size_t stride, int count) 
         // libjpeg only reads the rows; its interface lacks the const.
         for (int i = 0; i < n; ++i)
             pointers[i] = const_cast<uint8_t*>(rows + static_cast<std::size_t>(done + i) * stride);
-        s.Check(JpegGuard(s.errors, [&] { jpeg_write_scanlines(&s.cinfo, pointers, static_cast<JDIMENSION>(n)); }));
+        s.Check(JpegGuard(s.errors,
+                          [&] { jpeg_write_scanlines(&s.cinfo, pointers, static_cast<JDIMENSION>(n)); }));
         done += n;
     }
 }

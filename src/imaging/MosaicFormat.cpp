@@ -30,11 +30,16 @@ MosaicFormat MosaicFormatOf(const std::string& outputName) {
 
 const char* MosaicFormatName(MosaicFormat format) {
     switch (format) {
-        case MosaicFormat::Bmp: return "BMP";
-        case MosaicFormat::Png: return "PNG";
-        case MosaicFormat::Tiff: return "TIFF";
-        case MosaicFormat::Jpeg: return "JPEG";
-        case MosaicFormat::DeepZoom: return "DZI";
+        case MosaicFormat::Bmp:
+            return "BMP";
+        case MosaicFormat::Png:
+            return "PNG";
+        case MosaicFormat::Tiff:
+            return "TIFF";
+        case MosaicFormat::Jpeg:
+            return "JPEG";
+        case MosaicFormat::DeepZoom:
+            return "DZI";
     }
     return "?";
 }
@@ -51,7 +56,10 @@ std::unique_ptr<PictureWriter> OpenMosaicWriter(MosaicFormat format, const std::
     const auto w = static_cast<int32_t>(width), h = static_cast<int32_t>(height);
     switch (format) {
         case MosaicFormat::Bmp:
-            return std::make_unique<BmpRowWriter>(path, w, h, options.dpi > 0 ? PixelsPerMetre(options.dpi) : 3780);
+            return std::make_unique<BmpRowWriter>(path, w, h,
+                                                  options.bmpPixelsPerMetre > 0 ? options.bmpPixelsPerMetre
+                                                  : options.dpi > 0             ? PixelsPerMetre(options.dpi)
+                                                                                : 3780);
         case MosaicFormat::Png:
             return std::make_unique<PngRowWriter>(path, w, h, options.dpi, options.pngCompression);
         case MosaicFormat::Tiff:

@@ -35,7 +35,8 @@ struct MosaicWriterOptions {
     // A TIFF whose uncompressed pixels and tile table could reach this many bytes is BigTIFF
     // (tests lower it).
     int64_t bigTiffThreshold = kBigTiffThreshold;
-    int pngCompression = 6;  // zlib level of PNG files
+    int pngCompression = 6;         // zlib level of PNG files
+    int32_t bmpPixelsPerMetre = 0;  // a BMP's resolution field as it is (a cross-fade keeps it); 0: from dpi
 };
 
 // A writer of `format` for a picture of width x height pixels at `path`. Throws SizeError when

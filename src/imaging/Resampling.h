@@ -52,6 +52,21 @@ class BoxResampleStream : public RowConsumer {
     std::unique_ptr<State> state_;
 };
 
+// BoxResample of a picture in memory, made a few rows at a time (for a target too large to
+// hold): the same pixels, row by row from the top.
+class BoxRowResampler {
+  public:
+    // Throws SizeError as BoxResample does. `source` must outlive the resampler.
+    BoxRowResampler(const Bitmap& source, int width, int height);
+    ~BoxRowResampler();
+    // The next `count` rows of the target.
+    void NextRows(uint8_t* rows, std::size_t stride, int count);
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // FitRowsIntoBox of rows that arrive one after another; Fitted() gives the same answer and
 // pixels once every row has come.
 class BoxFitStream : public RowConsumer {

@@ -22,10 +22,12 @@ constexpr int kSide = TiffRowWriter::kTileSide;
 constexpr std::size_t kTileBytes = std::size_t{kSide} * kSide * 3;
 constexpr int kDeflateLevel = 6;
 
-// Each sample minus the same sample of the pixel to its left, row by row (8-bit predictor 2).
-void PredictHorizontally(uint8_t* tile) {
+// Our rows are blue, green, red; a TIFF's are red, green, blue. Then each sample minus the same
+// sample of the pixel to its left, row by row (8-bit predictor 2).
+void ToRgbPredicted(uint8_t* tile) {
     for (int y = 0; y < kSide; ++y) {
         uint8_t* row = tile + std::size_t{static_cast<unsigned>(y)} * kSide * 3;
+        for (int i = 0; i < kSide * 3; i += 3) std::swap(row[i], row[i + 2]);
         for (int i = kSide * 3 - 1; i >= 3; --i) row[i] = static_cast<uint8_t>(row[i] - row[i - 3]);
     }
 }
@@ -37,10 +39,10 @@ struct TiffWriteState {
     TiffStream stream;
     std::unique_ptr<TIFF, TiffCloser> tiff;
     int32_t width = 0, height = 0;
-    int32_t next = 0;        // rows received
-    int32_t tileRow = 0;     // the next row of tiles to write
-    int32_t buffered = 0;    // rows of the current row of tiles so far
-    std::vector<uint8_t> rows;  // one row of tiles, kSide rows of the picture
+    int32_t next = 0;                          // rows received
+    int32_t tileRow = 0;                       // the next row of tiles to write
+    int32_t buffered = 0;                      // rows of the current row of tiles so far
+    std::vector<uint8_t> rows;                 // one row of tiles, kSide rows of the picture
     std::vector<std::vector<uint8_t>> packed;  // per tile column, compressed
     std::unique_ptr<WorkerTeam> team;
     bool big = false;
@@ -56,7 +58,8 @@ struct TiffWriteState {
 int64_t TiffSizeBound(int64_t width, int64_t height) {
     const int64_t across = (width + kSide - 1) / kSide, down = (height + kSide - 1) / kSide;
     // Deflate adds 5 bytes per 16 KB block it cannot shrink, zlib 6; 16 bytes of tables a tile.
-    const int64_t perTile = static_cast<int64_t>(kTileBytes) + static_cast<int64_t>(kTileBytes) / 16384 * 5 + 64;
+    const int64_t perTile =
+        static_cast<int64_t>(kTileBytes) + static_cast<int64_t>(kTileBytes) / 16384 * 5 + 64;
     return across * down * perTile + 64 * 1024;
 }
 
@@ -85,7 +88,8 @@ TiffRowWriter::TiffRowWriter(const std::string& path, int32_t width, int32_t hei
     TIFF* t = s.tiff.get();
     const bool ok = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(width)) &&
                     TIFFSetField(t, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(height)) &&
-                    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8) && TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3) &&
+                    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8) &&
+                    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3) &&
                     TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
                     TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
                     TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) &&
@@ -110,7 +114,8 @@ bool TiffRowWriter::BigTiff() const {
 
 void TiffRowWriter::AddRows(const uint8_t* rows, std::size_t stride, int count) {
     TiffWriteState& s = *state_;
-    if (count > s.height - s.next) throw PixadraError("More rows than the TIFF's " + std::to_string(s.height));
+    if (count > s.height - s.next)
+        throw PixadraError("More rows than the TIFF's " + std::to_string(s.height));
     const std::size_t rowBytes = s.rows.size() / kSide;
     for (int i = 0; i < count; ++i) {
         std::memcpy(s.rows.data() + static_cast<std::size_t>(s.buffered) * rowBytes,
@@ -137,7 +142,7 @@ void TiffRowWriter::WriteTileRow() {
                             s.rows.data() + static_cast<std::size_t>(y) * rowBytes +
                                 static_cast<std::size_t>(c) * kSide * 3,
                             std::size_t{kSide} * 3);
-            PredictHorizontally(tile.data());
+            ToRgbPredicted(tile.data());
             std::vector<uint8_t>& out = s.packed[static_cast<std::size_t>(c)];
             uLongf size = compressBound(kTileBytes);
             try {
@@ -169,8 +174,8 @@ void TiffRowWriter::Complete() {
     TiffWriteState& s = *state_;
     if (!s.closed) {
         if (s.next != s.height)
-            throw PixadraError("The TIFF got " + std::to_string(s.next) + " of its " + std::to_string(s.height) +
-                               " rows");
+            throw PixadraError("The TIFF got " + std::to_string(s.next) + " of its " +
+                               std::to_string(s.height) + " rows");
         if (!TIFFWriteDirectory(s.tiff.get()) || !s.stream.error.empty()) s.Fail("its directory");
         s.tiff.reset();  // TIFFClose: nothing left to write
         if (!s.stream.error.empty()) s.Fail("its end");

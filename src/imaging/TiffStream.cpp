@@ -41,10 +41,17 @@ toff_t Seek(thandle_t handle, toff_t offset, int whence) {
     TiffStream& stream = StreamOf(handle);
     const auto signedOffset = static_cast<int64_t>(offset);
     switch (whence) {
-        case SEEK_SET: stream.position = signedOffset; break;
-        case SEEK_CUR: stream.position += signedOffset; break;
-        case SEEK_END: stream.position = stream.size + signedOffset; break;
-        default: return static_cast<toff_t>(-1);
+        case SEEK_SET:
+            stream.position = signedOffset;
+            break;
+        case SEEK_CUR:
+            stream.position += signedOffset;
+            break;
+        case SEEK_END:
+            stream.position = stream.size + signedOffset;
+            break;
+        default:
+            return static_cast<toff_t>(-1);
     }
     return static_cast<toff_t>(stream.position);
 }
@@ -89,8 +96,8 @@ TIFF* OpenTiffStream(const std::string& name, const char* mode, TiffStream& stre
     TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, &stream);
     // "m": no memory mapping, every read goes through the stream.
     const std::string fullMode = std::string(mode) + "m";
-    TIFF* tiff = TIFFClientOpenExt(name.c_str(), fullMode.c_str(), &stream, Read, Write, Seek, Close, Size, Map,
-                                   Unmap, options);
+    TIFF* tiff = TIFFClientOpenExt(name.c_str(), fullMode.c_str(), &stream, Read, Write, Seek, Close, Size,
+                                   Map, Unmap, options);
     TIFFOpenOptionsFree(options);
     if (tiff == nullptr && stream.error.empty()) stream.error = "not a TIFF file libtiff can open";
     return tiff;

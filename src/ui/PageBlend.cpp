@@ -4,12 +4,11 @@
 #include "TPixadra_Main.h"
 #include "WindowScopes.h"
 #include "WizardControls.h"
-#include "engine/mosaic/CrossFade.h"
-#include "imaging/BmpWriter.h"
+#include "engine/mosaic/BandCrossFade.h"
 #include "imaging/PictureFailureWords.h"
-#include "imaging/Resampling.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
+#include "support/SystemInfo.h"
 
 namespace pixadra {
 namespace {
@@ -23,21 +22,25 @@ void CanNotBlend(const Messages& messages, const PictureLoadFailure& failure) {
 
 }  // namespace
 
-bool TPixadra_Main::CrossFadeIntoBitmap(Bitmap& result, PictureLoadFailure& failure) {
+CrossFadeRequest TPixadra_Main::CrossFadeOfLastRender() const {
     // Everything is read anew each time: the mosaic file, the picture and the values of the
     // last render (only a render leads to this page).
-    return CrossFadeTheBitmaps(outputPath_, inputPath_, SpinValue(ui_->Spin_TileCount), FormatType(),
-                               ui_->TrackBar_BlendFactor->value(), result, &failure, session_.pictureCeiling);
+    return {.mosaicPath = outputPath_,
+            .inputPath = inputPath_,
+            .tileCount = SpinValue(ui_->Spin_TileCount),
+            .shape = FormatType(),
+            .blendPercent = ui_->TrackBar_BlendFactor->value(),
+            .ceiling = session_.pictureCeiling,
+            .cacheFolder = UserCacheFolder()};
 }
 
 void TPixadra_Main::Btn_Blend_PreviewClick() {
     RunHandler([this] {
         BusyScope busy(*this);
-        Bitmap result;
         Bitmap fitted;
         PictureLoadFailure failure;
-        if (CrossFadeIntoBitmap(result, failure) &&
-            FitIntoBox(result, fitted, ui_->Image_Preview->Width(), ui_->Image_Preview->Height())) {
+        if (CrossFadePreview(CrossFadeOfLastRender(), ui_->Image_Preview->Width(),
+                             ui_->Image_Preview->Height(), fitted, &failure)) {
             ui_->Image_Preview->Show(fitted);
         } else {
             CanNotBlend(session_.messages, failure);
@@ -52,14 +55,10 @@ void TPixadra_Main::TrackBar_BlendFactorChange() {
 void TPixadra_Main::BlendSave() {
     {
         BusyScope busy(*this);
-        Bitmap result;
         PictureLoadFailure failure;
-        if (CrossFadeIntoBitmap(result, failure)) {
-            // Written beside the mosaic and renamed over it: a failed save leaves it as it was.
-            SaveBitmapAsBmp(result, outputPath_);
-        } else {
-            CanNotBlend(session_.messages, failure);
-        }
+        // Written beside the mosaic in its own format and renamed over it: a failed save leaves
+        // it as it was.
+        if (!CrossFadeMosaicFile(CrossFadeOfLastRender(), &failure)) CanNotBlend(session_.messages, failure);
     }
     ShowDoneWithClose();
 }

@@ -11,6 +11,7 @@
 
 #include "FileChooser.h"
 #include "GaugeOutputs.h"
+#include "engine/mosaic/BandCrossFade.h"
 #include "engine/session/Session.h"
 #include "imaging/Bitmap.h"
 #include "imaging/PictureLoader.h"
@@ -160,7 +161,7 @@ class TPixadra_Main : public QWidget {
 
     // Cross-fade (PageBlend.cpp).
     // False also when a picture does not load; `failure` then says why.
-    bool CrossFadeIntoBitmap(Bitmap& result, PictureLoadFailure& failure);
+    CrossFadeRequest CrossFadeOfLastRender() const;
     void BlendSave();
 
     // Movie page (PageRenderMovie.cpp): the player, the grab timer and their connections.

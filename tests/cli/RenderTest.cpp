@@ -59,7 +59,7 @@ TEST(CliRenderTest, PrintsTheFinalNameAfterTheBmpRule) {
         const char* written;
     };
     for (const Case& c :
-         {Case{"out.jpg", "out.jpg.bmp"}, Case{"out", "out.bmp"}, Case{"Out.Bmp", "Out.Bmp"}}) {
+         {Case{"out.gif", "out.gif.bmp"}, Case{"out", "out.bmp"}, Case{"Out.Bmp", "Out.Bmp"}}) {
         SCOPED_TRACE(c.given);
         TempFolder out;
         const CliResult result = RunCli(RenderArgs(out.File(c.given), {"--tiles", "10"}));

@@ -84,21 +84,22 @@ int BandTileRows(int tileHeight) {
 }
 
 BandStatistics ComposeMosaicInBands(const Session& session, int64_t targetArea, TileShape shape,
-                                    const std::string& databaseFolder, const std::vector<RowConsumer*>& consumers,
-                                    const Progress& progress, const BandOptions& options) {
+                                    const std::string& databaseFolder,
+                                    const std::vector<RowConsumer*>& consumers, const Progress& progress,
+                                    const BandOptions& options) {
     const CellGrid& grid = session.grid;
     const int columns = GridColumns(grid), rows = GridRows(grid);
     if (targetArea < 0 || targetArea > INT32_MAX)
         throw SizeError("A tile area of " + std::to_string(targetArea) + " pixels is not possible");
     const TilePixels size = MosaicTileSize(targetArea, shape);
     if (columns > 0 && rows > 0 && (size.width <= 0 || size.height <= 0)) {
-        throw SizeError("A tile area of " + std::to_string(targetArea) + " pixels gives no whole tile of shape " +
-                        std::to_string(ShapeCode(shape)));
+        throw SizeError("A tile area of " + std::to_string(targetArea) +
+                        " pixels gives no whole tile of shape " + std::to_string(ShapeCode(shape)));
     }
     const int64_t width = int64_t{columns} * size.width;
     if (width > INT32_MAX || int64_t{rows} * size.height > INT32_MAX)
-        throw SizeError("A mosaic of " + std::to_string(width) + " x " + std::to_string(int64_t{rows} * size.height) +
-                        " pixels is not possible");
+        throw SizeError("A mosaic of " + std::to_string(width) + " x " +
+                        std::to_string(int64_t{rows} * size.height) + " pixels is not possible");
     const int tileRowsPerBand = BandTileRows(size.height);
     Bitmap::CheckSize(width, int64_t{tileRowsPerBand} * size.height);
     BandStatistics statistics;
@@ -147,8 +148,8 @@ BandStatistics ComposeMosaicInBands(const Session& session, int64_t targetArea, 
             for (RowConsumer* consumer : consumers) consumer->AddRows(band.Data(), band.Stride(), bandRows);
             cache.BandDone(bandIndex);
             ++statistics.bands;
-            progress.Update(static_cast<int>(
-                Trunc(static_cast<long double>(int64_t{lastRow} * columns) / hundredth)));
+            progress.Update(
+                static_cast<int>(Trunc(static_cast<long double>(int64_t{lastRow} * columns) / hundredth)));
         }
     } catch (const DamagedTileError& error) {
         throw WithListedName(session.messages, error, databaseFolder);

@@ -43,7 +43,8 @@ int BandTileRows(int tileHeight);
 // impossible size, FileError and DamagedTileError (named as the edit page lists it) as
 // CreatePicture does; the consumers have then seen only some of the rows.
 BandStatistics ComposeMosaicInBands(const Session& session, int64_t targetArea, TileShape shape,
-                                    const std::string& databaseFolder, const std::vector<RowConsumer*>& consumers,
-                                    const Progress& progress = {}, const BandOptions& options = {});
+                                    const std::string& databaseFolder,
+                                    const std::vector<RowConsumer*>& consumers, const Progress& progress = {},
+                                    const BandOptions& options = {});
 
 }  // namespace pixadra

@@ -5,7 +5,9 @@
 namespace pixadra {
 
 BandTileCache::BandTileCache(std::vector<std::vector<int32_t>> bandsOfTile, int64_t budgetBytes)
-    : bandsOfTile_(std::move(bandsOfTile)), nextUse_(bandsOfTile_.size(), 0), held_(bandsOfTile_.size()),
+    : bandsOfTile_(std::move(bandsOfTile)),
+      nextUse_(bandsOfTile_.size(), 0),
+      held_(bandsOfTile_.size()),
       budget_(budgetBytes) {}
 
 const Bitmap* BandTileCache::Find(int32_t tile) const {

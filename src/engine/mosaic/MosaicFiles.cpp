@@ -11,7 +11,8 @@ bool MosaicFormatAvailable(MosaicFormat format) {
 std::unique_ptr<PictureWriter> OpenMosaicFile(MosaicFormat format, const std::string& path, int64_t width,
                                               int64_t height, const MosaicWriterOptions& options) {
     if (!MosaicFormatAvailable(format))
-        throw PixadraError("\"" + path + "\": this version cannot write a mosaic as " + MosaicFormatName(format));
+        throw PixadraError("\"" + path + "\": this version cannot write a mosaic as " +
+                           MosaicFormatName(format));
     return OpenMosaicWriter(format, path, width, height, options);
 }
 

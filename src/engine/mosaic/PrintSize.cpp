@@ -14,8 +14,8 @@ PrintSize MosaicPrintSize(int64_t width, int64_t height, int dpi) {
 
 std::optional<long double> ParsePrintLength(const std::string& text) {
     std::size_t end = 0;
-    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
-                                 text[end] == ','))
+    while (end < text.size() &&
+           (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' || text[end] == ','))
         ++end;
     std::string number = text.substr(0, end);
     for (char& c : number)
