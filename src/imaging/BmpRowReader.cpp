@@ -15,7 +15,9 @@ namespace {
 class BmpRowReader : public PictureRowReader {
   public:
     BmpRowReader(File file, int width, int height, bool bottomUp, int64_t pixelOffset, int32_t pixelsPerMetre)
-        : file_(std::move(file)), bottomUp_(bottomUp), pixelOffset_(pixelOffset),
+        : file_(std::move(file)),
+          bottomUp_(bottomUp),
+          pixelOffset_(pixelOffset),
           rowBytes_(static_cast<std::size_t>(BmpRowBytes(width))) {
         width_ = width;
         height_ = height;
@@ -23,11 +25,13 @@ class BmpRowReader : public PictureRowReader {
     }
 
     void ReadRows(uint8_t* rows, std::size_t stride, int count) override {
-        if (count > height_ - next_) throw DecodeError("More rows asked for than \"" + file_.Path() + "\" has");
+        if (count > height_ - next_)
+            throw DecodeError("More rows asked for than \"" + file_.Path() + "\" has");
         // Bottom-up, rows next_ .. next_ + count - 1 are one block ending where row next_ ends.
         const int64_t firstStored = bottomUp_ ? int64_t{height_} - next_ - count : next_;
         block_.resize(rowBytes_ * static_cast<std::size_t>(count));
-        file_.ReadAt(pixelOffset_ + firstStored * static_cast<int64_t>(rowBytes_), block_.data(), block_.size());
+        file_.ReadAt(pixelOffset_ + firstStored * static_cast<int64_t>(rowBytes_), block_.data(),
+                     block_.size());
         for (int i = 0; i < count; ++i) {
             const int stored = bottomUp_ ? count - 1 - i : i;
             std::memcpy(rows + static_cast<std::size_t>(i) * stride,
@@ -65,8 +69,8 @@ std::unique_ptr<PictureRowReader> OpenBmpRowReader(const std::string& path) {
         return nullptr;
     const int32_t rows = height < 0 ? -height : height;
     if (pixelOffset + BmpRowBytes(width) * rows > file.Size()) {
-        throw DecodeError("The BMP picture \"" + path + "\" is shorter than its " + std::to_string(width) + " x " +
-                          std::to_string(rows) + " pixels");
+        throw DecodeError("The BMP picture \"" + path + "\" is shorter than its " + std::to_string(width) +
+                          " x " + std::to_string(rows) + " pixels");
     }
     return std::make_unique<BmpRowReader>(std::move(file), width, rows, height > 0, pixelOffset,
                                           pixelsPerMetre < 0 ? 0 : pixelsPerMetre);

@@ -130,8 +130,8 @@ std::unique_ptr<PictureRowReader> OpenJpegRowReader(const std::string& path) {
         }
     });
     if (!ok) {
-        throw DecodeError("Cannot read the JPEG picture \"" + path + "\": " +
-                          (s.readError.empty() ? std::string(s.errors.message) : s.readError));
+        throw DecodeError("Cannot read the JPEG picture \"" + path +
+                          "\": " + (s.readError.empty() ? std::string(s.errors.message) : s.readError));
     }
     if (!colour) return nullptr;
     return std::make_unique<JpegRowReader>(std::move(state));

@@ -66,12 +66,14 @@ class PngRowReader : public PictureRowReader {
     }
 
     void ReadRows(uint8_t* rows, std::size_t stride, int count) override {
-        if (count > height_ - next_) throw DecodeError("More rows asked for than \"" + state_->file.Path() + "\" has");
+        if (count > height_ - next_)
+            throw DecodeError("More rows asked for than \"" + state_->file.Path() + "\" has");
         PngReadState& state = *state_;
         for (int i = 0; i < count; ++i) {
             png_bytep row = rows + static_cast<std::size_t>(i) * stride;
             if (!PngGuard(state, [&] { png_read_row(state.png, row, nullptr); }))
-                throw DecodeError("Cannot read the PNG picture \"" + state.file.Path() + "\": " + state.message);
+                throw DecodeError("Cannot read the PNG picture \"" + state.file.Path() +
+                                  "\": " + state.message);
         }
         next_ += count;
     }
@@ -97,7 +99,8 @@ std::unique_ptr<PictureRowReader> OpenPngRowReader(const std::string& path) {
             png_set_read_fn(s.png, nullptr, ReadFromFile);
             png_set_user_limits(s.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
             png_read_info(s.png, s.info);
-            png_get_IHDR(s.png, s.info, &width, &height, &bitDepth, &colourType, &interlace, nullptr, nullptr);
+            png_get_IHDR(s.png, s.info, &width, &height, &bitDepth, &colourType, &interlace, nullptr,
+                         nullptr);
             hasPhys = png_get_pHYs(s.png, s.info, &xPerUnit, &yPerUnit, &unit) != 0;
             png_set_bgr(s.png);
         }))
@@ -106,7 +109,8 @@ std::unique_ptr<PictureRowReader> OpenPngRowReader(const std::string& path) {
         png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0 || width > INT32_MAX || height > INT32_MAX)
         return nullptr;
     const int dpi = hasPhys && unit == PNG_RESOLUTION_METER ? DpiOfPixelsPerMetre(xPerUnit) : 0;
-    return std::make_unique<PngRowReader>(std::move(state), static_cast<int>(width), static_cast<int>(height), dpi);
+    return std::make_unique<PngRowReader>(std::move(state), static_cast<int>(width), static_cast<int>(height),
+                                          dpi);
 }
 
 }  // namespace pixadra

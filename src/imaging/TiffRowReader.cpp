@@ -29,7 +29,8 @@ std::unique_ptr<OpenTiff> Open(const std::string& path) {
         return file->ReadAtMost(offset, data, size);
     };
     open->tiff.reset(OpenTiffStream(path, "r", open->stream));
-    if (!open->tiff) throw DecodeError("Cannot read the TIFF picture \"" + path + "\": " + open->stream.error);
+    if (!open->tiff)
+        throw DecodeError("Cannot read the TIFF picture \"" + path + "\": " + open->stream.error);
     return open;
 }
 
@@ -57,7 +58,8 @@ class TiffRowReader : public PictureRowReader {
         width_ = width;
         height_ = height;
         resolution_ = ResolutionOf(open_->tiff.get());
-        const std::size_t across = tiled ? (static_cast<std::size_t>(width) + blockWidth - 1) / blockWidth : 1;
+        const std::size_t across =
+            tiled ? (static_cast<std::size_t>(width) + blockWidth - 1) / blockWidth : 1;
         const std::size_t blockBytes = static_cast<std::size_t>(blockWidth) * blockHeight * 3;
         piece_.resize(blockBytes);
         rows_.resize(across * blockBytes);
@@ -69,8 +71,10 @@ class TiffRowReader : public PictureRowReader {
         for (int i = 0; i < count; ++i, ++next_) {
             const int block = next_ / static_cast<int>(blockHeight_);
             if (block != loaded_) Load(block);
-            const std::size_t inBlock = static_cast<std::size_t>(next_) - static_cast<std::size_t>(block) * blockHeight_;
-            std::memcpy(rows + static_cast<std::size_t>(i) * stride, rows_.data() + inBlock * RowStride(), rowBytes);
+            const std::size_t inBlock =
+                static_cast<std::size_t>(next_) - static_cast<std::size_t>(block) * blockHeight_;
+            std::memcpy(rows + static_cast<std::size_t>(i) * stride, rows_.data() + inBlock * RowStride(),
+                        rowBytes);
         }
     }
 
@@ -91,7 +95,8 @@ class TiffRowReader : public PictureRowReader {
             const std::size_t stride = RowStride(), tileRow = static_cast<std::size_t>(blockWidth_) * 3;
             for (uint32_t x = 0; x < static_cast<uint32_t>(width_); x += blockWidth_) {
                 if (TIFFReadTile(tiff, piece_.data(), x, y, 0, 0) < 0)
-                    Fail(*open_, "the tile at " + std::to_string(x) + ", " + std::to_string(y) + " does not decode");
+                    Fail(*open_,
+                         "the tile at " + std::to_string(x) + ", " + std::to_string(y) + " does not decode");
                 for (uint32_t r = 0; r < blockHeight_; ++r)
                     std::memcpy(rows_.data() + r * stride + static_cast<std::size_t>(x) * 3,
                                 piece_.data() + r * tileRow, tileRow);
@@ -117,7 +122,8 @@ std::unique_ptr<PictureRowReader> OpenTiffRowReader(const std::string& path) {
     std::unique_ptr<OpenTiff> open = Open(path);
     TIFF* tiff = open->tiff.get();
     uint32_t width = 0, height = 0, blockWidth = 0, blockHeight = 0;
-    uint16_t bits = 0, samples = 0, photometric = 0, planar = PLANARCONFIG_CONTIG, orientation = ORIENTATION_TOPLEFT;
+    uint16_t bits = 0, samples = 0, photometric = 0, planar = PLANARCONFIG_CONTIG,
+             orientation = ORIENTATION_TOPLEFT;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
@@ -136,8 +142,9 @@ std::unique_ptr<PictureRowReader> OpenTiffRowReader(const std::string& path) {
     }
     // Blocks of at most 64 Mpixels; anything larger is read whole, under the ceiling.
     if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX || bits != 8 || samples != 3 ||
-        photometric != PHOTOMETRIC_RGB || planar != PLANARCONFIG_CONTIG || orientation != ORIENTATION_TOPLEFT ||
-        blockWidth == 0 || blockHeight == 0 || uint64_t{blockWidth} * blockHeight > (uint64_t{1} << 26) ||
+        photometric != PHOTOMETRIC_RGB || planar != PLANARCONFIG_CONTIG ||
+        orientation != ORIENTATION_TOPLEFT || blockWidth == 0 || blockHeight == 0 ||
+        uint64_t{blockWidth} * blockHeight > (uint64_t{1} << 26) ||
         (tiled && uint64_t{width} * blockHeight > (uint64_t{1} << 28)))
         return nullptr;
     return std::make_unique<TiffRowReader>(std::move(open), static_cast<int>(width), static_cast<int>(height),
@@ -151,7 +158,8 @@ Bitmap ReadWholeTiff(const std::string& path, int64_t ceiling) {
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     if (int64_t{width} * height > std::min<int64_t>(ceiling, kLargestPictureCeiling))
-        Fail(*open, std::to_string(width) + " x " + std::to_string(height) + " pixels are more than can be read");
+        Fail(*open,
+             std::to_string(width) + " x " + std::to_string(height) + " pixels are more than can be read");
     Bitmap picture(static_cast<int>(width), static_cast<int>(height));
     std::vector<uint32_t> raster(static_cast<std::size_t>(width) * height);
     if (TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0) != 1)

@@ -52,7 +52,8 @@ Bitmap DecodeWithLibtiff(const std::string& path) {
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     std::vector<uint32_t> raster(std::size_t{width} * height);
     Bitmap picture(static_cast<int>(width), static_cast<int>(height));
-    if (TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0) != 1) picture = {};
+    if (TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0) != 1)
+        picture = {};
     for (uint32_t y = 0; !picture.Empty() && y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
             const uint32_t p = raster[std::size_t{y} * width + x];
@@ -67,9 +68,12 @@ Bitmap DecodeWithLibtiff(const std::string& path) {
 
 Bitmap Decode(const std::string& path) {
     switch (MosaicFormatOf(path)) {
-        case MosaicFormat::Png: return DecodeWithLibpng(path);
-        case MosaicFormat::Tiff: return DecodeWithLibtiff(path);
-        default: break;
+        case MosaicFormat::Png:
+            return DecodeWithLibpng(path);
+        case MosaicFormat::Tiff:
+            return DecodeWithLibtiff(path);
+        default:
+            break;
     }
     Bitmap picture;
     EXPECT_TRUE(LoadPicture(path, picture, nullptr, kLargestPictureCeiling)) << path;
@@ -117,14 +121,16 @@ class MosaicFormatsTest : public ::testing::Test {
                     uint8_t* p = picture.Row(y) + x * 3;
                     p[0] = static_cast<uint8_t>(120 + 90 * std::sin(x / (9.0 + t) + t));
                     p[1] = static_cast<uint8_t>(60 * t + y / 2);
-                    p[2] = static_cast<uint8_t>(128 + 100 * std::cos((x + y) / 13.0) * std::sin(y / (7.0 + t)));
+                    p[2] =
+                        static_cast<uint8_t>(128 + 100 * std::cos((x + y) / 13.0) * std::sin(y / (7.0 + t)));
                 }
-            offsets.push_back(
-                testing::AppendPictureTile(folder.File("tiles"), picture, testing::UniformSignature({0, 0, 0}), "x"));
+            offsets.push_back(testing::AppendPictureTile(folder.File("tiles"), picture,
+                                                         testing::UniformSignature({0, 0, 0}), "x"));
         }
         const int64_t end = FileSize(folder.File("tiles.dat"));
         for (std::size_t t = 0; t < offsets.size(); ++t)
-            sizes.push_back(static_cast<int32_t>((t + 1 < offsets.size() ? offsets[t + 1] : end) - offsets[t]));
+            sizes.push_back(
+                static_cast<int32_t>((t + 1 < offsets.size() ? offsets[t + 1] : end) - offsets[t]));
         Bitmap input(160, 120);
         for (int y = 0; y < 120; ++y)
             for (int x = 0; x < 160; ++x) {
@@ -155,8 +161,8 @@ class MosaicFormatsTest : public ::testing::Test {
     }
 
     // The grid composed band by band into a file of the path's format.
-    BandStatistics WriteInBands(const ShapeCase& c, const std::string& path, const MosaicWriterOptions& options = {},
-                                const BandOptions& bands = {}) {
+    BandStatistics WriteInBands(const ShapeCase& c, const std::string& path,
+                                const MosaicWriterOptions& options = {}, const BandOptions& bands = {}) {
         FillGrid(c.columns, c.rows);
         const TilePixels tile = MosaicTileSize(c.area, c.shape);
         auto writer = OpenMosaicWriter(MosaicFormatOf(path), path, int64_t{c.columns} * tile.width,
@@ -285,7 +291,8 @@ TEST_F(MosaicFormatsTest, PrintResolutionIsInEveryHeader) {
             }
             // A BMP always has a resolution: 3780 pixels per metre are 96 dpi.
             const bool bmp = MosaicFormatOf(name) == MosaicFormat::Bmp;
-            EXPECT_EQ(OpenMosaicReader(path, kLargestPictureCeiling)->Resolution().dpi, bmp && dpi == 0 ? 96 : dpi);
+            EXPECT_EQ(OpenMosaicReader(path, kLargestPictureCeiling)->Resolution().dpi,
+                      bmp && dpi == 0 ? 96 : dpi);
         }
     }
 }
@@ -368,8 +375,8 @@ TEST_F(MosaicFormatsTest, CrossFadeWritesEveryFormatBackBandByBand) {
     RenderRequest reference = Request("reference.bmp");  // 126 rows: two bands of the cross-fade
     ASSERT_EQ(RenderMosaic(session, reference, nullptr), RenderOutcome::Previewed);
     Bitmap expected;
-    ASSERT_TRUE(
-        CrossFadeTheBitmaps(reference.outputPath, folder.File("input.bmp"), 48, TileShape::Landscape, 37, expected));
+    ASSERT_TRUE(CrossFadeTheBitmaps(reference.outputPath, folder.File("input.bmp"), 48, TileShape::Landscape,
+                                    37, expected));
     SaveBitmapAsBmp(expected, folder.File("expected.bmp"));
     Bitmap expectedPreview;
     ASSERT_TRUE(FitIntoBox(expected, expectedPreview, 100, 80));

@@ -44,7 +44,8 @@ Outcome FadeRows(PictureRowReader& reader, const Bitmap& original, int blendPerc
             return Outcome::SourceFailed;
         }
         resampler.NextRows(picture.Data(), picture.Stride(), count);
-        table.Mix(mosaic.Data(), picture.Data(), mosaic.Data(), mosaic.Stride() * static_cast<std::size_t>(count));
+        table.Mix(mosaic.Data(), picture.Data(), mosaic.Data(),
+                  mosaic.Stride() * static_cast<std::size_t>(count));
         for (RowConsumer* consumer : consumers) consumer->AddRows(mosaic.Data(), mosaic.Stride(), count);
     }
     return Outcome::Done;
@@ -111,8 +112,9 @@ bool CrossFadeMosaicFile(const CrossFadeRequest& request, PictureLoadFailure* fa
     const MakeConsumers make = [&](int width, int height, PictureResolution resolution) {
         writer.reset();  // an earlier try's temporary goes first
         lossless.reset();
-        const MosaicWriterOptions options{
-            .dpi = resolution.dpi, .quality = request.quality, .bmpPixelsPerMetre = resolution.pixelsPerMetre};
+        const MosaicWriterOptions options{.dpi = resolution.dpi,
+                                          .quality = request.quality,
+                                          .bmpPixelsPerMetre = resolution.pixelsPerMetre};
         writer = OpenMosaicFile(format, path, width, height, options);
         std::vector<RowConsumer*> consumers = {writer.get()};
         if (format == MosaicFormat::Jpeg && !request.cacheFolder.empty()) {
