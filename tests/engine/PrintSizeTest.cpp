@@ -10,9 +10,18 @@ TEST(PrintSizeTest, LengthsInCentimetresMillimetresAndInches) {
         const char* text;
         long double inches;  // 0: refused
     };
-    const Case cases[] = {{"42cm", 42 / 2.54L},  {"420 mm", 42 / 2.54L}, {"16.5in", 16.5L}, {"16,5IN", 16.5L},
-                          {"25.4cm", 10},        {"42", 0},              {"cm", 0},          {"0cm", 0},
-                          {"4.2.1cm", 0},        {"42 m", 0},            {"-3in", 0},        {"", 0}};
+    const Case cases[] = {{"42cm", 42 / 2.54L},
+                          {"420 mm", 42 / 2.54L},
+                          {"16.5in", 16.5L},
+                          {"16,5IN", 16.5L},
+                          {"25.4cm", 10},
+                          {"42", 0},
+                          {"cm", 0},
+                          {"0cm", 0},
+                          {"4.2.1cm", 0},
+                          {"42 m", 0},
+                          {"-3in", 0},
+                          {"", 0}};
     for (const Case& c : cases) {
         const std::optional<long double> inches = ParsePrintLength(c.text);
         if (c.inches == 0) {
@@ -35,9 +44,9 @@ TEST(PrintSizeTest, TileWidthForAPrintWidthNeverPassesIt) {
     };
     const Case cases[] = {
         {100, 10, 300, TileShape::Landscape, 28, 21},  // 3000 px: 30 a column, cut to 28
-        {100, 10, 300, TileShape::Portrait, 30, 40},   {100, 10, 300, TileShape::Square, 30, 30},
+        {100, 10, 300, TileShape::Portrait, 30, 40},       {100, 10, 300, TileShape::Square, 30, 30},
         {7, 42 / 2.54L, 150, TileShape::Square, 354, 354},  // 2480 px / 7 = 354.3
-        {1000, 1, 300, TileShape::Landscape, 0, 0},          // 0.3 px a column
+        {1000, 1, 300, TileShape::Landscape, 0, 0},         // 0.3 px a column
         {1000, 1, 300, TileShape::Square, 0, 0},
     };
     for (const Case& c : cases) {
