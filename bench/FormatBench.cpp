@@ -46,10 +46,22 @@ void BM_RenderTenThousandTiles(benchmark::State& state, const char* extension) {
     state.counters["peakMB"] = static_cast<double>(PeakMemoryBytes()) / kMegabyte;
     RemoveFile(output);
 }
-BENCHMARK_CAPTURE(BM_RenderTenThousandTiles, bmp, "bmp")->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_RenderTenThousandTiles, png, "png")->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_RenderTenThousandTiles, tiff, "tif")->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_RenderTenThousandTiles, jpeg, "jpg")->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_RenderTenThousandTiles, bmp, "bmp")
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_RenderTenThousandTiles, png, "png")
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_RenderTenThousandTiles, tiff, "tif")
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_RenderTenThousandTiles, jpeg, "jpg")
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // 256 columns of tiles 200 x 150 pixels, `rows` rows, every one of the 2,500 tiles used about
 // 22 times: composition and the file, as the render job does them after matching.
@@ -66,7 +78,8 @@ void BM_Gigapixel(benchmark::State& state, const char* extension, int rows) {
     BandStatistics statistics;
     for (auto _ : state) {
         auto writer = OpenMosaicWriter(format, output, width, height);
-        statistics = ComposeMosaicInBands(session, kTileArea, TileShape::Landscape, data.folder, {writer.get()});
+        statistics =
+            ComposeMosaicInBands(session, kTileArea, TileShape::Landscape, data.folder, {writer.get()});
         writer->Publish();
     }
     state.counters["megapixels"] = static_cast<double>(width * height) / 1e6;

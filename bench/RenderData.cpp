@@ -44,8 +44,8 @@ RenderData& Rendering() {
         testing::TestSession session;
         for (int i = 0; i < kDatabaseTiles; ++i) {
             Bitmap picture = NaturalPicture(346, 259, static_cast<uint32_t>(i + 1));
-            AddPicture(session, picture, d.folder + "pictures/p" + std::to_string(i) + ".jpg", d.folder + "bench",
-                       90000, false, nullptr, 0);
+            AddPicture(session, picture, d.folder + "pictures/p" + std::to_string(i) + ".jpg",
+                       d.folder + "bench", 90000, false, nullptr, 0);
         }
         d.input = d.folder + "input.jpg";
         const std::vector<uint8_t> jpeg = EncodeJpeg(NaturalPicture(4000, 3000, 12345), 90);

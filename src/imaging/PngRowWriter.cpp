@@ -3,6 +3,7 @@
 #include "imaging/PngRowWriter.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -88,6 +89,9 @@ PngRowWriter::PngRowWriter(const std::string& path, int32_t width, int32_t heigh
               png_set_write_fn(state.png, &state, WriteToFile, FlushNothing);
               png_set_user_limits(state.png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
               png_set_compression_level(state.png, level);
+              // Filtered rows are small differences: zlib's run-length strategy is several times
+              // faster than its full search and about as small (TiffRowWriter says more).
+              png_set_compression_strategy(state.png, Z_RLE);
               png_set_IHDR(state.png, state.info, static_cast<png_uint_32>(width),
                            static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                            PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);

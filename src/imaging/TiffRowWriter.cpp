@@ -20,6 +20,9 @@ namespace {
 
 constexpr int kSide = TiffRowWriter::kTileSide;
 constexpr std::size_t kTileBytes = std::size_t{kSide} * kSide * 3;
+// After the predictor a photograph's bytes are small differences that Huffman codes well and
+// distant repeats are rare: zlib's run-length strategy finds the runs there are, several times
+// faster than its full search and hardly larger (on mosaics often smaller).
 constexpr int kDeflateLevel = 6;
 
 // Our rows are blue, green, red; a TIFF's are red, green, blue. Then each sample minus the same
@@ -30,6 +33,21 @@ void ToRgbPredicted(uint8_t* tile) {
         for (int i = 0; i < kSide * 3; i += 3) std::swap(row[i], row[i + 2]);
         for (int i = kSide * 3 - 1; i >= 3; --i) row[i] = static_cast<uint8_t>(row[i] - row[i - 3]);
     }
+}
+
+// A zlib stream of the tile (what a TIFF's Deflate tiles hold); false when zlib fails.
+bool Deflate(const uint8_t* data, std::size_t size, std::vector<uint8_t>& out) {
+    z_stream stream{};
+    if (deflateInit2(&stream, kDeflateLevel, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return false;
+    out.resize(deflateBound(&stream, static_cast<uLong>(size)));
+    stream.next_in = const_cast<Bytef*>(data);  // zlib only reads the input; its interface lacks the const
+    stream.avail_in = static_cast<uInt>(size);
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return result == Z_STREAM_END;
 }
 
 }  // namespace
@@ -143,19 +161,15 @@ void TiffRowWriter::WriteTileRow() {
                                 static_cast<std::size_t>(c) * kSide * 3,
                             std::size_t{kSide} * 3);
             ToRgbPredicted(tile.data());
-            std::vector<uint8_t>& out = s.packed[static_cast<std::size_t>(c)];
-            uLongf size = compressBound(kTileBytes);
+            bool done = false;
             try {
-                out.resize(size);
+                done = Deflate(tile.data(), kTileBytes, s.packed[static_cast<std::size_t>(c)]);
             } catch (...) {
+            }
+            if (!done) {
                 failed = true;
                 return;
             }
-            if (compress2(out.data(), &size, tile.data(), kTileBytes, kDeflateLevel) != Z_OK) {
-                failed = true;
-                return;
-            }
-            out.resize(size);
         }
     });
     if (failed) s.Fail("a tile does not compress");
