@@ -118,17 +118,26 @@ std::unique_ptr<PictureRowReader> OpenJpegRowReader(const std::string& path) {
     s.cinfo.err = InitJpegErrorManager(s.errors);
     s.errors.endOfDataIsFatal = true;
     bool colour = false;
-    const bool ok = JpegGuard(s.errors, [&] {
+    bool headerRead = JpegGuard(s.errors, [&] {
         jpeg_create_decompress(&s.cinfo);
         s.cinfo.src = &s.source.pub;
         jpeg_read_header(&s.cinfo, TRUE);
-        colour = s.cinfo.jpeg_color_space == JCS_YCbCr || s.cinfo.jpeg_color_space == JCS_RGB ||
-                 s.cinfo.jpeg_color_space == JCS_GRAYSCALE;
-        if (colour) {
-            s.cinfo.out_color_space = JCS_EXT_BGR;
-            jpeg_start_decompress(&s.cinfo);
-        }
     });
+    if (headerRead) {
+        // Huffman codes spend at least a bit on every block of every scan with DC values: a
+        // file of N bytes describes at most 512 N pixels (as the picture reader counts them).
+        CheckRowClaim("JPEG", path, s.cinfo.image_width, s.cinfo.image_height,
+                      s.cinfo.arith_code ? -1 : s.file.Size() * 512);
+    }
+    const bool ok = headerRead && JpegGuard(s.errors, [&] {
+                        colour = s.cinfo.jpeg_color_space == JCS_YCbCr ||
+                                 s.cinfo.jpeg_color_space == JCS_RGB ||
+                                 s.cinfo.jpeg_color_space == JCS_GRAYSCALE;
+                        if (colour) {
+                            s.cinfo.out_color_space = JCS_EXT_BGR;
+                            jpeg_start_decompress(&s.cinfo);
+                        }
+                    });
     if (!ok) {
         throw DecodeError("Cannot read the JPEG picture \"" + path +
                           "\": " + (s.readError.empty() ? std::string(s.errors.message) : s.readError));

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "imaging/MosaicFormat.h"
+#include "imaging/PictureCeiling.h"
 #include "imaging/PictureLoader.h"
 #include "support/Errors.h"
 #include "support/PathNames.h"
@@ -30,6 +31,14 @@ class WholePictureReader : public PictureRowReader {
 };
 
 }  // namespace
+
+void CheckRowClaim(const char* format, const std::string& path, int64_t width, int64_t height,
+                   int64_t mostPixels) {
+    if (mostPixels >= 0 && width * height > mostPixels) {
+        throw SizeError("The " + std::string(format) + " picture \"" + path + "\" claims " +
+                        PixelSizeText(width, height) + ", more than its data can hold");
+    }
+}
 
 int DpiOfPixelsPerMetre(int64_t pixelsPerMetre) {
     return static_cast<int>(RoundHalfEven(static_cast<long double>(pixelsPerMetre) * 0.0254L));

@@ -47,6 +47,12 @@ std::unique_ptr<PictureRowReader> OpenJpegRowReader(const std::string& path);
 // A whole TIFF picture of any layout libtiff reads, at most `ceiling` pixels.
 Bitmap ReadWholeTiff(const std::string& path, int64_t ceiling);
 
+// For the readers: a picture whose file cannot hold its claimed pixels (`mostPixels`, the most
+// its bytes can describe in its coding; negative: no bound) is refused with SizeError before
+// anything is allocated for it. There is no ceiling: rows are read a few at a time.
+void CheckRowClaim(const char* format, const std::string& path, int64_t width, int64_t height,
+                   int64_t mostPixels);
+
 // dpi from pixels per metre, rounded half to even (0 for 0).
 int DpiOfPixelsPerMetre(int64_t pixelsPerMetre);
 

@@ -108,6 +108,8 @@ std::unique_ptr<PictureRowReader> OpenPngRowReader(const std::string& path) {
     if (bitDepth != 8 || colourType != PNG_COLOR_TYPE_RGB || interlace != PNG_INTERLACE_NONE ||
         png_get_valid(s.png, s.info, PNG_INFO_tRNS) != 0 || width > INT32_MAX || height > INT32_MAX)
         return nullptr;
+    // Deflate turns one byte into at most 1032.
+    CheckRowClaim("PNG", path, width, height, s.file.Size() * 1032 / 3);
     const int dpi = hasPhys && unit == PNG_RESOLUTION_METER ? DpiOfPixelsPerMetre(xPerUnit) : 0;
     return std::make_unique<PngRowReader>(std::move(state), static_cast<int>(width), static_cast<int>(height),
                                           dpi);

@@ -98,8 +98,11 @@ int64_t BandRenderMemory(int64_t width, int64_t height, int tileHeight, MosaicFo
     const int64_t rowBytes = SaturatedProduct({width, 3});
     const int bandRows = BandTileRows(tileHeight) * std::max(tileHeight, 1);
     const int64_t rows = bandRows + WriterRows(format, bandRows);
-    return SaturatedProduct({rowBytes, rows}) +
-           std::min(tileCacheBytes, SaturatedProduct({rowBytes, height}));
+    // The cache holds the budget, or one band's tiles when they alone pass it (never more than
+    // the band's pixels), and never more than the whole mosaic's pixels.
+    const int64_t cache = std::min(std::max(tileCacheBytes, SaturatedProduct({rowBytes, bandRows})),
+                                   SaturatedProduct({rowBytes, height}));
+    return SaturatedProduct({rowBytes, rows}) + cache;
 }
 
 RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImage* preview,

@@ -52,8 +52,8 @@ struct RenderRequest {
 };
 
 // Bytes the band-wise render of a width x height mosaic of tiles `tileHeight` pixels high
-// holds at its peak: the band, the writer's own rows, and the tile cache (at most the budget,
-// and never more than the mosaic's own pixels).
+// holds at its peak: the band, the writer's own rows, and the tile cache (at most the budget or
+// one band's tiles, whichever is more, and never more than the mosaic's own pixels).
 int64_t BandRenderMemory(int64_t width, int64_t height, int tileHeight, MosaicFormat format,
                          int64_t tileCacheBytes = kDefaultTileCacheBytes);
 
