@@ -39,7 +39,7 @@ void BM_RenderTenThousandTiles(benchmark::State& state, const char* extension) {
         request.shape = TileShape::Landscape;
         request.hasSeed = true;
         request.seed = 11;
-        if (RenderMosaic(session, request, nullptr) != RenderOutcome::Previewed)
+        if (RenderMosaic(session, request, nullptr).outcome != RenderOutcome::Previewed)
             state.SkipWithError("render not done");
     }
     state.counters["fileMB"] = static_cast<double>(FileSize(output)) / kMegabyte;

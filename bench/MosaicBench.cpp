@@ -82,7 +82,8 @@ void RenderBenchmark(benchmark::State& state, bool withPreview) {
         request.hasSeed = true;
         request.seed = 11;
         BenchPreview preview;
-        if (RenderMosaic(session, request, withPreview ? &preview : nullptr) != RenderOutcome::Previewed)
+        if (RenderMosaic(session, request, withPreview ? &preview : nullptr).outcome !=
+            RenderOutcome::Previewed)
             state.SkipWithError("render not previewed");
         if (withPreview && preview.shownWidth == 0) state.SkipWithError("no preview shown");
     }

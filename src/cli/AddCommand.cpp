@@ -1,12 +1,14 @@
 // pixadra-cli add: the pictures of a folder into a tile database, as the wizard's adding page does.
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "cli/Command.h"
 #include "cli/Console.h"
 #include "cli/DatabaseLookup.h"
 #include "cli/ExitStatus.h"
+#include "cli/LineEscaping.h"
 #include "cli/PictureCeilingOption.h"
 #include "cli/SignalHandling.h"
 #include "engine/adding/AddPictures.h"
@@ -57,27 +59,40 @@ int RunAdd(Session& session, const ParsedArguments& args) {
         throw CliError("database \"" + name + "\" in \"" + folder + "\" " + UnusableIndexReason(state) +
                        "; pictures cannot be added to it");
     }
-    // Synchronising only means something for a database that is already there.
-    const bool synchronise = args.Has("sync") && state == DatabaseState::Valid;
+    // Also for a database that is not there yet: another add may make it while this one waits,
+    // and what to skip is decided once the database is this run's.
+    const bool synchronise = args.Has("sync");
     const std::string databasePath = folder + name;
     const long double s = static_cast<long double>(side);
 
-    Console console(session.messages, args.Has("quiet"), false);
+    const bool quiet = args.Has("quiet");
+    Console console(session.messages, quiet, false);
     const auto report = [&](int64_t added) {
         console.ClearLine();
-        std::printf("%s: %lld tiles added (%lld in all)\n", name.c_str(), static_cast<long long>(added),
-                    static_cast<long long>(DatabaseTileCount(databasePath)));
+        const std::string line = EscapeForOneLine(name) + ": " + std::to_string(added) +
+                                 (added == 1 ? " tile added (" : " tiles added (") +
+                                 std::to_string(DatabaseTileCount(databasePath)) + " in all)\n";
+        std::fwrite(line.data(), 1, line.size(), stdout);
         std::fflush(stdout);
+    };
+    // Waiting shows even with --quiet, or it would look like a hang; otherwise the progress
+    // label shows it.
+    const auto waitNotice = [](const std::string& notice) {
+        const std::string line = notice + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
     };
     int64_t added = 0;
     try {
         InterruptScope interrupts(session.cancel);
-        added = AddPicturesToDatabase(session, from, databasePath,
-                                      {.recursive = recursive,
-                                       .synchronise = synchronise,
-                                       .targetArea = Trunc(s * s),
-                                       .minArea = Trunc((s / 2) * (s / 2))},
-                                      console.Outputs());
+        added = AddPicturesToDatabase(
+            session, from, databasePath,
+            {.recursive = recursive,
+             .synchronise = synchronise,
+             .targetArea = Trunc(s * s),
+             .minArea = Trunc((s / 2) * (s / 2)),
+             .waitNotice = quiet ? std::function<void(const std::string&)>(waitNotice) : nullptr},
+            console.Outputs());
     } catch (const AddingStopped& stopped) {
         // What was stored before the error stays: say so as a finished run would, then the error.
         report(stopped.Stored());
@@ -103,14 +118,16 @@ const Command& AddCommand() {
         "A new database comes into being with its first tile; DIR is made when missing. The\n"
         "characters \\ / : * ? \" < > | are dropped from NAME. A file \"sources.list.txt\" in a picture\n"
         "folder may describe its pictures (\"file name;description\" per line).\n"
-        "Prints \"NAME: N tiles added (M in all)\" on standard output.\n"
+        "Prints \"NAME: N tiles added (M in all)\" on standard output (\"1 tile added\" for one; NAME\n"
+        "escaped as list shows names).\n"
         "\n"
         "Options:\n"
         "  --databases DIR    folder of the tile databases\n"
         "  --name NAME        the database to add to, new or existing\n"
         "  --from FOLDER      the folder with the pictures\n"
         "  --recursive        include its subfolders (not those whose names begin with \".\")\n"
-        "  --sync             skip the pictures an existing database already holds (by full path)\n"
+        "  --sync             skip the pictures the database already holds (by full path, as far\n"
+        "                     as a tile keeps it: the first 200 bytes)\n"
         "  --resolution S     store each picture with about S x S pixels, 50 to 1000 (default 300);\n"
         "                     pictures with fewer than (S/2) x (S/2) pixels are skipped\n" +
             MaxPixelsHelp(21) +
@@ -120,8 +137,10 @@ const Command& AddCommand() {
             "Ctrl-C stops before the next picture: the tiles stored so far stay, and the exit status\n"
             "is 130. A second Ctrl-C ends the program at once.\n"
             "While another program adds to the same database, add waits for it and says so on\n"
-            "standard error (Ctrl-C stops the wait). An error while storing (a full disk) ends the run:\n"
-            "the tiles stored before it stay, the usual line says how many, and the error follows.\n",
+            "standard error, also with --quiet (Ctrl-C stops the wait). An error while storing (a\n"
+            "full disk) ends the run: the tiles stored before it stay, the usual line says how many,\n"
+            "and the error follows. A database whose data file ends before the data of its tiles\n"
+            "(cut short or gone) takes no new tiles; the message names the tiles concerned.\n",
         {{"databases", true},
          {"name", true},
          {"from", true},

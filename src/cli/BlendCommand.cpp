@@ -11,7 +11,6 @@
 #include "engine/session/Session.h"
 #include "imaging/PictureLoader.h"
 #include "support/Dialogs.h"
-#include "support/Language.h"
 #include "support/SystemInfo.h"
 
 namespace pixadra::cli {
@@ -42,8 +41,8 @@ int RunBlend(Session& session, const ParsedArguments& args) {
     // Written beside the mosaic and renamed over it, in its own format: a failed save leaves the
     // mosaic as it was.
     if (!CrossFadeMosaicFile(request, &failure)) {
-        ShowLanguageDialog(session.messages, GetLanguageWord(session.messages, "Messages", "CanNotBlend"),
-                           DialogKind::Error, DialogButtons::Ok);
+        ShowLanguageDialog(session.messages, MessageText("CanNotBlend"), DialogKind::Error,
+                           DialogButtons::Ok);
         if (!failure.message.empty()) {
             std::fprintf(stderr, "pixadra-cli: %s\n", PictureRefusal(failure).c_str());
         }

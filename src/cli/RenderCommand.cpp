@@ -99,15 +99,15 @@ int RunRender(Session& session, const ParsedArguments& args) {
     ApplyPrintWidth(request, args);
 
     Console console(session.messages, args.Has("quiet"), args.Has("yes"));
-    const RenderOutcome outcome = RenderMosaic(session, request, nullptr, console.Outputs());
+    const RenderResult result = RenderMosaic(session, request, nullptr, console.Outputs());
     console.ClearLine();
-    if (outcome == RenderOutcome::Declined) {
+    if (result.outcome == RenderOutcome::Declined) {
         if (console.DeclinedAQuestion()) return kExitDeclined;
         // The job refused on its own (its message is printed above): nothing was written.
         std::fputs("pixadra-cli: nothing was rendered\n", stderr);
         return kExitError;
     }
-    std::printf("%s\n", request.outputPath.c_str());
+    std::printf("%s\n", result.outputPath.c_str());
     return kExitDone;
 }
 

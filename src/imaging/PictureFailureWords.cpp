@@ -51,10 +51,9 @@ std::string PictureFailureSentence(const Messages& messages, const PictureLoadFa
     return FormatLanguageWord(messages, "PictureLoadFailures", KeyOf(failure.kind), args);
 }
 
-std::string WithPictureFailure(const Messages& messages, const std::string& text,
-                               const PictureLoadFailure& failure) {
-    if (failure.message.empty()) return text;
-    return text + "\r\n\r\n" + PictureFailureSentence(messages, failure);
+std::string PictureFailurePostscript(const Messages& messages, const PictureLoadFailure& failure) {
+    if (failure.message.empty()) return std::string();
+    return PictureFailureSentence(messages, failure);
 }
 
 }  // namespace pixadra

@@ -13,9 +13,8 @@ namespace pixadra {
 // gives the claimed size and the ceiling, the unreadable one the system's reason.
 std::string PictureFailureSentence(const Messages& messages, const PictureLoadFailure& failure);
 
-// `text` followed by the sentence in a paragraph of its own; `text` alone when no load failed
-// (the failure's message is empty).
-std::string WithPictureFailure(const Messages& messages, const std::string& text,
-                               const PictureLoadFailure& failure);
+// The sentence when a load failed, empty when none did (the failure's message is empty): the
+// postscript of a dialog that refuses a picture.
+std::string PictureFailurePostscript(const Messages& messages, const PictureLoadFailure& failure);
 
 }  // namespace pixadra

@@ -1,6 +1,7 @@
 #include "support/Dialogs.h"
 
 #include <iostream>
+#include <utility>
 
 #include "support/Language.h"
 
@@ -33,8 +34,8 @@ std::string MissingWordText(const std::string& section, const std::string& key) 
     return "Language word for \"" + section + "\",\"" + key + "\" not found !";
 }
 
-ModalResult ShowDialog(const Messages& messages, const std::string& text, DialogKind kind,
-                       DialogButtons buttons, bool complaining);
+ModalResult ShowDialog(const Messages& messages, const std::string& text, const LanguageText& source,
+                       DialogKind kind, DialogButtons buttons, bool complaining);
 
 // A word of the dialog itself. A missing one is complained about by a dialog of its own, unless
 // this dialog is such a complaint: then by a plain message.
@@ -44,13 +45,13 @@ std::string DialogWord(const Messages& messages, const std::string& key, bool co
     if (complaining) {
         ShowPlainMessage(messages, MissingWordText("Const", key));
     } else {
-        ShowDialog(messages, MissingWordText("Const", key), DialogKind::Error, DialogButtons::Ok, true);
+        ShowDialog(messages, MissingWordText("Const", key), {}, DialogKind::Error, DialogButtons::Ok, true);
     }
     return word;
 }
 
-ModalResult ShowDialog(const Messages& messages, const std::string& text, DialogKind kind,
-                       DialogButtons buttons, bool complaining) {
+ModalResult ShowDialog(const Messages& messages, const std::string& text, const LanguageText& source,
+                       DialogKind kind, DialogButtons buttons, bool complaining) {
     // All four captions are looked up every time, as the words may be missing.
     const std::string ok = DialogWord(messages, "OK", complaining);
     const std::string yes = DialogWord(messages, "Yes", complaining);
@@ -71,6 +72,7 @@ ModalResult ShowDialog(const Messages& messages, const std::string& text, Dialog
     }
     DialogRequest request;
     request.text = text;
+    request.source = source;
     request.kind = kind;
     if (const char* key = KindTitleKey(kind)) {
         request.title = DialogWord(messages, key, complaining) + " - " + messages.applicationTitle;
@@ -96,9 +98,20 @@ ModalResult ShowDialog(const Messages& messages, const std::string& text, Dialog
 
 }  // namespace
 
+LanguageText MessageText(std::string key, std::vector<std::string> arguments) {
+    return LanguageText{"Messages", std::move(key), std::move(arguments)};
+}
+
 ModalResult ShowLanguageDialog(const Messages& messages, const std::string& text, DialogKind kind,
                                DialogButtons buttons) {
-    return ShowDialog(messages, text, kind, buttons, false);
+    return ShowDialog(messages, text, {}, kind, buttons, false);
+}
+
+ModalResult ShowLanguageDialog(const Messages& messages, const LanguageText& message, DialogKind kind,
+                               DialogButtons buttons, const std::string& postscript) {
+    std::string text = FormatLanguageWord(messages, message.section, message.key, message.arguments);
+    if (!postscript.empty()) text += "\r\n\r\n" + postscript;
+    return ShowDialog(messages, text, message, kind, buttons, false);
 }
 
 void ShowPlainMessage(const Messages& messages, const std::string& text) {
@@ -110,7 +123,7 @@ void ShowPlainMessage(const Messages& messages, const std::string& text) {
 }
 
 void ComplainAboutMissingWord(const Messages& messages, const std::string& section, const std::string& key) {
-    ShowDialog(messages, MissingWordText(section, key), DialogKind::Error, DialogButtons::Ok, true);
+    ShowDialog(messages, MissingWordText(section, key), {}, DialogKind::Error, DialogButtons::Ok, true);
 }
 
 }  // namespace pixadra

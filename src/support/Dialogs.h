@@ -9,7 +9,9 @@
 
 namespace pixadra {
 
-// The codes are those of the language file's dialog kinds and the original modal results.
+// The numbers are part of the interface: callers and language files name dialog kinds and button
+// sets by them, and a dialog's result is the number of the button pressed (OK 1, Cancel 2, Yes 6,
+// No 7), which is what callers compare with.
 enum class DialogKind : int { Warning = 0, Error = 1, Information = 2, Confirmation = 3, Custom = 4 };
 
 // The eight button sets a dialog can have; each code is the sum of its buttons (Yes 1, No 2,
@@ -28,6 +30,18 @@ enum class DialogButtons : int {
 // What a dialog answers: the pressed button, or None when nothing was shown.
 enum class ModalResult : int { None = 0, Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
+// The word of the language file that a dialog's text was made from: its section, its key and the
+// arguments that replaced its "%s" in order. Front ends and tests tell messages apart by it
+// without reading their wording.
+struct LanguageText {
+    std::string section;
+    std::string key;
+    std::vector<std::string> arguments;
+};
+
+// A word of section "Messages", where the texts of message dialogs stand.
+LanguageText MessageText(std::string key, std::vector<std::string> arguments = {});
+
 struct DialogChoice {
     std::string caption;
     ModalResult result = ModalResult::None;
@@ -36,6 +50,7 @@ struct DialogChoice {
 // Everything a front end needs to show one dialog; built by ShowLanguageDialog.
 struct DialogRequest {
     std::string text;
+    LanguageText source;  // what `text` was made from; empty section and key for a text shown as given
     DialogKind kind = DialogKind::Information;
     std::string title;                             // empty for the custom kind: the front end's default title
     std::vector<DialogChoice> buttons;             // in their order on the dialog: Yes, No, OK, Cancel
@@ -59,6 +74,11 @@ class DialogPresenter {
 // and its title and text go to stderr.
 ModalResult ShowLanguageDialog(const Messages& messages, const std::string& text, DialogKind kind,
                                DialogButtons buttons);
+// The same for a word of the language file: its text is the word formatted with the arguments (a
+// missing word is complained about and reads "#ERROR#"), followed by `postscript` as a paragraph
+// of its own when that is not empty; the request carries `message` beside the text.
+ModalResult ShowLanguageDialog(const Messages& messages, const LanguageText& message, DialogKind kind,
+                               DialogButtons buttons, const std::string& postscript = {});
 
 // A plain message with OK (used for "Old_Database", which is not looked up); to stderr without
 // a presenter.

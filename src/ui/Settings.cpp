@@ -1,10 +1,20 @@
 #include "Settings.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QSettings>
+#include <QSlider>
+#include <QSpinBox>
 
-#include "TPixadra_Main.h"
-#include "WizardControls.h"
+#include "WizardServices.h"
+#include "WizardState.h"
 #include "engine/database/Maintenance.h"
+#include "pages/BlendPage.h"
+#include "pages/DBAddPage.h"
+#include "pages/DBWelcomePage.h"
+#include "pages/FilePage.h"
+#include "pages/OptionsPage.h"
+#include "pages/RenderMoviePage.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
 #include "support/PathNames.h"
@@ -46,31 +56,46 @@ std::string FolderWithoutSlash(const std::string& fileName) {
     return folder;
 }
 
-std::vector<SettingEntry> TPixadra_Main::SettingsTable() {
-    auto& c = *ui_;
-    const auto integer = [](QSpinBox* spin) {
-        return std::pair{[spin] { return QVariant(spin->value()); },
-                         [spin](const QVariant& v) { spin->setValue(v.toInt()); }};
+WizardSettings::WizardSettings(Pages pages, WizardState& state, const WizardServices& services)
+    : pages_(pages), state_(state), services_(services) {}
+
+std::vector<SettingEntry> WizardSettings::Table() {
+    const auto integer = [](QSpinBox& field) {
+        return std::pair{[spin = &field] { return QVariant(spin->value()); },
+                         [spin = &field](const QVariant& v) { spin->setValue(v.toInt()); }};
     };
-    const auto boolean = [](QCheckBox* box) {
-        return std::pair{[box] { return QVariant(box->isChecked() ? 1 : 0); },
-                         [box](const QVariant& v) { box->setChecked(v.toBool()); }};
+    const auto boolean = [](QCheckBox& field) {
+        return std::pair{[box = &field] { return QVariant(box->isChecked() ? 1 : 0); },
+                         [box = &field](const QVariant& v) { box->setChecked(v.toBool()); }};
     };
-    const auto slider = [](QSlider* bar) {
-        return std::pair{[bar] { return QVariant(bar->value()); },
-                         [bar](const QVariant& v) { bar->setValue(v.toInt()); }};
+    const auto slider = [](QSlider& field) {
+        return std::pair{[bar = &field] { return QVariant(bar->value()); },
+                         [bar = &field](const QVariant& v) { bar->setValue(v.toInt()); }};
     };
-    const auto [tileCountGet, tileCountSet] = integer(c.Spin_TileCount);
-    const auto [tileResGet, tileResSet] = integer(c.Spin_TileResolution);
-    const auto [maxCountGet, maxCountSet] = integer(c.Spin_MaxCount);
-    const auto [recursiveGet, recursiveSet] = boolean(c.CheckBox_DBAdd_Rekursive);
-    const auto [syncGet, syncSet] = boolean(c.CheckBox_DBAdd_Sync);
-    const auto [previewGet, previewSet] = boolean(c.CheckBox_DBAdd_Preview);
-    const auto [blendGet, blendSet] = slider(c.TrackBar_BlendFactor);
-    const auto [tableGet, tableSet] = boolean(c.CheckBox_File_CreateSourcesTable);
-    const auto [resolutionGet, resolutionSet] = slider(c.TrackBar_DBResolution);
-    const auto [movieTimeGet, movieTimeSet] = integer(c.Spin_RenderMovie_1);
-    const auto folderOf = [](const std::string& name) { return QVariant(Q(FolderWithoutSlash(name))); };
+    const auto line = [](QLineEdit& field) {
+        return std::pair{[edit = &field] { return QVariant(edit->text()); },
+                         [edit = &field](const QVariant& v) { edit->setText(v.toString()); }};
+    };
+    // The folder of the name a dialog took last, and the dialog's initial folder from it.
+    const auto folder = [](DialogFolder& dialog) {
+        return std::pair{
+            [last = &dialog.lastChosen] { return QVariant(Q(FolderWithoutSlash(*last))); },
+            [initial = &dialog.initialFolder](const QVariant& v) { *initial = v.toString().toStdString(); }};
+    };
+    const auto [tileCountGet, tileCountSet] = integer(pages_.options.TileCountField());
+    const auto [tileResGet, tileResSet] = integer(pages_.options.TileWidthField());
+    const auto [maxCountGet, maxCountSet] = integer(pages_.options.MaxCountField());
+    const auto [searchDirGet, searchDirSet] = line(pages_.dbAdd.SearchFolderField());
+    const auto [recursiveGet, recursiveSet] = boolean(pages_.dbAdd.RecursiveBox());
+    const auto [syncGet, syncSet] = boolean(pages_.dbAdd.SyncBox());
+    const auto [previewGet, previewSet] = boolean(pages_.dbAdd.PreviewBox());
+    const auto [blendGet, blendSet] = slider(pages_.blend.FactorSlider());
+    const auto [tableGet, tableSet] = boolean(pages_.file.SourcesTableBox());
+    const auto [openDirGet, openDirSet] = folder(state_.pictureDialog);
+    const auto [saveDirGet, saveDirSet] = folder(state_.mosaicDialog);
+    const auto [movieDirGet, movieDirSet] = folder(state_.movieDialog);
+    const auto [resolutionGet, resolutionSet] = slider(pages_.dbAdd.ResolutionSlider());
+    const auto [movieTimeGet, movieTimeSet] = integer(pages_.movie.IntervalField());
 
     return {
         {"Version", SettingType::String, [] { return QVariant(QStringLiteral(PIXADRA_VERSION)); }, nullptr,
@@ -79,43 +104,40 @@ std::vector<SettingEntry> TPixadra_Main::SettingsTable() {
         {"TileResolution", SettingType::Integer, tileResGet, nullptr,
          [this, set = tileResSet](const QVariant& v) {
              set(v);
-             Spin_TileCountChange(this);  // brings width and height to the current shape
+             pages_.options.Refresh(nullptr);  // brings width and height to the current shape
          }},
         {"TileMaxCount", SettingType::Integer, maxCountGet, nullptr, maxCountSet},
-        {"DatabaseSearchDir", SettingType::String, [&c] { return QVariant(c.Edit_DBSearchDir->text()); },
-         nullptr, [&c](const QVariant& v) { c.Edit_DBSearchDir->setText(v.toString()); }, false, true},
+        {"DatabaseSearchDir", SettingType::String, searchDirGet, nullptr, searchDirSet, false, true},
         {"RekursiveSearch", SettingType::Boolean, recursiveGet, nullptr, recursiveSet},
         {"DatabaseSync", SettingType::Boolean, syncGet, nullptr, syncSet},
         {"DatabasePreview", SettingType::Boolean, previewGet, nullptr, previewSet},
         {"BlendFactor", SettingType::Integer, blendGet, nullptr, blendSet},
         {"CreateSourcesTable", SettingType::Boolean, tableGet, nullptr, tableSet},
-        {"OpenDir", SettingType::String, [this, folderOf] { return folderOf(lastPictureName_); },
-         [this] { return FileExists(lastPictureName_); },
-         [this](const QVariant& v) { openDir_ = v.toString().toStdString(); }, true},
-        {"SaveDir", SettingType::String, [this, folderOf] { return folderOf(lastMosaicName_); },
-         [this] { return !lastMosaicName_.empty(); },
-         [this](const QVariant& v) { saveDir_ = v.toString().toStdString(); }, true},
-        {"OpenDir_Movie", SettingType::String, [this, folderOf] { return folderOf(lastMovieName_); },
-         [this] { return FileExists(lastMovieName_); },
-         [this](const QVariant& v) { openDirMovie_ = v.toString().toStdString(); }, true},
+        {"OpenDir", SettingType::String, openDirGet,
+         [this] { return FileExists(state_.pictureDialog.lastChosen); }, openDirSet, true},
+        {"SaveDir", SettingType::String, saveDirGet,
+         [this] { return !state_.mosaicDialog.lastChosen.empty(); }, saveDirSet, true},
+        {"OpenDir_Movie", SettingType::String, movieDirGet,
+         [this] { return FileExists(state_.movieDialog.lastChosen); }, movieDirSet, true},
         {"DatabaseResolution", SettingType::Integer, resolutionGet, nullptr,
          [this, set = resolutionSet](const QVariant& v) {
              set(v);
-             TrackBar_DBResolutionChange();
+             pages_.dbAdd.ShowResolution();
          }},
         {"RenderMovie_Time", SettingType::Integer, movieTimeGet, nullptr, movieTimeSet},
-        {"DBDir", SettingType::String, [&c] { return QVariant(c.Edit_ChooseSource_DBDir->text()); },
-         [&c] {
-             const std::string text = c.Edit_ChooseSource_DBDir->text().toStdString();
+        {"DBDir", SettingType::String,
+         [this] { return QVariant(pages_.dbWelcome.DataBaseFolderField().text()); },
+         [this] {
+             const std::string text = pages_.dbWelcome.DataBaseFolderField().text().toStdString();
              return !text.empty() && FolderExists(text);
          },
          [this](const QVariant& v) { SettleDataBaseFolder(v.toString().toStdString()); }, false, true},
     };
 }
 
-void TPixadra_Main::SaveToRegistry() {
+void WizardSettings::Save() {
     QSettings settings = OpenSettings();
-    for (const SettingEntry& entry : SettingsTable()) {
+    for (const SettingEntry& entry : Table()) {
         if (entry.writeIf && !entry.writeIf()) continue;  // a skipped value keeps what was stored
         settings.setValue(entry.name, entry.value());
     }
@@ -125,15 +147,15 @@ void TPixadra_Main::SaveToRegistry() {
     }
 }
 
-void TPixadra_Main::LoadFromRegistry() {
+void WizardSettings::Load() {
     QSettings settings = OpenSettings();
     // Any value that is missing or not of its type ends the loading silently; what was read
     // before it stays applied and the "Weiter" at the end of the start-up stores everything.
     // The first start's save is guarded too: settings that cannot be written must not keep the
     // start-up from captioning the window and offering to delete old databases.
     try {
-        if (!settings.contains("Version")) SaveToRegistry();
-        for (const SettingEntry& entry : SettingsTable()) {
+        if (!settings.contains("Version")) Save();
+        for (const SettingEntry& entry : Table()) {
             const bool present = settings.contains(entry.name);
             if (!present && entry.readOnlyWhenPresent) continue;
             QVariant parsed;
@@ -150,7 +172,7 @@ void TPixadra_Main::LoadFromRegistry() {
     }
 }
 
-void TPixadra_Main::SettleDataBaseFolder(const std::string& storedFolder) {
+void WizardSettings::SettleDataBaseFolder(const std::string& storedFolder) {
     std::string folder = storedFolder;
     if (folder.empty() || !FolderExists(folder)) {
         if (ProgramFolderHasDataBases()) {
@@ -165,8 +187,8 @@ void TPixadra_Main::SettleDataBaseFolder(const std::string& storedFolder) {
             if (!FolderExists(folder) && !CreateFolders(folder)) throw StopLoading{};
         }
     }
-    databaseFolder_ = WithTrailingSlash(folder);
-    ui_->Edit_ChooseSource_DBDir->setText(Q(databaseFolder_));
+    state_.databaseFolder = WithTrailingSlash(folder);
+    pages_.dbWelcome.ShowDataBaseFolder(state_.databaseFolder);
 }
 
 }  // namespace pixadra

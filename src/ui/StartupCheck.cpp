@@ -9,7 +9,6 @@
 #include <cstdio>
 
 #include "TPixadra_Main.h"
-#include "WizardControls.h"
 
 namespace pixadra {
 
@@ -22,7 +21,7 @@ void ArmStartupCheck(const TPixadra_Main& window, const QString& languageFile, b
     auto* clock = new QElapsedTimer;
     clock->start();
     QObject::connect(poll, &QTimer::timeout, [&window, languageFile, qtTranslated, poll, clock] {
-        const bool welcome = window.CurrentLayer() == QLatin1String("Layer_Welcome");
+        const bool welcome = window.IsCurrent(PageId::Welcome);
         if (!welcome && clock->elapsed() < 30000) return;
         poll->stop();
         delete clock;
@@ -37,7 +36,8 @@ void ArmStartupCheck(const TPixadra_Main& window, const QString& languageFile, b
                                                                                  : "built in";
         std::printf("language file: %s\nQt translations: %s\nicon: %s\npage: %s\nheader: %s\n",
                     qPrintable(languageFile), qtTranslated ? "loaded" : "none", icon,
-                    qPrintable(window.CurrentLayer()), qPrintable(window.Controls()->Label_Header->text()));
+                    qPrintable(window.CurrentLayer()),
+                    qPrintable(window.findChild<QLabel*>(QStringLiteral("Label_Header"))->text()));
         std::fflush(stdout);
         QCoreApplication::exit(0);
     });

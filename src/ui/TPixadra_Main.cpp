@@ -10,38 +10,26 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
-#include <array>
+#include <cstdlib>
 
 #include "ApplicationSetup.h"
 #include "Artwork.h"
 #include "FileChooser.h"
+#include "HandlerScope.h"
 #include "MessageBoxPresenter.h"
 #include "PreviewView.h"
-#include "WindowScopes.h"
-#include "WizardControls.h"
+#include "Settings.h"
 #include "support/Language.h"
-#include "support/Locale.h"
 #include "support/SystemInfo.h"
-#include "support/Text.h"
+#include "support/Version.h"
+#include "ui_TPixadra_Main.h"
+
 namespace pixadra {
-namespace {
-
-constexpr std::array kLayerNames = {
-    "Layer_Blank", "Layer_Welcome",        "Layer_DBWelcome",    "Layer_DBAdd",
-    "Layer_DBDel", "Layer_File",           "Layer_Options",      "Layer_Done",
-    "Layer_Blend", "Layer_ChooseDataBase", "Layer_ChooseSource", "Layer_RenderMovie",
-};
-
-}  // namespace
-
-QString TPixadra_Main::Word(const char* section, const char* key) const {
-    return QString::fromStdString(GetLanguageWord(session_.messages, section, key));
-}
 
 TPixadra_Main::TPixadra_Main(WizardServices services, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      ui_(std::make_unique<WizardControls>()),
+      ui_(std::make_unique<Ui::TPixadra_Main>()),
       services_(std::move(services)) {
     setFont(WindowFont(11, false));
     ui_->setupUi(this);
@@ -64,16 +52,19 @@ TPixadra_Main::TPixadra_Main(WizardServices services, QWidget* parent)
     }
     gauge_.Bind(ui_->Gauge_Main, ui_->Label_Gauge);
     ui_->Btn_Cancel->hide();
-    for (const char* name : kLayerNames) Layer(name)->hide();
+    for (const PageName& name : kPageNames) Page(name.page).hide();
     ApplyFontsAndArtwork();
-    ConnectControls();
-    ConnectMoviePage();
-    InstallEnterKeys();
+    AttachPages();
+    ConnectFrame();
+    settings_ = std::make_unique<WizardSettings>(
+        WizardSettings::Pages{*ui_->Layer_DBWelcome, *ui_->Layer_DBAdd, *ui_->Layer_RenderMovie,
+                              *ui_->Layer_File, *ui_->Layer_Options, *ui_->Layer_Blend},
+        state_, services_);
 
     // Creation: the databases start in the program's own folder; the language file is read
     // (main has stopped the program already when it is missing); the engine's dialogs are
     // message boxes over this window; the preview bitmap exists.
-    databaseFolder_ = ExecutableFolder();
+    state_.databaseFolder = ExecutableFolder();
     LoadLanguageFile(session_.messages);
     session_.messages.decimalSeparator = QLocale().decimalPoint().toStdString();
     if (!services_.dialogs) {
@@ -81,11 +72,37 @@ TPixadra_Main::TPixadra_Main(WizardServices services, QWidget* parent)
         services_.dialogs = ownPresenter_.get();
     }
     session_.messages.presenter = services_.dialogs;
-    ui_->Layer_DBWelcome->UseMessages(session_.messages);
-    previewBitmap_ = std::make_unique<Bitmap>();
+    state_.previewBitmap = std::make_unique<Bitmap>();
 }
 
 TPixadra_Main::~TPixadra_Main() = default;
+
+// Which page reads which other page's choices.
+void TPixadra_Main::AttachPages() {
+    auto& p = *ui_;
+    p.Layer_Blank->Attach(*this);
+    p.Layer_Welcome->Attach(*this);
+    p.Layer_DBWelcome->Attach(*this, *p.Layer_DBAdd);
+    p.Layer_ChooseSource->Attach(*this);
+    p.Layer_DBAdd->Attach(*this, *p.Layer_DBWelcome);
+    p.Layer_RenderMovie->Attach(*this, *p.Layer_DBWelcome, *p.Layer_DBAdd);
+    p.Layer_DBDel->Attach(*this, *p.Layer_DBWelcome);
+    p.Layer_File->Attach(*this, *p.Layer_DBWelcome, *p.Layer_ChooseSource, *p.Layer_ChooseDataBase);
+    p.Layer_ChooseDataBase->Attach(*this, *p.Layer_File);
+    p.Layer_Options->Attach(*this, *p.Layer_ChooseDataBase, *p.Layer_File);
+    p.Layer_Blend->Attach(*this, *p.Layer_Options);
+    p.Layer_Done->Attach(*this);
+}
+
+void TPixadra_Main::ConnectFrame() {
+    connect(ui_->Btn_Next, &QPushButton::clicked, this, [this] { Btn_NextClick(); });
+    connect(ui_->Btn_Prev, &QPushButton::clicked, this, [this] { Btn_PrevClick(); });
+    connect(ui_->Btn_Cancel, &QPushButton::clicked, this, [this] { Btn_CancelClick(); });
+    connect(ui_->Image_Email, &QToolButton::clicked, this,
+            [this] { OpenLink(QUrl(QStringLiteral("mailto:?subject=Pixadra%20" PIXADRA_VERSION))); });
+    connect(ui_->Image_WWW, &QToolButton::clicked, this,
+            [this] { OpenLink(QUrl(QStringLiteral("https://pixadra.org/"))); });
+}
 
 void TPixadra_Main::ApplyFontsAndArtwork() {
     ui_->Label_ProgramName->setFont(WindowFont(21, true));
@@ -131,24 +148,58 @@ void TPixadra_Main::ApplyFontsAndArtwork() {
     for (const auto& [button, glyph] : glyphs) button->setIcon(ButtonGlyph(glyph));
 }
 
-QWidget* TPixadra_Main::Layer(const QString& name) const {
-    for (const char* layer : kLayerNames) {
-        if (EqualsIgnoreCase(layer, name.toStdString())) return findChild<QWidget*>(layer);
+WizardPage& TPixadra_Main::Page(PageId page) const {
+    switch (page) {
+        case PageId::Blank:
+            return *ui_->Layer_Blank;
+        case PageId::Welcome:
+            return *ui_->Layer_Welcome;
+        case PageId::DBWelcome:
+            return *ui_->Layer_DBWelcome;
+        case PageId::ChooseSource:
+            return *ui_->Layer_ChooseSource;
+        case PageId::DBAdd:
+            return *ui_->Layer_DBAdd;
+        case PageId::RenderMovie:
+            return *ui_->Layer_RenderMovie;
+        case PageId::DBDel:
+            return *ui_->Layer_DBDel;
+        case PageId::File:
+            return *ui_->Layer_File;
+        case PageId::ChooseDataBase:
+            return *ui_->Layer_ChooseDataBase;
+        case PageId::Options:
+            return *ui_->Layer_Options;
+        case PageId::Blend:
+            return *ui_->Layer_Blend;
+        case PageId::Done:
+            return *ui_->Layer_Done;
     }
-    return nullptr;
+    std::abort();  // not a page: a PageId cast from a number
+}
+
+void TPixadra_Main::ActivateLayer(PageId page) {
+    for (const PageName& name : kPageNames) Page(name.page).hide();
+    Page(page).show();
+    current_ = page;
+    ui_->Label_Header->setText(
+        QString::fromStdString(GetLanguageWord(session_.messages, "Headers", LayerName(page))));
 }
 
 void TPixadra_Main::ActivateLayer(const QString& name) {
-    for (const char* layer : kLayerNames) Layer(layer)->hide();
-    QWidget* page = Layer(name);
-    if (page) page->show();
-    currentLayer_ = page ? page->objectName() : name;
+    if (const std::optional<PageId> page = PageNamed(name.toStdString())) return ActivateLayer(*page);
+    for (const PageName& known : kPageNames) Page(known.page).hide();
+    current_.reset();
     ui_->Label_Header->setText(
-        QString::fromStdString(GetLanguageWord(session_.messages, "Headers", currentLayer_.toStdString())));
+        QString::fromStdString(GetLanguageWord(session_.messages, "Headers", name.toStdString())));
 }
 
 bool TPixadra_Main::LayerActive(const QString& name) const {
-    return EqualsIgnoreCase(currentLayer_.toStdString(), name.toStdString());
+    return current_ && PageNamed(name.toStdString()) == current_;
+}
+
+QString TPixadra_Main::CurrentLayer() const {
+    return current_ ? QString::fromLatin1(LayerName(*current_)) : QString();
 }
 
 void TPixadra_Main::SetBusy(bool busy) {
@@ -156,25 +207,49 @@ void TPixadra_Main::SetBusy(bool busy) {
     // finished inner step cannot let a second click in while the outer work still runs.
     if (busy) {
         if (busyDepth_++ == 0) {
-            busyLayer_ = Layer(currentLayer_);
-            for (QWidget* w : {static_cast<QWidget*>(ui_->Btn_Next), static_cast<QWidget*>(ui_->Btn_Prev),
-                               static_cast<QWidget*>(ui_->TrackBar_BlendFactor),
-                               static_cast<QWidget*>(ui_->Btn_Blend_Preview)}) {
-                w->setEnabled(false);
-            }
+            busyLayer_ = current_ ? &Page(*current_) : nullptr;
+            ui_->Btn_Next->setEnabled(false);
+            ui_->Btn_Prev->setEnabled(false);
+            ui_->Layer_Blend->SetControlsEnabled(false);
             if (busyLayer_) busyLayer_->setEnabled(false);
         }
     } else {
         if (busyDepth_ == 0 || --busyDepth_ > 0) return;
-        for (QWidget* w : {static_cast<QWidget*>(ui_->Btn_Next), static_cast<QWidget*>(ui_->Btn_Prev),
-                           static_cast<QWidget*>(ui_->TrackBar_BlendFactor),
-                           static_cast<QWidget*>(ui_->Btn_Blend_Preview)}) {
-            w->setEnabled(true);
-        }
+        ui_->Btn_Next->setEnabled(true);
+        ui_->Btn_Prev->setEnabled(true);
+        ui_->Layer_Blend->SetControlsEnabled(true);
         if (busyLayer_) busyLayer_->setEnabled(true);
         busyLayer_ = nullptr;
     }
     QCoreApplication::processEvents();
+}
+
+PreviewView& TPixadra_Main::Preview() {
+    return *ui_->Image_Preview;
+}
+
+QLabel& TPixadra_Main::SizeFigure() {
+    return *ui_->Label_PictureSize;
+}
+
+QPushButton& TPixadra_Main::NextButton() {
+    return *ui_->Btn_Next;
+}
+
+QPushButton& TPixadra_Main::BackButton() {
+    return *ui_->Btn_Prev;
+}
+
+QPushButton& TPixadra_Main::CancelButton() {
+    return *ui_->Btn_Cancel;
+}
+
+void TPixadra_Main::SaveToRegistry() {
+    settings_->Save();
+}
+
+void TPixadra_Main::LoadFromRegistry() {
+    settings_->Load();
 }
 
 void TPixadra_Main::Btn_CancelClick() {
@@ -192,6 +267,10 @@ void TPixadra_Main::RunHandler(const std::function<void()>& body) {
 
 void TPixadra_Main::ShowErrorBox(const QString& message) {
     if (services_.showError) services_.showError(message);
+}
+
+void TPixadra_Main::OpenLink(const QUrl& url) {
+    if (services_.openUrl) services_.openUrl(url);
 }
 
 void TPixadra_Main::showEvent(QShowEvent* event) {
@@ -222,7 +301,7 @@ void TPixadra_Main::ReleaseResources() {
     if (released_) return;
     released_ = true;
     FreeLanguageFile(session_.messages);
-    previewBitmap_.reset();
+    state_.previewBitmap.reset();
 }
 
 }  // namespace pixadra

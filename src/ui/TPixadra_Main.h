@@ -1,57 +1,48 @@
 #pragma once
-// The wizard window: twelve pages on the right (each a widget of its own with its .ui), the shared preview on
-// the left, "Zurück" and "Weiter" below. Every handler runs on the user-interface thread; long work runs
-// inside a handler between SetBusy(true) and SetBusy(false) and processes window events as it goes.
+// The wizard window: twelve pages on the right (each a page class of its own with its .ui, in
+// pages/), the shared preview on the left, "Zurück" and "Weiter" below. The window owns the
+// session, the user's choices and the page switch; each page does its own work. Every handler
+// runs on the user-interface thread; long work runs inside a handler between SetBusy(true) and
+// SetBusy(false) and processes window events as it goes.
 #include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
-#include <vector>
 
-#include "FileChooser.h"
 #include "GaugeOutputs.h"
-#include "engine/mosaic/BandCrossFade.h"
+#include "WizardServices.h"
+#include "WizardState.h"
 #include "engine/session/Session.h"
-#include "imaging/Bitmap.h"
-#include "imaging/PictureLoader.h"
 #include "imaging/TileShape.h"
-#include "support/Dialogs.h"
+#include "pages/PageId.h"
+#include "pages/Wizard.h"
 
-class QAbstractSpinBox;
-class QSpinBox;
-class QTimer;
-class QUrl;
+namespace Ui {
+class TPixadra_Main;
+}
 
 namespace pixadra {
 
-class MovieFrameSource;
-class PreviewView;
-struct WizardControls;
-struct SettingEntry;
+class WizardPage;
+class WizardSettings;
 
-// What the window asks of its surroundings; tests replace these.
-struct WizardServices {
-    FileChooser* files = nullptr;                   // null: file dialogs of the window's own
-    DialogPresenter* dialogs = nullptr;             // null: message boxes over the window
-    std::function<std::string()> documentsFolder;   // null: the user's documents folder
-    std::function<int64_t()> availableMemory;       // null: AvailableMemory()
-    std::function<void(const QUrl&)> openUrl;       // null: the desktop's browser or mail program
-    std::function<void(const QString&)> showError;  // null: a critical message box
-};
-
-class TPixadra_Main : public QWidget {
+class TPixadra_Main : public QWidget, public Wizard {
     Q_OBJECT
 
   public:
     explicit TPixadra_Main(WizardServices services = {}, QWidget* parent = nullptr);
     ~TPixadra_Main() override;
 
-    // Pages.
+    // Pages. Hides every page and shows this one with its header; no page prepares itself.
+    void ActivateLayer(PageId page);
+    // The same by the panel's name, compared without regard to case (an unknown name shows none).
     void ActivateLayer(const QString& name);
     bool LayerActive(const QString& name) const;  // case-insensitive
-    QString CurrentLayer() const { return currentLayer_; }
-    void SetBusy(bool busy);
+    std::optional<PageId> CurrentPage() const { return current_; }
+    QString CurrentLayer() const;
+    void SetBusy(bool busy) override;
     bool Busy() const { return busyDepth_ > 0; }
 
     // Start-up and captions.
@@ -60,35 +51,45 @@ class TPixadra_Main : public QWidget {
     void SetLanguageFrom(const std::string& languageFile);
 
     // Settings.
-    void SaveToRegistry();
+    void SaveToRegistry() override;
     void LoadFromRegistry();
 
-    // Options page.
+    // Database lists of the database page and of the database choice.
+    void RefreshDataBaseLists() override;
+
+    // The wizard's state, for tests.
+    const std::string& InputPath() const { return state_.inputPath; }
+    const std::string& OutputPath() const { return state_.outputPath; }
+    int32_t InputWidth() const { return state_.inputWidth; }
+    int32_t InputHeight() const { return state_.inputHeight; }
+    const std::string& DataBaseFolder() const { return state_.databaseFolder; }
+    const Bitmap* PreviewBitmap() const { return state_.previewBitmap.get(); }
+    const std::string& OpenDirMovie() const { return state_.movieDialog.initialFolder; }
+    bool ResourcesReleased() const override { return released_; }
+
+    // What the pages ask of the window (Wizard).
+    Session& EngineSession() override { return session_; }
+    WizardState& State() override { return state_; }
+    const WizardServices& Services() const override { return services_; }
+    PreviewView& Preview() override;
+    QLabel& SizeFigure() override;
+    QPushButton& NextButton() override;
+    QPushButton& BackButton() override;
+    QPushButton& CancelButton() override;
+    Progress Gauge() override { return gauge_.Outputs(); }
+    bool IsCurrent(PageId page) const override { return current_ == page; }
+    void ShowPage(PageId page) override;
+    void PressNext() override { Btn_NextClick(); }
+    // Runs one handler: counts it as running work, and shows an error that reaches it in the
+    // error box instead of letting it into Qt's event loop.
+    void RunHandler(const std::function<void()>& body) override;
+    void CloseWindow() override { close(); }
+
+    // The handlers under their names in the window's layout; each page does the work of its own.
     TileShape FormatType() const;
     void Spin_TileCountChange(QObject* sender);
     void TrackBar_DBResolutionChange();
-
-    // Database lists and the edit page.
-    void RefreshDataBaseLists();
     void LoadDataBaseToListBox();
-
-    // The wizard's state, for the pages and for tests.
-    const std::string& InputPath() const { return inputPath_; }
-    const std::string& OutputPath() const { return outputPath_; }
-    int32_t InputWidth() const { return inputWidth_; }
-    int32_t InputHeight() const { return inputHeight_; }
-    const std::string& DataBaseFolder() const { return databaseFolder_; }
-    const Bitmap* PreviewBitmap() const { return previewBitmap_.get(); }
-    const std::string& OpenDir() const { return openDir_; }
-    const std::string& SaveDir() const { return saveDir_; }
-    const std::string& OpenDirMovie() const { return openDirMovie_; }
-    bool ResourcesReleased() const { return released_; }
-
-    WizardControls* Controls() const { return ui_.get(); }
-    // The window's engine session: its loaded tiles, grid, words and cancel flag.
-    Session& EngineSession() { return session_; }
-    // The word of the language file as Qt text.
-    QString Word(const char* section, const char* key) const;
 
   public slots:
     void Btn_NextClick();
@@ -98,6 +99,12 @@ class TPixadra_Main : public QWidget {
     void Btn_File_SaveClick();
     void dBitBtn3Click();
     void Btn_ChooseSource_DBDirClick();
+    void CheckBox_DBWelcome_SearchDataBaseClick();
+    void CheckBox_DBWelcome_DelDataBaseClick();
+    void Combo_Existing_AddClick();
+    void Edit_NewDBClick();
+    void Radio_DBWelcome_ExistingClick();
+    void Radio_DBWelcome_NewClick();
     void Btn_DBDel_DelClick();
     void Btn_DBDel_SavePictureClick();
     void Btn_DBDel_DelDatabaseClick();
@@ -112,100 +119,35 @@ class TPixadra_Main : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     friend class HandlerScope;
-    friend class BusyScope;
 
-    void ConnectControls();
+    void AttachPages();
+    void ConnectFrame();
     void ApplyFontsAndArtwork();
-    QWidget* Layer(const QString& name) const;
-
-    // Runs one handler: counts it as running work, and shows an error that reaches it in
-    // the error box instead of letting it into Qt's event loop.
-    void RunHandler(const std::function<void()>& body);
+    WizardPage& Page(PageId page) const;
     void ShowErrorBox(const QString& message);
-    void ReleaseResources();
-
-    // Settings table (Settings.cpp).
-    std::vector<SettingEntry> SettingsTable();
-    void SettleDataBaseFolder(const std::string& storedFolder);
-
-    // Options page helpers (PageOptions.cpp).
-    void AdjustTileProportions();
-    void RefreshSizeAndGrid(bool drawGrid);
-
-    // Navigation (Navigation.cpp).
-    void NextFromDBWelcome();
-    void NextFromDBAdd();
-    void NextFromOptions();
-    // The names of the checked entries of ListBox_DB, from top to bottom.
-    std::vector<std::string> CheckedDataBases() const;
-    void PrevFromFile();
-    void EnterEditPage();
-    void ShowDoneWithClose();
-
-    // Database page controls (PageDBWelcome.cpp).
-    void CheckBox_DBWelcome_SearchDataBaseClick();
-    void CheckBox_DBWelcome_DelDataBaseClick();
-    void Combo_Existing_AddClick();
-    void Edit_NewDBClick();
-    void Radio_DBWelcome_ExistingClick();
-    void Radio_DBWelcome_NewClick();
-    void InstallEnterKeys();
-    std::string TargetDataBasePath() const;
-
-    // Edit page (PageDBDel.cpp).
-    std::string EditedDataBasePath() const;
-
-    // Cross-fade (PageBlend.cpp).
-    // False also when a picture does not load; `failure` then says why.
-    CrossFadeRequest CrossFadeOfLastRender() const;
-    void BlendSave();
-
-    // Movie page (PageRenderMovie.cpp): the player, the grab timer and their connections.
-    void ConnectMoviePage();
-
-    // File choices (FileChoices.cpp).
-    void ShowShortenedPath(class QLabel* label, const std::string& path);
-    QString NoneCaption() const;
     void OpenLink(const QUrl& url);
+    void ReleaseResources();
 
     // The session first: the presenter and every page's work refer to it.
     Session session_;
-    std::unique_ptr<WizardControls> ui_;
+    WizardState state_;
+    std::unique_ptr<Ui::TPixadra_Main> ui_;
     WizardServices services_;
     std::unique_ptr<FileChooser> ownChooser_;
     std::unique_ptr<DialogPresenter> ownPresenter_;
+    std::unique_ptr<WizardSettings> settings_;
     GaugeOutputs gauge_;
 
-    QString currentLayer_;
-    std::string inputPath_;
-    std::string outputPath_;
-    int32_t inputWidth_ = 0;
-    int32_t inputHeight_ = 0;
-    std::unique_ptr<Bitmap> previewBitmap_;
-    std::string databaseFolder_;
-    std::string listedFolder_;  // the folder whose databases ListBox_DB shows
-    std::string openDir_;
-    std::string saveDir_;
-    std::string openDirMovie_;
-    std::string lastPictureName_;  // the names the dialogs took last (the settings store their folders)
-    std::string lastMosaicName_;
-    std::string lastMovieName_;
-
+    std::optional<PageId> current_;  // none before the first page shows
     int busyDepth_ = 0;
     QWidget* busyLayer_ = nullptr;
     int handlerDepth_ = 0;
     bool releasePending_ = false;
     bool released_ = false;
     bool shown_ = false;
-
-    MovieFrameSource* movie_ = nullptr;  // child of the window
-    QTimer* Timer_SnapShot = nullptr;
-    uint64_t lastStoredFrame_ = 0;  // the movie's number of the frame stored last
-    bool grabBusy_ = false;         // a tick is working; keeps a second one from starting meanwhile
 };
 
 }  // namespace pixadra

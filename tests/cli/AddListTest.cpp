@@ -2,8 +2,12 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 #include "cli/CliFixtures.h"
 #include "cli/CliRunner.h"
@@ -13,6 +17,7 @@
 #include "imaging/PictureLoader.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
+#include "support/LockedFile.h"
 
 namespace pixadra::testing {
 namespace {
@@ -57,25 +62,93 @@ TEST(CliAddTest, AddsTheFolderAndListsTilesAsTheEditPageDoes) {
     // --recursive takes the subfolder too; the database grows.
     const CliResult deeper = RunCli(AddArgs(dir, dir.File("pictures"), {"--recursive", "--sync"}));
     ASSERT_EQ(deeper.status, 0) << Describe(deeper);
-    EXPECT_EQ(deeper.out, "tiles: 1 tiles added (4 in all)\n");
+    EXPECT_EQ(deeper.out, "tiles: 1 tile added (4 in all)\n");
 }
 
 TEST(CliAddTest, SyncSecondRunStoresNothingAndLeavesTheFilesAlone) {
     TempFolder dir;
     std::filesystem::create_directories(dir.File("pictures"));
     WriteTilePictures(dir.File("pictures/"), 4);
+    // A path longer than the 200 bytes a tile keeps of it is recognised all the same.
+    WritePicture(dir.File("pictures/" + std::string(200, 'L') + ".jpg"), ShadedPicture(64, 48, 90, 30, 160));
     ASSERT_EQ(RunCli(AddArgs(dir, dir.File("pictures"), {"--sync"})).status, 0);
     const auto before = SnapshotFolder(dir.File("db"));
 
     const CliResult again = RunCli(AddArgs(dir, dir.File("pictures"), {"--sync"}));
     ASSERT_EQ(again.status, 0) << Describe(again);
-    EXPECT_EQ(again.out, "tiles: 0 tiles added (4 in all)\n");
+    EXPECT_EQ(again.out, "tiles: 0 tiles added (5 in all)\n");
     EXPECT_EQ(SnapshotFolder(dir.File("db")), before);
 
     // Without --sync every picture is stored again.
     const CliResult unsynced = RunCli(AddArgs(dir, dir.File("pictures")));
     ASSERT_EQ(unsynced.status, 0) << Describe(unsynced);
-    EXPECT_EQ(IndexTiles(dir.File("db/tiles")), 8);
+    EXPECT_EQ(IndexTiles(dir.File("db/tiles")), 10);
+}
+
+TEST(CliAddTest, TwoSyncedAddsIntoANewDatabaseStoreEachPictureOnce) {
+    testing::TestSession session;
+    TempFolder dir;
+    std::filesystem::create_directories(dir.File("pictures"));
+    std::filesystem::create_directories(dir.File("db"));
+    WriteTilePictures(dir.File("pictures/"), 4);
+    const std::string wait =
+        FormatLanguageWord(session.messages, "GaugeMessages", "WaitForDataBase", {"tiles"});
+    // Both start while another writer holds the lock of the database that is not there yet.
+    auto holder = std::make_unique<LockedFile>(dir.File("db/tiles.dat"));
+    std::vector<std::unique_ptr<CliProcess>> adds;
+    for (int i = 0; i < 2; ++i)
+        adds.push_back(std::make_unique<CliProcess>(AddArgs(dir, dir.File("pictures"), {"--sync"})));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (const auto& add : adds) {
+        while (add->ErrorSoFar().find(wait) == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    holder.reset();
+    std::vector<std::string> outs;
+    for (const auto& add : adds) {
+        const CliResult result = add->Wait();
+        EXPECT_EQ(result.status, 0) << Describe(result);
+        outs.push_back(result.out);
+    }
+    std::sort(outs.begin(), outs.end());
+    EXPECT_EQ(outs, (std::vector<std::string>{"tiles: 0 tiles added (4 in all)\n",
+                                              "tiles: 4 tiles added (4 in all)\n"}));
+    const CliResult listed = RunCli({"list", "--databases", dir.File("db"), "tiles"});
+    std::vector<std::string> lines = SplitLines(listed.out);
+    for (std::string& line : lines) line = line.substr(line.find('\t'));
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines.size(), 4u);
+    EXPECT_EQ(std::unique(lines.begin(), lines.end()), lines.end()) << listed.out;
+}
+
+TEST(CliAddTest, ADataFileThatEndsBeforeItsTilesIsRefusedUntouched) {
+    struct Case {
+        const char* what;
+        int64_t cut;  // bytes taken off the data file; -1: the data file is gone
+        const char* inMessage;
+    };
+    for (const Case& c :
+         {Case{"cut inside the last tile", 10, "ends at byte"}, Case{"gone", -1, "is missing"}}) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        std::filesystem::create_directories(dir.File("pictures"));
+        WriteTilePictures(dir.File("pictures/"), 3);
+        ASSERT_EQ(RunCli(AddArgs(dir, dir.File("pictures"), {"--quiet"})).status, 0);
+        const std::string data = dir.File("db/tiles.dat");
+        if (c.cut < 0) {
+            std::filesystem::remove(data);
+        } else {
+            std::filesystem::resize_file(data, static_cast<uintmax_t>(FileSize(data) - c.cut));
+        }
+        const auto before = SnapshotFolder(dir.File("db"));
+        const CliResult refused = RunCli(AddArgs(dir, dir.File("pictures"), {"--quiet"}));
+        EXPECT_EQ(refused.status, 1) << Describe(refused);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err.rfind("pixadra-cli: The data file \"" + data + "\"", 0), 0u) << refused.err;
+        EXPECT_NE(refused.err.find(c.inMessage), std::string::npos) << refused.err;
+        EXPECT_EQ(SnapshotFolder(dir.File("db")), before);
+    }
 }
 
 // The side S stores pictures with about S x S pixels and skips those below (S/2) x (S/2).
@@ -125,6 +198,13 @@ TEST(CliAddTest, NameIsCleanedAndProgressFollowsQuiet) {
     ASSERT_EQ(quiet.status, 0) << Describe(quiet);
     EXPECT_EQ(quiet.err, "");
     EXPECT_EQ(SplitLines(quiet.out).size(), 2u);
+
+    // The summary stays one line, whatever the name holds, escaped as list shows names.
+    const CliResult lines = RunCli({"add", "--databases", dir.File("db"), "--name", "two\nlines", "--from",
+                                    dir.File("pictures"), "--resolution", "50", "--quiet"});
+    ASSERT_EQ(lines.status, 0) << Describe(lines);
+    EXPECT_EQ(lines.out, "two\\nlines: 2 tiles added (2 in all)\n");
+    EXPECT_TRUE(FileExists(dir.File("db/two\nlines.idx")));
 }
 
 TEST(CliAddTest, AFailedAddPrintsTheTilesStoredBeforeTheError) {

@@ -49,8 +49,9 @@ TEST(CliInterruptTest, CtrlCStopsAddingWithAnIntactDatabase) {
     const int64_t tiles = (indexSize - 30) / 562;
     EXPECT_GE(tiles, 1);
     EXPECT_LT(tiles, kPictures);
-    EXPECT_EQ(result.out,
-              "many: " + std::to_string(tiles) + " tiles added (" + std::to_string(tiles) + " in all)\n");
+    EXPECT_EQ(result.out, "many: " + std::to_string(tiles) +
+                              (tiles == 1 ? " tile added (" : " tiles added (") + std::to_string(tiles) +
+                              " in all)\n");
     const std::vector<uint8_t> index = ReadWholeFile(database + ".idx");
     int64_t expectedOffset = 0;
     for (int64_t i = 0; i < tiles; ++i) {
@@ -71,11 +72,18 @@ TEST(CliInterruptTest, ASecondAddWaitsForTheDatabaseSaysSoAndCanBeInterrupted) {
     const std::string wait =
         FormatLanguageWord(session.messages, "GaugeMessages", "WaitForDataBase", {"shared"});
 
-    for (bool interrupt : {true, false}) {
+    struct Case {
+        bool interrupt;
+        bool quiet;  // the wait is shown all the same, or it would look like a hang
+    };
+    for (const Case& c : {Case{true, false}, Case{false, true}}) {
+        const bool interrupt = c.interrupt;
         // Another writer holds the database's write lock (flock on its data file).
         auto holder = std::make_unique<LockedFile>(database + ".dat");
-        CliProcess process({"add", "--databases", dir.File("db"), "--name", "shared", "--from",
-                            dir.File("pictures"), "--resolution", "50"});
+        std::vector<std::string> args{"add",    "--databases",        dir.File("db"), "--name", "shared",
+                                      "--from", dir.File("pictures"), "--resolution", "50"};
+        if (c.quiet) args.push_back("--quiet");
+        CliProcess process(args);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (process.ErrorSoFar().find(wait) == std::string::npos &&
                std::chrono::steady_clock::now() < deadline) {
@@ -96,6 +104,9 @@ TEST(CliInterruptTest, ASecondAddWaitsForTheDatabaseSaysSoAndCanBeInterrupted) {
         } else {
             EXPECT_EQ(result.status, 0) << Describe(result);
             EXPECT_EQ(result.out, "shared: 3 tiles added (3 in all)\n");
+        }
+        if (c.quiet) {
+            EXPECT_EQ(result.err, wait + "\n");
         }
     }
 }

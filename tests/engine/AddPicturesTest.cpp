@@ -412,32 +412,35 @@ TEST_F(AddPicturesTest, TwoSynchronisedRunsAtOnceStoreEachPictureOnce) {
     for (int i = 0; i < kPictures; ++i)
         WriteJpeg(pictures.File(std::to_string(i) + ".jpg"),
                   Gradient(400, 300, static_cast<uint8_t>(20 * i)));
-    const std::string db = databases.File("Twice");
-    AppendTile(db, std::vector<uint8_t>{'J'}, IndexRecord{});
-    pid_t children[2];
-    for (pid_t& child : children) {
-        child = ::fork();
-        if (child == 0) {
-            try {
-                AddPicturesToDatabase(session, pictures.Path(), db,
-                                      {.synchronise = true, .targetArea = kTarget, .minArea = kMinimum});
-            } catch (...) {
-                ::_exit(4);
+    // What to skip is decided under the write lock, also for a database that is not there yet.
+    for (bool existing : {true, false}) {
+        const std::string db = databases.File(existing ? "Twice" : "New");
+        if (existing) AppendTile(db, std::vector<uint8_t>{'J'}, IndexRecord{});
+        pid_t children[2];
+        for (pid_t& child : children) {
+            child = ::fork();
+            if (child == 0) {
+                try {
+                    AddPicturesToDatabase(session, pictures.Path(), db,
+                                          {.synchronise = true, .targetArea = kTarget, .minArea = kMinimum});
+                } catch (...) {
+                    ::_exit(4);
+                }
+                ::_exit(0);
             }
-            ::_exit(0);
         }
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << existing;
+        }
+        LoadDataBase(session, db, {.namesOnly = true});
+        std::vector<std::string> names;
+        for (const auto& tile : session.tiles) names.push_back(tile->FileName);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names.size(), (existing ? 1u : 0u) + kPictures) << existing;
+        EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "a picture was stored twice";
     }
-    for (pid_t child : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    LoadDataBase(session, db, {.namesOnly = true});
-    std::vector<std::string> names;
-    for (const auto& tile : session.tiles) names.push_back(tile->FileName);
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names.size(), 1u + kPictures);
-    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "a picture was stored twice";
 }
 
 TEST_F(AddPicturesTest, SpeedLabelEveryTwoSeconds) {

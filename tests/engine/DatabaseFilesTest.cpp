@@ -313,7 +313,7 @@ TEST(ReadTileJpeg, ReadsInsideTheFileAndRefusesEverythingElse) {
         const char* bytes;  // null: refused
     };
     const Case cases[] = {
-        {0, 10, "0123456789"}, {3, 4, "3456"},   {10, 0, ""},      {9, 2, nullptr},
+        {0, 10, "0123456789"}, {3, 4, "3456"},   {10, 0, nullptr}, {9, 2, nullptr},
         {-1, 2, nullptr},      {2, -1, nullptr}, {11, 0, nullptr}, {2147483647, 1, nullptr},
     };
     for (const Case& c : cases) {
@@ -326,6 +326,17 @@ TEST(ReadTileJpeg, ReadsInsideTheFileAndRefusesEverythingElse) {
                         testing::HasSubstr("\"Read\""), testing::HasSubstr(std::to_string(c.offset)))))
             << "read " << c.offset << "," << c.size;
     }
+}
+
+TEST(ReadTileJpeg, ATileOfNoBytesIsADamagedRecordNotAnEmptyFile) {
+    TempFolder folder;
+    const std::string db = folder.File("Zero");
+    WriteFile(db + ".dat", "0123456789");
+    const auto message = testing::ThrowsMessage<PixadraError>(
+        testing::AllOf(testing::HasSubstr("\"Zero\""), testing::HasSubstr("offset 3"),
+                       testing::HasSubstr("size of 0 bytes"), ::testing::Not(testing::HasSubstr("empty"))));
+    EXPECT_THAT([&] { ReadTileJpeg(db, 3, 0); }, message);
+    EXPECT_THAT([&] { DecodeTile(db, 3, 0); }, message);
 }
 
 TEST(AppendTile, AFailedIndexWriteTakesBackItsPartialRecord) {
@@ -401,6 +412,60 @@ TEST(AppendTile, AnIndexShorterThanItsHeaderIsRefusedAsDamaged) {
         << "appended to a damaged index";
     EXPECT_EQ(ReadFileText(db + ".idx"), HandHeader().substr(0, 20));
     EXPECT_EQ(ReadFileText(db + ".dat"), "abc");
+}
+
+TEST(AppendTile, ADataFileThatEndsBeforeTheIndexsTilesIsRefusedAndBothStayAsTheyWere) {
+    // Three tiles: "first", "sec" and "thrd" end at bytes 5, 8 and 12 of the data file.
+    const std::string index =
+        HandHeader() + HandRecord(0, 5, HandSignature(0), HandSignature(100), HandSignature(200), "s", "a") +
+        HandRecord(5, 3, HandSignature(0), HandSignature(100), HandSignature(200), "s", "b") +
+        HandRecord(8, 4, HandSignature(0), HandSignature(100), HandSignature(200), "s", "c");
+    struct Case {
+        const char* what;
+        const char* data;  // null: no data file
+        std::vector<std::string> inMessage;
+    };
+    const Case cases[] = {
+        {"cut inside the last tile",
+         "firstsecth",
+         {"\"Cut\"", "ends at byte 10", "tile 2 (of 0 to 2)",
+          "that tile on the page \"Datenbank bearbeiten\""}},
+        {"cut before the last two",
+         "firstse",
+         {"\"Cut\"", "ends at byte 7", "tiles 1 to 2 (of 0 to 2)", "those tiles"}},
+        {"emptied", "", {"\"Cut\"", "ends at byte 0", "tiles 0 to 2 (of 0 to 2)"}},
+        {"gone", nullptr, {"\"Cut\"", "is missing", "lists 3 tiles"}},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        const std::string db = folder.File("Cut");
+        WriteFile(db + ".idx", index);
+        if (c.data) WriteFile(db + ".dat", c.data);
+        std::string message;
+        try {
+            AppendTile(db, Bytes("new"), SampleRecord("s", "d"));
+        } catch (const FileError& error) {
+            message = error.what();
+        }
+        for (const std::string& words : c.inMessage) {
+            EXPECT_NE(message.find(words), std::string::npos) << c.what << ": " << message;
+        }
+        EXPECT_EQ(ReadFileText(db + ".idx"), index) << c.what;
+        if (c.data) {
+            EXPECT_EQ(ReadFileText(db + ".dat"), c.data) << c.what;
+        } else {
+            EXPECT_FALSE(FileExists(db + ".dat")) << c.what;
+        }
+    }
+
+    // Bytes after the last tile's data (the streams of tiles deleted since) are no damage.
+    TempFolder folder;
+    const std::string db = folder.File("Longer");
+    WriteFile(db + ".idx", index);
+    WriteFile(db + ".dat", "firstsecthrdgone");
+    AppendTile(db, Bytes("new"), SampleRecord("s", "d"));
+    EXPECT_EQ(ReadFileText(db + ".idx").substr(30 + 3 * 562, 16),
+              HandRecord(16, 3, "", "", "", "", "").substr(0, 16));
 }
 
 TEST(DecodeTile, BrokenStreamNamesTheDatabaseAndTheTile) {

@@ -373,7 +373,7 @@ TEST_F(MosaicFormatsTest, AWriterWithoutAllItsRowsPublishesNothing) {
 // exactly, JPEG from its lossless copy (which itself is exact), with the resolution kept.
 TEST_F(MosaicFormatsTest, CrossFadeWritesEveryFormatBackBandByBand) {
     RenderRequest reference = Request("reference.bmp");  // 126 rows: two bands of the cross-fade
-    ASSERT_EQ(RenderMosaic(session, reference, nullptr), RenderOutcome::Previewed);
+    ASSERT_EQ(RenderMosaic(session, reference, nullptr).outcome, RenderOutcome::Previewed);
     Bitmap expected;
     ASSERT_TRUE(CrossFadeTheBitmaps(reference.outputPath, folder.File("input.bmp"), 48, TileShape::Landscape,
                                     37, expected));
@@ -385,7 +385,7 @@ TEST_F(MosaicFormatsTest, CrossFadeWritesEveryFormatBackBandByBand) {
         SCOPED_TRACE(name);
         RenderRequest request = Request(name);
         request.dpi = 300;
-        ASSERT_EQ(RenderMosaic(session, request, nullptr), RenderOutcome::Previewed);
+        ASSERT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Previewed);
         const CrossFadeRequest fade{.mosaicPath = request.outputPath,
                                     .inputPath = folder.File("input.bmp"),
                                     .tileCount = 48,
@@ -410,7 +410,7 @@ TEST_F(MosaicFormatsTest, CrossFadeWritesEveryFormatBackBandByBand) {
     }
     // A BMP mosaic is faded to the very bytes the whole-picture cross-fade saved (300 dpi aside).
     RenderRequest plain = Request("plain.bmp");
-    ASSERT_EQ(RenderMosaic(session, plain, nullptr), RenderOutcome::Previewed);
+    ASSERT_EQ(RenderMosaic(session, plain, nullptr).outcome, RenderOutcome::Previewed);
     ASSERT_TRUE(CrossFadeMosaicFile({.mosaicPath = plain.outputPath,
                                      .inputPath = folder.File("input.bmp"),
                                      .tileCount = 48,
@@ -423,7 +423,7 @@ TEST_F(MosaicFormatsTest, CrossFadeWritesEveryFormatBackBandByBand) {
 // the JPEG itself, and a failed cross-fade leaves the mosaic as it was.
 TEST_F(MosaicFormatsTest, ALosslessCopyThatDoesNotMatchOrIsDamagedIsNotUsed) {
     RenderRequest request = Request("c.jpg");
-    ASSERT_EQ(RenderMosaic(session, request, nullptr), RenderOutcome::Previewed);
+    ASSERT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Previewed);
     const std::string copy = FindLosslessCopy(cache.Path(), request.outputPath);
     ASSERT_FALSE(copy.empty());
     const std::vector<uint8_t> jpeg = ReadWholeFile(request.outputPath);

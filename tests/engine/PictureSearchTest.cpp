@@ -95,6 +95,9 @@ std::vector<std::string> SlowSync(std::vector<std::string> stored, const std::ve
 }
 
 TEST_F(SyncTest, EachStoredTileAccountsForOneFoundPath) {
+    // The index keeps the first 200 bytes of a path, never half a UTF-8 character.
+    const std::string dir = "/p/" + std::string(190, 'd') + "/";  // 194 bytes
+    const std::string beforeUmlaut = "/p/" + std::string(196, 'd');
     struct Case {
         std::vector<std::string> stored;
         std::vector<std::string> found;
@@ -111,12 +114,18 @@ TEST_F(SyncTest, EachStoredTileAccountsForOneFoundPath) {
         {{"/p/\xC3\xA4.jpg"}, {"/p/\xC3\x84.jpg"}, {"/p/\xC3\x84.jpg"}},
         {{"/Trip/a.jpg"}, {"/trip/a.jpg"}, {"/trip/a.jpg"}},
         {{}, {"/p/a.jpg"}, {"/p/a.jpg"}},
+        {{dir + "one.jp"}, {dir + "one.jpg"}, {}},
+        {{beforeUmlaut}, {beforeUmlaut + "\xC3\xA4.jpg"}, {}},
+        {{dir + "one.jp"}, {dir + "two.jpg"}, {dir + "two.jpg"}},
+        // Alike in their first 200 bytes: the tile stands for the first one found.
+        {{dir + "one.jp"}, {dir + "one.jpeg", dir + "one.jpg"}, {dir + "one.jpg"}},
+        {{dir + "one.jp", dir + "one.jp"}, {dir + "one.jpeg", dir + "one.jpg"}, {}},
     };
     for (const Case& c : cases) {
         const std::string db = Database(c.stored);
         std::vector<std::string> list = c.found;
         SyncDataBase(session, db, list);
-        EXPECT_EQ(list, c.kept);
+        EXPECT_EQ(list, c.kept) << (c.found.empty() ? "" : c.found.front());
     }
 }
 

@@ -115,9 +115,10 @@ TEST_F(RenderJobTest, RendersThePictureFromTheDatabasesWithItsSourcesTable) {
     testing::RecordingPreview preview(100, 80);
     testing::ProgressRecorder recorder;
 
-    EXPECT_EQ(RenderMosaic(session, request, &preview, recorder.Outputs()), RenderOutcome::Previewed);
+    const RenderResult result = RenderMosaic(session, request, &preview, recorder.Outputs());
+    EXPECT_EQ(result.outcome, RenderOutcome::Previewed);
     EXPECT_TRUE(dialogs.requests.empty());
-    EXPECT_EQ(request.outputPath, folder.File("mosaic.bmp"));
+    EXPECT_EQ(result.outputPath, folder.File("mosaic.bmp"));
 
     // Tiles by source, as loaded: alpha's four, then beta's three.
     ASSERT_EQ(session.tiles.size(), 7u);
@@ -165,7 +166,7 @@ TEST_F(RenderJobTest, UseLimitOneWithTooFewTilesWarnsAndYesLeavesCellsWhite) {
     request.sourcesTable = true;
     dialogs.Answer(ModalResult::Yes);
 
-    EXPECT_EQ(RenderMosaic(session, request, nullptr), RenderOutcome::Previewed);
+    EXPECT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Previewed);
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].text, Message("MoreTilesAsInDatabase", {"6"}));
     EXPECT_EQ(dialogs.requests[0].kind, DialogKind::Warning);
@@ -190,7 +191,7 @@ TEST_F(RenderJobTest, WithoutDatabasesRefusesBeforeAnyWorkAndKeepsTheEarlierMosa
     session.grid.clear();
     dialogs.Answer(ModalResult::Yes);
     dialogs.Answer(ModalResult::Yes);
-    EXPECT_EQ(RenderMosaic(session, request, nullptr), RenderOutcome::Declined);
+    EXPECT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Declined);
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].text, Message("NoDataBaseChoosen"));
     EXPECT_EQ(dialogs.requests[0].kind, DialogKind::Information);
@@ -234,7 +235,7 @@ TEST_F(RenderJobTest, SupplyCheckComparesTheRoundedShareWithTheLoadedTiles) {
         request.useLimit = c.limit;
         request.databaseNames = c.databases;
         request.outputPath = folder.File("supply.bmp");
-        const RenderOutcome outcome = RenderMosaic(session, request, nullptr);
+        const RenderOutcome outcome = RenderMosaic(session, request, nullptr).outcome;
         const int64_t loaded = static_cast<int64_t>(session.tiles.size());
         if (c.warned) {
             EXPECT_EQ(outcome, RenderOutcome::Declined) << loaded;
@@ -277,7 +278,7 @@ TEST_F(RenderJobTest, MemoryWarningShowsRoundedKilobytesAndNoDeclinesBeforeLoadi
         available = c.available;
         testing::ScriptedDialogs answers{session.messages};
         if (c.answer != ModalResult::None) answers.Answer(c.answer);
-        EXPECT_EQ(RenderMosaic(session, request, nullptr), c.outcome) << c.available;
+        EXPECT_EQ(RenderMosaic(session, request, nullptr).outcome, c.outcome) << c.available;
         if (c.answer == ModalResult::None) {
             EXPECT_TRUE(answers.requests.empty());
             continue;
@@ -359,14 +360,16 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
         request.tileHeight = c.tileHeight;
         request.shape = TileShapeFromCode(c.shape);
         request.outputPath = folder.File(c.output);
-        EXPECT_EQ(RenderMosaic(session, request, nullptr), RenderOutcome::Declined) << c.what;
+        const RenderResult result = RenderMosaic(session, request, nullptr);
+        EXPECT_EQ(result.outcome, RenderOutcome::Declined) << c.what;
         ASSERT_EQ(answers.requests.size(), 1u) << c.what;
         EXPECT_EQ(answers.requests[0].text,
                   Message(c.key, c.args) + (c.reason.empty() ? "" : "\r\n\r\n" + c.reason))
             << c.what;
+        EXPECT_EQ(answers.requests[0].source.key, c.key) << c.what;
         EXPECT_EQ(answers.requests[0].kind, DialogKind::Information) << c.what;
         EXPECT_TRUE(EarlierTilesKept()) << c.what;
-        EXPECT_EQ(request.outputPath, folder.File(c.output)) << c.what;
+        EXPECT_EQ(result.outputPath, folder.File(c.output)) << c.what;
         EXPECT_FALSE(FileExists(folder.File("refused.bmp"))) << c.what;
         EXPECT_FALSE(FileExists(folder.File(c.output))) << c.what;
     }
@@ -379,7 +382,7 @@ TEST_F(RenderJobTest, APictureAboveTheCeilingIsRefusedWithItsSizeAndTheCeiling) 
     testing::ScriptedDialogs answers{session.messages};
     session.messages.decimalSeparator = ",";  // the ceiling's figure is grouped "19.199"
     session.pictureCeiling = 160 * 120 - 1;
-    EXPECT_EQ(RenderMosaic(session, request, nullptr), RenderOutcome::Declined);
+    EXPECT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Declined);
     ASSERT_EQ(answers.requests.size(), 1u);
     EXPECT_EQ(answers.requests[0].text,
               Message("CanNotRenderPicture", {request.inputPath}) + "\r\n\r\n" +
@@ -409,8 +412,9 @@ TEST_F(RenderJobTest, OutputNameEndsInBmpAndTheChangeReachesTheCaller) {
         request.databaseNames = {"alpha"};
         request.sourcesTable = true;
         request.outputPath = folder.File(c.given);
-        EXPECT_EQ(RenderMosaic(session, request, nullptr), RenderOutcome::Previewed) << c.given;
-        EXPECT_EQ(request.outputPath, folder.File(c.expected));
+        const RenderResult result = RenderMosaic(session, request, nullptr);
+        EXPECT_EQ(result.outcome, RenderOutcome::Previewed) << c.given;
+        EXPECT_EQ(result.outputPath, folder.File(c.expected));
         EXPECT_TRUE(FileExists(folder.File(c.expected))) << c.given;
         EXPECT_TRUE(FileExists(folder.File(c.expected + ".source.csv"))) << c.given;
     }
@@ -437,7 +441,7 @@ TEST_F(RenderJobTest, PreviewIsTheWrittenMosaicFittedIntoTheViewAndNothingIsRead
     for (const Case c : {Case{100, 80}, Case{237, 317}, Case{1000, 1000}, Case{224, 168}, Case{225, 169},
                          Case{224, 300}, Case{3, 1}}) {
         testing::RecordingPreview preview(c.width, c.height);
-        ASSERT_EQ(RenderMosaic(session, request, &preview), RenderOutcome::Previewed);
+        ASSERT_EQ(RenderMosaic(session, request, &preview).outcome, RenderOutcome::Previewed);
         Bitmap expected;
         ASSERT_TRUE(FitIntoBox(testing::ReadMosaic(request.outputPath), expected, c.width, c.height));
         ASSERT_EQ(preview.shown.size(), 1u);
@@ -452,7 +456,7 @@ TEST_F(RenderJobTest, PreviewIsTheWrittenMosaicFittedIntoTheViewAndNothingIsRead
         FileSize(request.inputPath) + FileSize(folder.File("alpha.idx")) + FileSize(folder.File("alpha.dat"));
     const int64_t before = BytesReadSoFar();
     ASSERT_GE(before, 0) << "no /proc/self/io";
-    ASSERT_EQ(RenderMosaic(session, request, nullptr), RenderOutcome::Previewed);
+    ASSERT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Previewed);
     const int64_t mosaicBytes = FileSize(request.outputPath);
     ASSERT_GT(mosaicBytes, read);
     EXPECT_LT(BytesReadSoFar() - before, mosaicBytes);
@@ -501,7 +505,7 @@ TEST_F(RenderJobTest, MosaicThatDoesNotReadBackForThePreviewIsUnreadable) {
     AddColours("alpha", {0, 1, 2, 3, 4, 5});
     request.databaseNames = {"alpha"};
     testing::RecordingPreview nowhere(0, 0);
-    EXPECT_EQ(RenderMosaic(session, request, &nowhere), RenderOutcome::Unreadable);
+    EXPECT_EQ(RenderMosaic(session, request, &nowhere).outcome, RenderOutcome::Unreadable);
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].text,
               GetLanguageWord(session.messages, "Messages", "CanNotOpenDonePicture"));
@@ -519,7 +523,7 @@ TEST_F(RenderJobTest, ItsOwnMosaicIsPreviewedAboveTheCeilingOnPictures) {
     request.tileHeight = 45;
     testing::RecordingPreview preview(100, 80);
     session.pictureCeiling = 100000;
-    EXPECT_EQ(RenderMosaic(session, request, &preview), RenderOutcome::Previewed);
+    EXPECT_EQ(RenderMosaic(session, request, &preview).outcome, RenderOutcome::Previewed);
     EXPECT_TRUE(dialogs.requests.empty());
     EXPECT_EQ(preview.shown.size(), 1u);
     EXPECT_EQ(testing::ReadMosaic(request.outputPath).Width(), 480);
@@ -564,7 +568,7 @@ TEST_F(RenderJobTest, SourcesTableThatCannotBeWrittenLeavesTheEarlierMosaicAndTa
     }
     // With room for both, both are replaced.
     std::filesystem::remove(table);
-    EXPECT_EQ(RenderMosaic(session, request, nullptr), RenderOutcome::Previewed);
+    EXPECT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Previewed);
     EXPECT_EQ(FileSize(mosaic), mosaicBytes);
     EXPECT_GT(FileSize(table), mosaicBytes);
 }

@@ -74,15 +74,15 @@ TEST_F(SessionTest, TwoSessionsRenderAtOnceAsEachRendersAlone) {
     for (const char* database : {"warm", "cold"}) {
         testing::TestSession alone;
         RenderRequest request = Request(database, std::string(database) + "-alone.bmp");
-        ASSERT_EQ(RenderMosaic(alone, request, nullptr), RenderOutcome::Previewed) << database;
+        ASSERT_EQ(RenderMosaic(alone, request, nullptr).outcome, RenderOutcome::Previewed) << database;
     }
 
     testing::TestSession warm, cold;
     RenderRequest warmRequest = Request("warm", "warm-together.bmp");
     RenderRequest coldRequest = Request("cold", "cold-together.bmp");
     RenderOutcome warmOutcome = RenderOutcome::Declined, coldOutcome = RenderOutcome::Declined;
-    std::thread other([&] { coldOutcome = RenderMosaic(cold, coldRequest, nullptr); });
-    warmOutcome = RenderMosaic(warm, warmRequest, nullptr);
+    std::thread other([&] { coldOutcome = RenderMosaic(cold, coldRequest, nullptr).outcome; });
+    warmOutcome = RenderMosaic(warm, warmRequest, nullptr).outcome;
     other.join();
 
     EXPECT_EQ(warmOutcome, RenderOutcome::Previewed);

@@ -2,6 +2,7 @@
 
 #include "common/TestSupport.h"
 #include "support/Dialogs.h"
+#include "support/Language.h"
 
 namespace pixadra {
 namespace {
@@ -62,6 +63,33 @@ TEST(ShowLanguageDialogTest, TitlesCaptionsAndAnswers) {
 
     ShowLanguageDialog(session.messages, "custom", DialogKind::Custom, DialogButtons::Ok);
     EXPECT_EQ(dialogs.requests.at(1).title, "");  // the custom kind keeps the default title
+}
+
+TEST(ShowLanguageDialogTest, AWordsDialogCarriesItsSectionKeyAndArguments) {
+    testing::TestSession session;
+    testing::ScriptedDialogs dialogs(session.messages);
+    const struct {
+        std::string postscript;
+        std::string text;
+    } cases[] = {
+        {"", FormatLanguageWord(session.messages, "Messages", "ConfirmDatabaseDel", {"Urlaub"})},
+        {"Warum.", FormatLanguageWord(session.messages, "Messages", "ConfirmDatabaseDel", {"Urlaub"}) +
+                       "\r\n\r\nWarum."},
+    };
+    for (const auto& c : cases) {
+        ShowLanguageDialog(session.messages, MessageText("ConfirmDatabaseDel", {"Urlaub"}),
+                           DialogKind::Confirmation, DialogButtons::YesNo, c.postscript);
+        const DialogRequest& r = dialogs.requests.back();
+        EXPECT_EQ(r.text, c.text);
+        EXPECT_EQ(r.source.section, "Messages");
+        EXPECT_EQ(r.source.key, "ConfirmDatabaseDel");
+        EXPECT_EQ(r.source.arguments, std::vector<std::string>{"Urlaub"});
+        EXPECT_EQ(r.kind, DialogKind::Confirmation);
+    }
+    // A text shown as given names no word.
+    ShowLanguageDialog(session.messages, "Frage?", DialogKind::Information, DialogButtons::Ok);
+    EXPECT_TRUE(dialogs.requests.back().source.key.empty());
+    EXPECT_TRUE(dialogs.requests.back().source.section.empty());
 }
 
 TEST(ShowLanguageDialogTest, UnknownSetShowsNothing) {

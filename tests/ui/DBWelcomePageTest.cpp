@@ -6,8 +6,8 @@
 #include <QRadioButton>
 #include <QtTest>
 
-#include "DBWelcomePage.h"
 #include "UiTestSupport.h"
+#include "pages/DBWelcomePage.h"
 #include "support/Language.h"
 
 namespace pixadra::uitest {
@@ -20,10 +20,29 @@ struct Enabled {
     bool operator==(const Enabled&) const = default;
 };
 
+// The page's controls that the tests use, found by their object names.
+struct PageControls {
+    explicit PageControls(const DBWelcomePage& page)
+        : search(Control<QCheckBox>(page, "CheckBox_DBWelcome_SearchDataBase")),
+          edit(Control<QCheckBox>(page, "CheckBox_DBWelcome_DelDataBase")),
+          existing(Control<QRadioButton>(page, "Radio_DBWelcome_Existing")),
+          existingList(Control<QComboBox>(page, "Combo_Existing_Add")),
+          newRadio(Control<QRadioButton>(page, "Radio_DBWelcome_New")),
+          newName(Control<QLineEdit>(page, "Edit_NewDB")),
+          editList(Control<QComboBox>(page, "Combo_Existing_Del")) {}
+    QCheckBox* search;
+    QCheckBox* edit;
+    QRadioButton* existing;
+    QComboBox* existingList;
+    QRadioButton* newRadio;
+    QLineEdit* newName;
+    QComboBox* editList;
+};
+
 Enabled EnabledOf(const DBWelcomePage& page) {
-    return {page.Radio_DBWelcome_Existing->isEnabled(), page.Combo_Existing_Add->isEnabled(),
-            page.Radio_DBWelcome_New->isEnabled(), page.Edit_NewDB->isEnabled(),
-            page.Combo_Existing_Del->isEnabled()};
+    const PageControls c(page);
+    return {c.existing->isEnabled(), c.existingList->isEnabled(), c.newRadio->isEnabled(),
+            c.newName->isEnabled(), c.editList->isEnabled()};
 }
 
 // Ticks a check box as a click would, then runs the page's handler for it.
@@ -41,42 +60,45 @@ class DBWelcomePageTest : public QObject {
   private slots:
     void AddingWithoutDatabasesProposesANewOne() {
         DBWelcomePage page;
+        const PageControls c(page);
         page.UseMessages(testing::ProgramWords());
         QCOMPARE(page.objectName(), QString("Layer_DBWelcome"));
-        Tick(page.CheckBox_DBWelcome_SearchDataBase, true, page, &DBWelcomePage::AddingClicked);
+        Tick(c.search, true, page, &DBWelcomePage::AddingClicked);
         QCOMPARE(EnabledOf(page), (Enabled{false, false, true, true, false}));
-        QVERIFY(page.Radio_DBWelcome_New->isChecked());
-        QCOMPARE(page.Edit_NewDB->text(),
+        QVERIFY(c.newRadio->isChecked());
+        QCOMPARE(c.newName->text(),
                  QString::fromStdString(GetLanguageWord(testing::ProgramWords(), "Const", "New")));
     }
 
     void AddingAndEditingExcludeEachOther() {
         DBWelcomePage page;
-        page.Combo_Existing_Add->addItems({"Strand", "Hafen"});
-        page.Combo_Existing_Del->addItems({"Strand", "Hafen"});
+        const PageControls c(page);
+        c.existingList->addItems({"Strand", "Hafen"});
+        c.editList->addItems({"Strand", "Hafen"});
 
-        Tick(page.CheckBox_DBWelcome_SearchDataBase, true, page, &DBWelcomePage::AddingClicked);
+        Tick(c.search, true, page, &DBWelcomePage::AddingClicked);
         QCOMPARE(EnabledOf(page), (Enabled{true, true, true, true, false}));
 
-        Tick(page.CheckBox_DBWelcome_DelDataBase, true, page, &DBWelcomePage::EditingClicked);
-        QVERIFY(!page.CheckBox_DBWelcome_SearchDataBase->isChecked());
+        Tick(c.edit, true, page, &DBWelcomePage::EditingClicked);
+        QVERIFY(!c.search->isChecked());
         QCOMPARE(EnabledOf(page), (Enabled{false, false, false, false, true}));
 
-        Tick(page.CheckBox_DBWelcome_DelDataBase, false, page, &DBWelcomePage::EditingClicked);
+        Tick(c.edit, false, page, &DBWelcomePage::EditingClicked);
         QCOMPARE(EnabledOf(page), (Enabled{false, false, false, false, false}));
 
-        Tick(page.CheckBox_DBWelcome_SearchDataBase, true, page, &DBWelcomePage::AddingClicked);
-        Tick(page.CheckBox_DBWelcome_SearchDataBase, false, page, &DBWelcomePage::AddingClicked);
+        Tick(c.search, true, page, &DBWelcomePage::AddingClicked);
+        Tick(c.search, false, page, &DBWelcomePage::AddingClicked);
         QCOMPARE(EnabledOf(page), (Enabled{false, false, false, false, false}));
     }
 
     void ClickingAListOrANameChoosesItsRadio() {
         DBWelcomePage page;
+        const PageControls c(page);
         page.NewNameClicked();
-        QVERIFY(page.Radio_DBWelcome_New->isChecked());
+        QVERIFY(c.newRadio->isChecked());
         page.ExistingListClicked();
-        QVERIFY(page.Radio_DBWelcome_Existing->isChecked());
-        QVERIFY(!page.Radio_DBWelcome_New->isChecked());
+        QVERIFY(c.existing->isChecked());
+        QVERIFY(!c.newRadio->isChecked());
     }
 };
 

@@ -24,7 +24,7 @@ constexpr int kTickTimeoutMs = 30000;  // generous: two cores shared with other 
 
 // The enabled state of the controls that the movie page switches, in the order
 // Open, Play, spin edit, Stop, "Weiter", "Zurück".
-QList<bool> ButtonStates(const WizardControls& c) {
+QList<bool> ButtonStates(const WindowControls& c) {
     return {c.Btn_RenderMovie_Open->isEnabled(),
             c.Btn_RenderMovie_Play->isEnabled(),
             c.Spin_RenderMovie_1->isEnabled(),

@@ -237,9 +237,8 @@ int main(int argc, char* argv[]) {
     DialogPresenter* scripted = messages.presenter;
     messages.presenter = &boxes;
     shootDialog("Message-box");
-    ShowLanguageDialog(messages,
-                       FormatLanguageWord(messages, "Messages", "ConfirmDatabaseDel", {"Urlaub 2024"}),
-                       DialogKind::Confirmation, DialogButtons::YesNo);
+    ShowLanguageDialog(messages, MessageText("ConfirmDatabaseDel", {"Urlaub 2024"}), DialogKind::Confirmation,
+                       DialogButtons::YesNo);
     messages.presenter = scripted;
     if (!h.errors.isEmpty()) {
         std::fprintf(stderr, "the tour met errors: %s\n", qPrintable(h.errors.join("; ")));

@@ -21,6 +21,13 @@ std::optional<std::string> Take(std::deque<std::optional<std::string>>& queue) {
 
 }  // namespace
 
+QObject* FindControl(const QObject& root, const char* name, const QMetaObject& type) {
+    for (QObject* child : root.findChildren<QObject*>(QString::fromLatin1(name))) {
+        if (type.cast(child)) return child;
+    }
+    qFatal("The window has no %s called %s", type.className(), name);
+}
+
 std::optional<std::string> ScriptedChooser::OpenPicture(const std::string& initialDir) {
     initialDirs.push_back(initialDir);
     return Take(pictures);
@@ -64,7 +71,7 @@ Harness::Harness(Sandbox& box, bool start)
                          .availableMemory = [this] { return availableMemory; },
                          .openUrl = [this](const QUrl& url) { openedUrls.push_back(url); },
                          .showError = [this](const QString& message) { errors << message; }})),
-      c(*window->Controls()),
+      c(*window),
       session(window->EngineSession()) {
     sandbox.Activate();
     if (start) Start();

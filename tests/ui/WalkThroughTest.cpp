@@ -55,19 +55,13 @@ QString ButtonName(ModalResult result) {
     return QString::number(static_cast<int>(result));
 }
 
-// The last message as "key | kind | buttons", e.g. "NoOpenPicture | information | OK"; the key
-// is the one whose word the text begins with (up to its first argument).
+// The last message as "key | kind | buttons", e.g. "NoOpenPicture | information | OK"; a text
+// that was not made from a word of section "Messages" stands in for the key.
 QString LastMessage(const testing::ScriptedDialogs& dialogs) {
     if (dialogs.requests.empty()) return QString();
     const DialogRequest& request = dialogs.requests.back();
-    QString key = QString::fromStdString(request.text);
-    for (const char* candidate :
-         {"NoDataBaseChoosen", "NoDataBaseName", "NoOpenPicture", "NoSavePicture", "CanNotBlend",
-          "MoreTilesAsInDatabase", "ConfirmFileOverwrite", "ConfirmDatabaseDel"}) {
-        const std::string word = GetLanguageWord(testing::ProgramWords(), "Messages", candidate);
-        const std::string fixed = word.substr(0, std::min<std::size_t>(word.find("%s"), 20));
-        if (request.text.rfind(fixed, 0) == 0) key = candidate;
-    }
+    const QString key =
+        QString::fromStdString(request.source.section == "Messages" ? request.source.key : request.text);
     QStringList buttons;
     for (const DialogChoice& choice : request.buttons) buttons << ButtonName(choice.result);
     return key + " | " + DialogKindName(request.kind) + " | " + buttons.join(", ");
@@ -455,6 +449,54 @@ class WalkThroughTest : public QObject {
         QVERIFY(!h.window->Busy());
         QVERIFY(h.c.Layer_DBWelcome->isEnabled());
         QVERIFY(h.c.Btn_Next->isEnabled());
+    }
+
+    // "Zurück" from the file page reloads the first database of the list for editing. When that
+    // load fails, the edit page must not show (and "Weiter" there must not save) the tiles of the
+    // database edited before: the wizard stays on the file page.
+    void aReloadThatFailsOnTheWayBackStaysOnTheFilePage() {
+        Sandbox sandbox;
+        Harness h(sandbox);
+        const std::string dbFolder = sandbox.documents + "/Pixadra/";
+        h.c.Btn_Next->click();
+        AddFromFolder(h, "Beta", PictureFolder(sandbox, 3));
+        h.c.Btn_Prev->click();
+        h.c.Btn_Prev->click();
+        h.c.CheckBox_DBWelcome_SearchDataBase->click();  // off, and on again in AddFromFolder
+        AddFromFolder(h, "Alpha", PictureFolder(sandbox, 2));
+        h.c.Btn_Prev->click();
+        h.c.Btn_Prev->click();
+        h.c.CheckBox_DBWelcome_DelDataBase->click();
+        ClosePopups();
+        h.c.Combo_Existing_Del->setCurrentText("Beta");
+        h.c.Btn_Next->click();
+        QVERIFY(h.window->LayerActive("Layer_DBDel"));
+        QCOMPARE(h.c.ListBox_DataBase->count(), 3);
+        h.c.Btn_Next->click();
+        QVERIFY(h.window->LayerActive("Layer_File"));
+
+        // Alpha, first in the list again, disappears once the reload has begun.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!h.window->Busy()) return;
+            watch.stop();
+            RemoveFile(dbFolder + "Alpha.idx");
+        });
+        watch.start(0);
+        h.c.Btn_Prev->click();
+        watch.stop();
+        QCOMPARE(h.errors.size(), 1);
+        QVERIFY2(h.errors[0].contains("Alpha"), qPrintable(h.errors[0]));
+        QVERIFY(h.window->LayerActive("Layer_File"));
+        QVERIFY(!h.window->Busy());
+        QVERIFY(h.c.Btn_Prev->isEnabled());
+        QCOMPARE(IndexRecords(dbFolder + "Beta"), int64_t{3});
+
+        // The next "Zurück" edits what the folder holds now.
+        h.c.Btn_Prev->click();
+        QVERIFY(h.window->LayerActive("Layer_DBDel"));
+        QCOMPARE(h.c.Label_Database->text(), QString("Beta"));
+        QCOMPARE(h.c.ListBox_DataBase->count(), 3);
     }
 
     void exportedTilesEndInBmpAndOverwritingAsksFirst() {

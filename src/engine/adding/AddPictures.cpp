@@ -17,6 +17,7 @@
 #include "imaging/JpegEncoder.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
+#include "support/FileSystem.h"
 #include "support/Language.h"
 #include "support/PathNames.h"
 #include "support/Rounding.h"
@@ -155,9 +156,11 @@ int64_t AddPicturesToDatabase(Session& session, const std::string& folder, const
     // The write lock first: a second run waits here, before it reads what the database holds.
     bool waited = false;
     DatabaseWriter writer(databasePath, [&] {
-        if (!waited && progress.Both()) {
-            progress.Begin(FormatLanguageWord(session.messages, "GaugeMessages", "WaitForDataBase",
-                                              {FileNameOf(databasePath)}));
+        if (!waited) {
+            const std::string notice = FormatLanguageWord(session.messages, "GaugeMessages",
+                                                          "WaitForDataBase", {FileNameOf(databasePath)});
+            if (progress.Both()) progress.Begin(notice);
+            if (options.waitNotice) options.waitNotice(notice);
         }
         waited = true;
         progress.ProcessEvents();
@@ -167,12 +170,16 @@ int64_t AddPicturesToDatabase(Session& session, const std::string& folder, const
         progress.End();
         return 0;
     }
+    writer.RequireDataCoversIndex();
 
     if (progress.Both())
         progress.Begin(GetLanguageWord(session.messages, "GaugeMessages", "SearchForPictures"));
     std::vector<std::string> list;
     SearchPictureFiles(WithTrailingSlash(folder), list, options.recursive);
-    if (options.synchronise) SyncDataBase(session, databasePath, list, progress);
+    // Decided under the lock: a writer that went before has stored its pictures by now, also
+    // in a database that was not there when this run began.
+    if (options.synchronise && FileExists(databasePath + ".idx"))
+        SyncDataBase(session, databasePath, list, progress);
 
     const auto count = static_cast<int64_t>(list.size());
     // Workers decode, reduce, sign and encode ahead; this thread stores in list order. One

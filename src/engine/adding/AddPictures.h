@@ -39,18 +39,23 @@ struct AddingOptions {
     int64_t minArea = 0;                           // smaller pictures are skipped
     std::function<int64_t()> clock = TickCountMs;  // times the speed shown every two seconds
     int threads = 0;                               // workers; 0: one per core, 1: the one-by-one loop
+    // Told once, with the words of "WaitForDataBase", when the run waits for another writer
+    // (beside the label, which shows them when the progress has one).
+    std::function<void(const std::string&)> waitNotice = nullptr;
 };
 
 // Adds every picture of the folder (and its subfolders when `recursive`) to the database,
-// skipping those it already holds when `synchronise`. The database's write lock is held for
-// the whole run; while another writer holds it the label says so and the run waits, or gives
-// up (storing nothing) when the session's cancel flag is set. The flag is read before each
-// picture; the label shows the speed every two seconds (timed by `clock`). Returns the number
-// of pictures stored. An error while storing ends the run with AddingStopped (tiles stored
-// before stay); an error before the first picture (synchronising, the lock) comes as it is.
-// `threads` workers (0: one per core) make the pictures into tiles while the calling thread
-// stores them in list order, with the same bytes, progress and cancelling as one thread, which
-// is the one-by-one loop.
+// skipping those it already holds when `synchronise` (decided once the write lock is taken, so
+// nothing for a database that has no index yet). The database's write lock is held for the
+// whole run; while another writer holds it the label (and `waitNotice`) says so and the run
+// waits, or gives up (storing nothing) when the session's cancel flag is set. A data file that
+// ends before the data of the index's tiles is refused before anything else (FileError). The
+// flag is read before each picture; the label shows the speed every two seconds (timed by
+// `clock`). Returns the number of pictures stored. An error while storing ends the run with
+// AddingStopped (tiles stored before stay); an error before the first picture (synchronising,
+// the lock) comes as it is. `threads` workers (0: one per core) make the pictures into tiles
+// while the calling thread stores them in list order, with the same bytes, progress and
+// cancelling as one thread, which is the one-by-one loop.
 int64_t AddPicturesToDatabase(Session& session, const std::string& folder, const std::string& databasePath,
                               const AddingOptions& options, const Progress& progress = {});
 

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/database/IndexFormat.h"
 #include "engine/database/IndexLoading.h"
 #include "engine/session/LoadedTiles.h"
 #include "engine/session/Session.h"
@@ -61,7 +62,8 @@ void SyncDataBase(Session& session, const std::string& databasePath, std::vector
 
     // The result of walking the tiles from the first for each path, found by hashing: each
     // stored name keeps its non-empty entries in ascending order and hands out the next one.
-    // Names are compared byte for byte: the file system tells a.jpg from A.jpg.
+    // Names are compared byte for byte: the file system tells a.jpg from A.jpg. A path is
+    // looked up as a record stores it, so one longer than a record holds is found too.
     struct Entries {
         std::vector<std::size_t> indices;
         std::size_t next = 0;
@@ -77,7 +79,7 @@ void SyncDataBase(Session& session, const std::string& databasePath, std::vector
     const auto total = static_cast<int64_t>(list.size());
     for (int64_t i = 0; i < total; ++i) {
         std::string& path = list[static_cast<std::size_t>(i)];
-        const auto found = byName.find(path);
+        const auto found = byName.find(StoredIndexText(path));
         if (found != byName.end() && found->second.next < found->second.indices.size()) {
             tiles[found->second.indices[found->second.next++]].reset();
         } else {

@@ -15,8 +15,10 @@ struct Session;
 void SearchPictureFiles(const std::string& folder, std::vector<std::string>& list, bool recursive);
 
 // Removes from the list every path the database holds already, each stored tile accounting
-// for one found path (compared byte for byte). Leaves the database's names in the loaded
-// tiles of the session, with the entries that were found emptied. Throws FileError when the index is missing.
+// for one found path (compared byte for byte, as far as a record keeps a path: paths alike in
+// their first 200 bytes are one name, and the first ones found are taken for its tiles). Leaves
+// the database's names in the loaded tiles of the session, with the entries that were found
+// emptied. Throws FileError when the index is missing.
 void SyncDataBase(Session& session, const std::string& databasePath, std::vector<std::string>& list,
                   const Progress& progress = {});
 

@@ -25,6 +25,13 @@ std::vector<uint8_t> ReadTileJpeg(const std::string& databasePath, int32_t offse
         throw FileError("The data file \"" + path + "\" of database \"" + DatabaseNameOf(databasePath) +
                         "\" is missing");
     }
+    if (size == 0) {
+        // Every tile holds a JPEG stream; a record without one is damaged, not the data file.
+        throw FileError("The index of database \"" + DatabaseNameOf(databasePath) +
+                        "\" gives the tile at offset " + std::to_string(offset) +
+                        " a size of 0 bytes: its record is damaged, so no picture of "
+                        "it can be read from the data file");
+    }
     if (offset < 0 || size < 0 || static_cast<int64_t>(offset) + size > length) {
         throw FileError("The tile at offset " + std::to_string(offset) + " with " + std::to_string(size) +
                         " bytes lies outside the data file of database \"" + DatabaseNameOf(databasePath) +

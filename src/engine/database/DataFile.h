@@ -15,7 +15,8 @@ constexpr int64_t kMaxDataFileSize = 2147483647;  // offsets are 32-bit
 // Appends one tile through a DatabaseWriter (see there), taking the database's write lock for
 // this tile only; throws FileError at once when another writer holds it.
 void AppendTile(const std::string& databasePath, const std::vector<uint8_t>& jpeg, IndexRecord record);
-// The tile's JPEG stream; throws FileError naming the database when it lies outside the file.
+// The tile's JPEG stream; throws FileError naming the database when it lies outside the file
+// or has no bytes (a damaged record).
 std::vector<uint8_t> ReadTileJpeg(const std::string& databasePath, int32_t offset, int32_t size);
 
 }  // namespace pixadra

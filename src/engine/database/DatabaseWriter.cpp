@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/database/DataFile.h"
+#include "engine/database/DataFileCoverage.h"
 #include "support/AtomicFileWriter.h"
 #include "support/Errors.h"
 #include "support/File.h"
@@ -51,20 +52,27 @@ DatabaseWriter::DatabaseWriter(const std::string& databasePath, const std::funct
 DatabaseWriter::~DatabaseWriter() {
     if (!data_.IsOpen()) return;
     // Still under the lock: nobody can have appended since. Closing the file releases it.
-    if (IsEmpty(data_) && !FileExists(path_ + ".idx")) RemoveFile(path_ + ".dat");
+    if (IsEmpty(data_) && (created_ || !FileExists(path_ + ".idx"))) RemoveFile(path_ + ".dat");
 }
 
 bool DatabaseWriter::TryLock() {
     const std::string dataPath = path_ + ".dat";
     for (;;) {
+        const bool existed = FileExists(dataPath);
         File data = File::OpenReadWrite(dataPath, File::kCreateIfMissing);
         if (!data.TryLockExclusive()) return false;
         // The writer before may have removed an empty data file while this one waited for it.
         if (data.SameAs(dataPath)) {
             data_ = std::move(data);
+            created_ = !existed;
             return true;
         }
     }
+}
+
+void DatabaseWriter::RequireDataCoversIndex() const {
+    const int64_t size = data_.Size();
+    pixadra::RequireDataCoversIndex(path_, size, created_ && size == 0);
 }
 
 void DatabaseWriter::TruncateData(int64_t size) {
@@ -90,6 +98,7 @@ void DatabaseWriter::Append(const std::vector<uint8_t>& jpeg, IndexRecord record
     if (offset > kMaxDataFileSize - static_cast<int64_t>(jpeg.size())) throw tooLarge(offset);
     const int64_t indexSize = FileSize(indexPath);
     if (indexSize > 0 && indexSize < kIndexHeaderSize) throw DamagedIndex(path_, indexSize);
+    pixadra::RequireDataCoversIndex(path_, offset, created_ && offset == 0);
 
     // The data file first: a failure in between leaves at worst bytes that are cut off again.
     try {

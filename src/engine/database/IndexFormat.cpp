@@ -29,7 +29,7 @@ uint64_t SignExtended(int64_t value) {
 
 // One length byte and 200 character bytes, zeros after the text.
 void PutString(uint8_t* p, const std::string& text) {
-    const std::string cut = CutUtf8(text, kIndexStringWidth);
+    const std::string cut = StoredIndexText(text);
     p[0] = static_cast<uint8_t>(cut.size());
     std::memcpy(p + 1, cut.data(), cut.size());
 }
@@ -41,6 +41,10 @@ std::string GetString(const uint8_t* p) {
 }
 
 }  // namespace
+
+std::string StoredIndexText(const std::string& text) {
+    return CutUtf8(text, kIndexStringWidth);
+}
 
 std::vector<uint8_t> EncodeIndexHeader(double created) {
     std::vector<uint8_t> bytes(kIndexHeaderSize, 0);

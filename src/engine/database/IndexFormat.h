@@ -34,6 +34,8 @@ bool HasIndexMagic(const uint8_t* header, std::size_t size);
 // Magic right and both versions 1.
 bool IsValidIndexHeader(const uint8_t* header, std::size_t size);
 
+// A text as a record stores it: its first 200 bytes at most, never half a UTF-8 character.
+std::string StoredIndexText(const std::string& text);
 std::vector<uint8_t> EncodeIndexRecord(const IndexRecord& record);  // 562 bytes
 IndexRecord DecodeIndexRecord(const uint8_t* bytes);                // 562 bytes
 

@@ -138,9 +138,8 @@ void LoadDataBase(Session& session, const std::string& databasePath, const Loadi
     // An index shorter than its header, or without one, is damaged. (Other format numbers
     // behind the right magic load as they are.)
     if (ClassifyIndexHeader(header, headerBytes) == IndexHeaderKind::kDamaged) {
-        ShowLanguageDialog(session.messages,
-                           FormatLanguageWord(session.messages, "Messages", "DamagedDataBase", {name}),
-                           DialogKind::Warning, DialogButtons::Ok);
+        ShowLanguageDialog(session.messages, MessageText("DamagedDataBase", {name}), DialogKind::Warning,
+                           DialogButtons::Ok);
         progress.End();
         return;
     }

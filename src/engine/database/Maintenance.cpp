@@ -5,17 +5,14 @@
 #include "engine/database/DatabaseList.h"
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
-#include "support/Language.h"
 #include "support/PathNames.h"
 #include "support/SystemInfo.h"
 namespace pixadra {
 
 bool DeleteDataBase(const Messages& messages, const std::string& databasePath, bool ask) {
     if (ask) {
-        const std::string text =
-            FormatLanguageWord(messages, "Messages", "ConfirmDatabaseDel", {FileNameOf(databasePath)});
-        if (ShowLanguageDialog(messages, text, DialogKind::Confirmation, DialogButtons::YesNo) !=
-            ModalResult::Yes)
+        if (ShowLanguageDialog(messages, MessageText("ConfirmDatabaseDel", {FileNameOf(databasePath)}),
+                               DialogKind::Confirmation, DialogButtons::YesNo) != ModalResult::Yes)
             return false;
     }
     RemoveFile(databasePath + ".idx");
@@ -32,9 +29,8 @@ void OfferToDelete(const Messages& messages, const std::string& base, const std:
     if (names.empty()) return;
     std::string list;
     for (const std::string& name : names) list += "\r\n    - " + name;
-    const std::string text = FormatLanguageWord(messages, "Messages", key, {list});
-    if (ShowLanguageDialog(messages, text, DialogKind::Confirmation, DialogButtons::YesNo) !=
-        ModalResult::Yes)
+    if (ShowLanguageDialog(messages, MessageText(key, {list}), DialogKind::Confirmation,
+                           DialogButtons::YesNo) != ModalResult::Yes)
         return;
     for (const std::string& name : names) DeleteDataBase(messages, base + name, true);
 }

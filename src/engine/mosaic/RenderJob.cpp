@@ -20,7 +20,6 @@
 #include "support/AtomicFileWriter.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
-#include "support/Language.h"
 #include "support/PathNames.h"
 #include "support/Rounding.h"
 #include "support/SystemInfo.h"
@@ -30,15 +29,14 @@ namespace {
 // An information with OK; a refused picture's message ends with why it did not load.
 void Inform(const Messages& messages, const std::string& key, const std::vector<std::string>& args,
             const PictureLoadFailure& failure = {}) {
-    ShowLanguageDialog(
-        messages, WithPictureFailure(messages, FormatLanguageWord(messages, "Messages", key, args), failure),
-        DialogKind::Information, DialogButtons::Ok);
+    ShowLanguageDialog(messages, MessageText(key, args), DialogKind::Information, DialogButtons::Ok,
+                       PictureFailurePostscript(messages, failure));
 }
 
 bool WarningAnsweredNo(const Messages& messages, const std::string& key,
                        const std::vector<std::string>& args) {
-    return ShowLanguageDialog(messages, FormatLanguageWord(messages, "Messages", key, args),
-                              DialogKind::Warning, DialogButtons::YesNo) == ModalResult::No;
+    return ShowLanguageDialog(messages, MessageText(key, args), DialogKind::Warning, DialogButtons::YesNo) ==
+           ModalResult::No;
 }
 
 // The product in 64 bits, held at the largest value where it would not fit.
@@ -105,8 +103,9 @@ int64_t BandRenderMemory(int64_t width, int64_t height, int tileHeight, MosaicFo
     return SaturatedProduct({rowBytes, rows}) + cache;
 }
 
-RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImage* preview,
-                           const Progress& progress) {
+RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
+                          const Progress& progress) {
+    const RenderResult declined{RenderOutcome::Declined, request.outputPath};
     if (request.useLimit < 1)
         throw PixadraError("The use limit of a tile must be at least 1, not " +
                            std::to_string(request.useLimit));
@@ -121,13 +120,13 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
     // Without a database every cell would stay white and overwrite a good mosaic.
     if (request.databaseNames.empty()) {
         Inform(session.messages, "NoDataBaseChoosen", {});
-        return RenderOutcome::Declined;
+        return declined;
     }
     Bitmap picture;
     PictureLoadFailure failure;
     if (!LoadPicture(request.inputPath, picture, &failure, session.pictureCeiling)) {
         Inform(session.messages, "CanNotRenderPicture", {request.inputPath}, failure);
-        return RenderOutcome::Declined;
+        return declined;
     }
     // Callers that recorded no size get the picture's own.
     const int64_t recordedWidth = request.inputWidth > 0 ? request.inputWidth : picture.Width();
@@ -142,15 +141,15 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
                {std::to_string(recordedEmpty ? recordedWidth : picture.Width()),
                 std::to_string(recordedEmpty ? recordedHeight : picture.Height()),
                 std::to_string(request.tileCount)});
-        return RenderOutcome::Declined;
+        return declined;
     }
     const int64_t mosaicWidth = int64_t{cells.Columns} * tile.width;
     const int64_t mosaicHeight = int64_t{cells.Rows} * tile.height;
-    const std::string outputName = MosaicOutputName(request.outputPath);
-    const MosaicFormat format = MosaicFormatOf(outputName);
+    const std::string outputPath = MosaicOutputName(request.outputPath);
+    const MosaicFormat format = MosaicFormatOf(outputPath);
     if (const auto [key, args] = FormatRefusal(format, mosaicWidth, mosaicHeight); !key.empty()) {
         Inform(session.messages, key, args);
-        return RenderOutcome::Declined;
+        return declined;
     }
 
     const int64_t need =
@@ -159,7 +158,7 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
     const int64_t available = request.availableMemory ? request.availableMemory() : AvailableMemory();
     if (available - need <= 0 &&
         WarningAnsweredNo(session.messages, "NotEnoughMemory", {Kilobytes(available), Kilobytes(need)}))
-        return RenderOutcome::Declined;
+        return declined;
 
     session.tiles.clear();
     for (const std::string& name : request.databaseNames)
@@ -169,28 +168,27 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
     const int64_t rounds = RoundHalfEven(static_cast<long double>(request.tileCount) / request.useLimit);
     if (rounds >= loaded &&
         WarningAnsweredNo(session.messages, "MoreTilesAsInDatabase", {std::to_string(loaded - 1)}))
-        return RenderOutcome::Declined;
+        return declined;
 
     AnalysePicture(session, picture, request.tileCount, request.shape, progress);
     picture = Bitmap();  // not needed any more; the mosaic needs the memory
     FindTiles(session, request.useLimit, request.shape, progress,
               request.hasSeed ? std::optional<uint64_t>(request.seed) : std::nullopt);
 
-    request.outputPath = outputName;
     // The mosaic and its table are both written in full beside their targets before either
     // replaces an earlier file, so a failure leaves the earlier pair as it was. The table goes
     // into place first: a mosaic is never left beside a table that does not belong to it.
     const MosaicWriterOptions writerOptions{
         .dpi = request.dpi, .quality = request.quality, .bigTiffThreshold = request.bigTiffThreshold};
     std::unique_ptr<PictureWriter> mosaicFile =
-        OpenMosaicFile(format, request.outputPath, mosaicWidth, mosaicHeight, writerOptions);
+        OpenMosaicFile(format, outputPath, mosaicWidth, mosaicHeight, writerOptions);
     std::vector<RowConsumer*> consumers = {mosaicFile.get()};
     // A JPEG loses detail; its pixels are kept losslessly for the cross-fade, which would
     // otherwise lose again.
     std::unique_ptr<LosslessCopyWriter> lossless;
     if (format == MosaicFormat::Jpeg && !request.cacheFolder.empty()) {
-        lossless = std::make_unique<LosslessCopyWriter>(request.cacheFolder, request.outputPath, mosaicWidth,
-                                                        mosaicHeight);
+        lossless =
+            std::make_unique<LosslessCopyWriter>(request.cacheFolder, outputPath, mosaicWidth, mosaicHeight);
         consumers.push_back(lossless.get());
     }
     // The preview comes from the composed rows: the same pixels as the file read back.
@@ -210,7 +208,7 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
     fitting.reset();
     std::unique_ptr<AtomicFileWriter> tableFile;
     if (request.sourcesTable)
-        tableFile = WriteSourcesTableBeside(session, request.outputPath + ".source.csv", progress);
+        tableFile = WriteSourcesTableBeside(session, outputPath + ".source.csv", progress);
     if (tableFile) tableFile->Publish();
     mosaicFile->Publish();
     // The copy names the file it belongs to, so it is put in place after it; a copy left from
@@ -218,13 +216,12 @@ RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImag
     if (lossless) lossless->Publish();
 
     if (!fits) {
-        ShowLanguageDialog(session.messages,
-                           GetLanguageWord(session.messages, "Messages", "CanNotOpenDonePicture"),
-                           DialogKind::Error, DialogButtons::Ok);
-        return RenderOutcome::Unreadable;
+        ShowLanguageDialog(session.messages, MessageText("CanNotOpenDonePicture"), DialogKind::Error,
+                           DialogButtons::Ok);
+        return {RenderOutcome::Unreadable, outputPath};
     }
     if (preview != nullptr) preview->Show(fitted);
-    return RenderOutcome::Previewed;
+    return {RenderOutcome::Previewed, outputPath};
 }
 
 }  // namespace pixadra

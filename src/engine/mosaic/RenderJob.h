@@ -1,6 +1,6 @@
 #pragma once
-// The render job: one call from the input picture and the chosen databases to the mosaic BMP,
-// its sources table and the preview.
+// The render job: one call from the input picture and the chosen databases to the mosaic file
+// (BMP, PNG, TIFF or JPEG), its sources table and the preview.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,11 +20,19 @@ struct Session;
 
 enum class RenderOutcome { Previewed, Unreadable, Declined };
 
+struct RenderResult {
+    RenderOutcome outcome = RenderOutcome::Declined;
+    // The mosaic's file: the requested name, with ".bmp" appended unless it ends in a mosaic
+    // format's extension (MosaicOutputName); the requested name as it is when the job declined.
+    std::string outputPath;
+};
+
 struct RenderRequest {
     std::string inputPath;
     int32_t inputWidth = 0;  // recorded when the picture was chosen
     int32_t inputHeight = 0;
-    // The format follows the extension (MosaicFormatOfName); ".bmp" is appended to any other name.
+    // The mosaic's name as chosen; the format follows its extension (MosaicFormatOfName), and
+    // the result gives its final form.
     std::string outputPath;
     std::string databaseFolder;  // ends in "/"
     std::vector<std::string> databaseNames;
@@ -57,16 +65,16 @@ struct RenderRequest {
 int64_t BandRenderMemory(int64_t width, int64_t height, int tileHeight, MosaicFormat format,
                          int64_t tileCacheBytes = kDefaultTileCacheBytes);
 
-// Runs the job. The warnings (memory, tile supply) are asked through ShowLanguageDialog;
-// request.outputPath is updated to the final name. Declined, after an information message and
-// before anything is loaded or written, when no database is given, when the input picture no
-// longer loads, when the grid would have no cell, or when the mosaic does not fit its format
-// (a BMP past 4 GiB, a JPEG past 65500 pixels a side, a format this version cannot write).
-// The mosaic and its sources table replace earlier files only when both are written. The
-// preview is made from the composed rows (nothing is read back); Unreadable, after an error
+// Runs the job and says how it ended and under which name the mosaic was written. The warnings
+// (memory, tile supply) are asked through ShowLanguageDialog. Declined, after an information
+// message and before anything is loaded or written, when no database is given, when the input
+// picture no longer loads, when the grid would have no cell, or when the mosaic does not fit its
+// format (a BMP past 4 GiB, a JPEG past 65500 pixels a side, a format this version cannot
+// write). The mosaic and its sources table replace earlier files only when both are written.
+// The preview is made from the composed rows (nothing is read back); Unreadable, after an error
 // message, when it cannot be fitted into the preview. Errors are thrown (FileError,
 // DecodeError, SizeError, ...). Memory: BandRenderMemory.
-RenderOutcome RenderMosaic(Session& session, RenderRequest& request, PreviewImage* preview,
-                           const Progress& progress = {});
+RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
+                          const Progress& progress = {});
 
 }  // namespace pixadra

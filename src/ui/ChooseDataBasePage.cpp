@@ -1,9 +1,0 @@
-#include "ChooseDataBasePage.h"
-
-namespace pixadra {
-
-ChooseDataBasePage::ChooseDataBasePage(QWidget* parent) : QWidget(parent) {
-    setupUi(this);
-}
-
-}  // namespace pixadra

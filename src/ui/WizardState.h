@@ -1,0 +1,31 @@
+#pragma once
+// What the user has chosen so far that more than one page reads: the picture and its size, the
+// mosaic file, the database folder, and where the file dialogs open. The window owns it.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "imaging/Bitmap.h"
+
+namespace pixadra {
+
+// Where a file dialog opens, and the name it took last (the settings keep its folder).
+struct DialogFolder {
+    std::string initialFolder;
+    std::string lastChosen;
+};
+
+struct WizardState {
+    std::string inputPath;   // the picture to rebuild; empty while none is chosen
+    int32_t inputWidth = 0;  // its size at full resolution, recorded when it was chosen
+    int32_t inputHeight = 0;
+    std::unique_ptr<Bitmap> previewBitmap;  // the picture fitted into Image_Preview; null once closed
+    std::string outputPath;                 // the mosaic as chosen; the render gives it its ".bmp"
+    std::string databaseFolder;             // the folder of all databases, ending in "/"
+
+    DialogFolder pictureDialog;
+    DialogFolder mosaicDialog;
+    DialogFolder movieDialog;
+};
+
+}  // namespace pixadra

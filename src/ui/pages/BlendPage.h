@@ -1,0 +1,52 @@
+#pragma once
+// Cross-fading the finished mosaic with the original picture: a share chosen on a slider, a
+// preview, and "Weiter" saves the result over the mosaic.
+#include <memory>
+
+#include "pages/WizardPage.h"
+
+class QSlider;
+
+namespace Ui {
+class BlendPage;
+}
+
+namespace pixadra {
+
+class OptionsPage;
+struct CrossFadeRequest;
+struct PictureLoadFailure;
+
+class BlendPage : public WizardPage {
+    Q_OBJECT
+
+  public:
+    explicit BlendPage(QWidget* parent = nullptr);
+    ~BlendPage() override;
+    // The options page, whose tile count and shape the mosaic was rendered with.
+    void Attach(Wizard& wizard, const OptionsPage& options);
+
+    // Saves the cross-fade over the mosaic; the last page follows, also when it failed.
+    std::optional<PageId> Next() override;
+    std::optional<PageId> Back() override;
+
+    // The cross-fade in the preview ("Btn_Blend_PreviewClick").
+    void ShowPreview();
+    // The original picture's share beside the slider, in percent ("TrackBar_BlendFactorChange").
+    void ShowBlendFactor();
+    // The slider and the preview button follow the window's busy state.
+    void SetControlsEnabled(bool enabled);
+
+    // The slider whose position the settings keep.
+    QSlider& FactorSlider() const;
+
+  private:
+    // The cross-fade of the last render's mosaic, picture and values.
+    CrossFadeRequest LastRender() const;
+    void CanNotBlend(const PictureLoadFailure& failure) const;
+
+    std::unique_ptr<Ui::BlendPage> ui_;
+    const OptionsPage* options_ = nullptr;
+};
+
+}  // namespace pixadra

@@ -1,0 +1,53 @@
+#pragma once
+// Adding pictures from a folder: the folder, its options and the resolution the pictures are
+// stored at. "Weiter" adds them to the database chosen on the database page.
+#include <memory>
+
+#include "pages/WizardPage.h"
+
+class QCheckBox;
+class QLineEdit;
+class QSlider;
+
+namespace Ui {
+class DBAddPage;
+}
+
+namespace pixadra {
+
+class DBWelcomePage;
+
+class DBAddPage : public WizardPage {
+    Q_OBJECT
+
+  public:
+    explicit DBAddPage(QWidget* parent = nullptr);
+    ~DBAddPage() override;
+    // The database page, which names the database the pictures go to.
+    void Attach(Wizard& wizard, const DBWelcomePage& choice);
+
+    std::optional<PageId> Next() override;
+    std::optional<PageId> Back() override;
+
+    // The folder to search, chosen in a folder dialog ("dBitBtn3").
+    void ChooseSearchFolder();
+    // Synchronising is offered only when pictures go to a database that exists.
+    void OfferSync(bool offered);
+    // The resolution's figure beside its slider ("TrackBar_DBResolutionChange").
+    void ShowResolution();
+    // The slider's side length in pixels: stored pictures are shrunk to about its square.
+    int Resolution() const;
+
+    // The controls whose values the settings keep.
+    QLineEdit& SearchFolderField() const;
+    QCheckBox& RecursiveBox() const;
+    QCheckBox& SyncBox() const;
+    QCheckBox& PreviewBox() const;
+    QSlider& ResolutionSlider() const;
+
+  private:
+    std::unique_ptr<Ui::DBAddPage> ui_;
+    const DBWelcomePage* choice_ = nullptr;
+};
+
+}  // namespace pixadra

@@ -1,0 +1,203 @@
+#include "pages/DBWelcomePage.h"
+
+#include <QKeyEvent>
+#include <initializer_list>
+
+#include "Artwork.h"
+#include "DataBaseNames.h"
+#include "engine/database/DatabaseList.h"
+#include "engine/session/Session.h"
+#include "pages/DBAddPage.h"
+#include "support/Language.h"
+#include "support/PathNames.h"
+#include "ui_DBWelcomePage.h"
+
+namespace pixadra {
+namespace {
+
+// Focus and open a list; nothing happens for a disabled one.
+void FocusAndOpen(QComboBox* combo) {
+    if (!combo->isEnabled()) return;
+    combo->setFocus();
+    combo->showPopup();
+}
+
+}  // namespace
+
+DBWelcomePage::DBWelcomePage(QWidget* parent)
+    : WizardPage(parent), ui_(std::make_unique<Ui::DBWelcomePage>()) {
+    ui_->setupUi(this);
+    ui_->Btn_ChooseSource_DBDir->setIcon(artwork::ButtonGlyph(artwork::Glyph::Folder));
+
+    connect(ui_->CheckBox_DBWelcome_SearchDataBase, &QCheckBox::clicked, this, [this] { AddingClicked(); });
+    connect(ui_->CheckBox_DBWelcome_DelDataBase, &QCheckBox::clicked, this, [this] { EditingClicked(); });
+    connect(ui_->Combo_Existing_Add, &QComboBox::activated, this, [this] { ExistingListClicked(); });
+    connect(ui_->Radio_DBWelcome_Existing, &QRadioButton::clicked, this, [this] { ExistingClicked(); });
+    connect(ui_->Radio_DBWelcome_New, &QRadioButton::clicked, this, [this] { NewClicked(); });
+    connect(ui_->Btn_ChooseSource_DBDir, &QPushButton::clicked, this, [this] { ChooseDataBaseFolder(); });
+    // Enter in the name and in the lists is "Weiter"; a click into the name chooses a new database.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui_->Edit_NewDB, ui_->Combo_Existing_Add, ui_->Combo_Existing_Del}) {
+        w->installEventFilter(this);
+    }
+}
+
+DBWelcomePage::~DBWelcomePage() = default;
+
+void DBWelcomePage::Attach(Wizard& wizard, DBAddPage& adding) {
+    WizardPage::Attach(wizard);
+    adding_ = &adding;
+    UseMessages(wizard.EngineSession().messages);
+}
+
+void DBWelcomePage::Enter() {
+    wizard().RefreshDataBaseLists();
+    wizard().BackButton().setEnabled(true);
+}
+
+std::optional<PageId> DBWelcomePage::Next() {
+    std::optional<PageId> next;
+    if (Adding()) {
+        // Synchronising compares with what a database holds, so only an existing one offers it.
+        const bool existing = AddsToExisting();
+        adding_->OfferSync(existing);
+        if (existing && ui_->Combo_Existing_Add->currentText().isEmpty()) {
+            Inform("NoDataBaseChoosen");
+            return std::nullopt;
+        }
+        if (!existing && CleanDataBaseName(ui_->Edit_NewDB->text().toStdString()).empty()) {
+            Inform("NoDataBaseName");
+            return std::nullopt;
+        }
+        next = PageId::ChooseSource;
+    }
+    if (Editing()) {
+        if (ui_->Combo_Existing_Del->currentText().isEmpty()) {
+            Inform("NoDataBaseChoosen");
+            return std::nullopt;
+        }
+        next = PageId::DBDel;
+    }
+    if (!Adding() && !Editing()) next = PageId::File;
+    return next;
+}
+
+std::optional<PageId> DBWelcomePage::Back() {
+    return PageId::Welcome;
+}
+
+void DBWelcomePage::AddingClicked() {
+    const std::initializer_list<QWidget*> addingChoices = {
+        ui_->Radio_DBWelcome_Existing, ui_->Combo_Existing_Add, ui_->Radio_DBWelcome_New, ui_->Edit_NewDB};
+    if (ui_->CheckBox_DBWelcome_SearchDataBase->isChecked()) {
+        ui_->CheckBox_DBWelcome_DelDataBase->setChecked(false);
+        for (QWidget* w : addingChoices) w->setEnabled(true);
+        ui_->Combo_Existing_Del->setEnabled(false);
+        if (ui_->Combo_Existing_Add->count() > 0) {
+            FocusAndOpen(ui_->Combo_Existing_Add);
+        } else {
+            // No database yet: the only choice is a new one, with a name proposed.
+            ui_->Radio_DBWelcome_Existing->setEnabled(false);
+            ui_->Combo_Existing_Add->setEnabled(false);
+            ui_->Radio_DBWelcome_New->setChecked(true);
+            if (words_)
+                ui_->Edit_NewDB->setText(QString::fromStdString(GetLanguageWord(*words_, "Const", "New")));
+            ui_->Edit_NewDB->setFocus();
+        }
+    } else {
+        for (QWidget* w : addingChoices) w->setEnabled(false);
+    }
+}
+
+void DBWelcomePage::EditingClicked() {
+    if (ui_->CheckBox_DBWelcome_DelDataBase->isChecked()) {
+        ui_->CheckBox_DBWelcome_SearchDataBase->setChecked(false);
+        AddingClicked();
+        ui_->Combo_Existing_Del->setEnabled(true);
+        FocusAndOpen(ui_->Combo_Existing_Del);
+    } else {
+        ui_->Combo_Existing_Del->setEnabled(false);
+    }
+}
+
+void DBWelcomePage::ExistingListClicked() {
+    ui_->Radio_DBWelcome_Existing->setChecked(true);
+}
+
+void DBWelcomePage::NewNameClicked() {
+    ui_->Radio_DBWelcome_New->setChecked(true);
+}
+
+void DBWelcomePage::ExistingClicked() {
+    FocusAndOpen(ui_->Combo_Existing_Add);
+}
+
+void DBWelcomePage::NewClicked() {
+    if (ui_->Edit_NewDB->isEnabled()) ui_->Edit_NewDB->setFocus();
+}
+
+void DBWelcomePage::ChooseDataBaseFolder() {
+    wizard().RunHandler([this] {
+        const auto chosen =
+            wizard().Services().files->ChooseFolder(GetLanguageWord(messages(), "Const", "SearchDir"));
+        ui_->Edit_ChooseSource_DBDir->setText(chosen ? QString::fromStdString(*chosen) : QString());
+        if (!chosen) return;  // the database folder stays as it was
+        wizard().State().databaseFolder = WithTrailingSlash(*chosen);
+        wizard().SaveToRegistry();
+        wizard().RefreshDataBaseLists();
+    });
+}
+
+bool DBWelcomePage::Adding() const {
+    return ui_->CheckBox_DBWelcome_SearchDataBase->isChecked();
+}
+
+bool DBWelcomePage::Editing() const {
+    return ui_->CheckBox_DBWelcome_DelDataBase->isChecked();
+}
+
+bool DBWelcomePage::AddsToExisting() const {
+    return ui_->Radio_DBWelcome_Existing->isChecked();
+}
+
+std::string DBWelcomePage::TargetDataBasePath() const {
+    const std::string& folder = wizard().State().databaseFolder;
+    if (AddsToExisting()) return folder + ui_->Combo_Existing_Add->currentText().toStdString();
+    return folder + CleanDataBaseName(ui_->Edit_NewDB->text().toStdString());
+}
+
+std::string DBWelcomePage::EditedDataBaseName() const {
+    return ui_->Combo_Existing_Del->currentText().toStdString();
+}
+
+void DBWelcomePage::ListDataBases(const std::string& folder) {
+    // Each list reads the folder for itself, so both show the folder as it is now.
+    for (QComboBox* combo : {ui_->Combo_Existing_Add, ui_->Combo_Existing_Del}) {
+        combo->clear();
+        combo->addItems(ValidDataBaseNames(folder));
+        if (combo->count() > 0) combo->setCurrentIndex(0);
+    }
+}
+
+void DBWelcomePage::ShowDataBaseFolder(const std::string& folder) {
+    ui_->Edit_ChooseSource_DBDir->setText(QString::fromStdString(folder));
+}
+
+QLineEdit& DBWelcomePage::DataBaseFolderField() const {
+    return *ui_->Edit_ChooseSource_DBDir;
+}
+
+bool DBWelcomePage::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            wizard().PressNext();
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonPress && watched == ui_->Edit_NewDB) {
+        NewNameClicked();
+    }
+    return WizardPage::eventFilter(watched, event);
+}
+
+}  // namespace pixadra

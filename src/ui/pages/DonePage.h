@@ -1,0 +1,29 @@
+#pragma once
+// The last page: the mosaic is saved. "Weiter" becomes "Beenden" and closes the window; "Zurück"
+// starts over on the welcome page.
+#include <memory>
+
+#include "pages/WizardPage.h"
+
+namespace Ui {
+class DonePage;
+}
+
+namespace pixadra {
+
+class DonePage : public WizardPage {
+    Q_OBJECT
+
+  public:
+    explicit DonePage(QWidget* parent = nullptr);
+    ~DonePage() override;
+
+    void Enter() override;
+    std::optional<PageId> Next() override;
+    std::optional<PageId> Back() override;
+
+  private:
+    std::unique_ptr<Ui::DonePage> ui_;
+};
+
+}  // namespace pixadra

@@ -1,0 +1,158 @@
+#include "pages/FilePage.h"
+
+#include "Artwork.h"
+#include "FileChooser.h"
+#include "PathShortening.h"
+#include "PreviewView.h"
+#include "engine/session/Session.h"
+#include "imaging/PictureFailureWords.h"
+#include "imaging/PictureLoader.h"
+#include "imaging/Resampling.h"
+#include "pages/ChooseDataBasePage.h"
+#include "pages/ChooseSourcePage.h"
+#include "pages/DBWelcomePage.h"
+#include "support/Dialogs.h"
+#include "support/FileSystem.h"
+#include "support/PathNames.h"
+#include "ui_FilePage.h"
+
+namespace pixadra {
+
+FilePage::FilePage(QWidget* parent) : WizardPage(parent), ui_(std::make_unique<Ui::FilePage>()) {
+    ui_->setupUi(this);
+    ui_->Btn_File_Open->setIcon(artwork::ButtonGlyph(artwork::Glyph::Open));
+    ui_->Btn_File_Save->setIcon(artwork::ButtonGlyph(artwork::Glyph::Save));
+    connect(ui_->Btn_File_Open, &QPushButton::clicked, this, [this] { ChoosePicture(); });
+    connect(ui_->Btn_File_Save, &QPushButton::clicked, this, [this] { ChooseMosaic(); });
+}
+
+FilePage::~FilePage() = default;
+
+void FilePage::Attach(Wizard& wizard, const DBWelcomePage& choice, const ChooseSourcePage& source,
+                      ChooseDataBasePage& databases) {
+    WizardPage::Attach(wizard);
+    choice_ = &choice;
+    source_ = &source;
+    databases_ = &databases;
+}
+
+std::optional<PageId> FilePage::Next() {
+    const WizardState& state = wizard().State();
+    if (state.inputPath.empty() || !FileExists(state.inputPath)) {
+        Inform("NoOpenPicture");
+        return std::nullopt;
+    }
+    if (state.outputPath.empty()) {
+        Inform("NoSavePicture");
+        return std::nullopt;
+    }
+    wizard().RefreshDataBaseLists();
+    databases_->HighlightFirst();
+    return PageId::ChooseDataBase;
+}
+
+std::optional<PageId> FilePage::Back() {
+    std::optional<PageId> previous;
+    if (choice_->Adding()) {
+        if (source_->FromFolder()) {
+            wizard().Preview().Clear();
+            previous = PageId::DBAdd;
+        }
+        if (source_->FromMovie()) {
+            wizard().Preview().Clear();
+            previous = PageId::RenderMovie;
+        }
+    }
+    if (choice_->Editing()) {
+        // The edit page loads the chosen database afresh.
+        wizard().Preview().Clear();
+        previous = PageId::DBDel;
+    }
+    if (!choice_->Adding() && !choice_->Editing()) previous = PageId::DBWelcome;
+    return previous;
+}
+
+QString FilePage::NoneCaption() const {
+    return "(" + Word("Const", "None") + ")";
+}
+
+void FilePage::ShowPath(QLabel& label, const std::string& path) {
+    label.setText(ShortenPath(QString::fromStdString(path), label.fontMetrics(), label.width()));
+    label.setToolTip(QString::fromStdString(path));
+}
+
+void FilePage::ShowNone(QLabel& label) {
+    label.setText(NoneCaption());
+    label.setToolTip(QString());
+}
+
+void FilePage::ChoosePicture() {
+    wizard().RunHandler([this] {
+        WizardState& state = wizard().State();
+        const auto chosen = wizard().Services().files->OpenPicture(state.pictureDialog.initialFolder);
+        if (!chosen) {
+            state.inputPath.clear();
+            ShowNone(*ui_->Label_File_in);
+            return;
+        }
+        state.inputPath = *chosen;
+        state.pictureDialog.lastChosen = *chosen;
+        state.pictureDialog.initialFolder = FolderOf(*chosen);
+        Bitmap loaded;
+        PictureLoadFailure failure;
+        PreviewView& preview = wizard().Preview();
+        bool ok = LoadPicture(state.inputPath, loaded, &failure, session().pictureCeiling);
+        if (ok && state.previewBitmap) {
+            Bitmap fitted;
+            ok = FitIntoBox(loaded, fitted, preview.Width(), preview.Height());
+            if (ok) *state.previewBitmap = std::move(fitted);
+        }
+        if (ok && state.previewBitmap) {
+            preview.Show(*state.previewBitmap);
+            state.inputWidth = loaded.Width();
+            state.inputHeight = loaded.Height();
+            ShowPath(*ui_->Label_File_in, state.inputPath);
+            return;
+        }
+        // The preview and the recorded size keep what the last good picture left.
+        ShowLanguageDialog(messages(), MessageText("ErrorOpenPicture", {*chosen}), DialogKind::Information,
+                           DialogButtons::Ok, PictureFailurePostscript(messages(), failure));
+        state.inputPath.clear();
+        ShowNone(*ui_->Label_File_in);
+    });
+}
+
+void FilePage::ChooseMosaic() {
+    wizard().RunHandler([this] {
+        WizardState& state = wizard().State();
+        const auto chosen = wizard().Services().files->SaveMosaic(state.mosaicDialog.initialFolder);
+        if (!chosen) {
+            state.outputPath.clear();
+            ShowNone(*ui_->Label_File_Out);
+            return;
+        }
+        // Taken exactly as given; the render job adds ".bmp" when the name lacks it.
+        state.outputPath = *chosen;
+        state.mosaicDialog.lastChosen = *chosen;
+        state.mosaicDialog.initialFolder = FolderOf(*chosen);
+        ShowPath(*ui_->Label_File_Out, state.outputPath);
+    });
+}
+
+void FilePage::ForgetFiles() {
+    ShowNone(*ui_->Label_File_in);
+    ShowNone(*ui_->Label_File_Out);
+    WizardState& state = wizard().State();
+    state.outputPath.clear();
+    state.inputPath.clear();
+}
+
+bool FilePage::SourcesTableWanted() const {
+    return ui_->CheckBox_File_CreateSourcesTable->isChecked();
+}
+
+QCheckBox& FilePage::SourcesTableBox() const {
+    return *ui_->CheckBox_File_CreateSourcesTable;
+}
+
+}  // namespace pixadra

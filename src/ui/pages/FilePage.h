@@ -1,0 +1,57 @@
+#pragma once
+// The picture to rebuild, the mosaic file to write and whether its sources table is wanted.
+// "Zurück" leads to where the database page's choices came from.
+#include <memory>
+#include <string>
+
+#include "pages/WizardPage.h"
+
+class QCheckBox;
+class QLabel;
+
+namespace Ui {
+class FilePage;
+}
+
+namespace pixadra {
+
+class ChooseDataBasePage;
+class ChooseSourcePage;
+class DBWelcomePage;
+
+class FilePage : public WizardPage {
+    Q_OBJECT
+
+  public:
+    explicit FilePage(QWidget* parent = nullptr);
+    ~FilePage() override;
+    // The pages whose choices decide the way back, and the list of databases that follows.
+    void Attach(Wizard& wizard, const DBWelcomePage& choice, const ChooseSourcePage& source,
+                ChooseDataBasePage& databases);
+
+    std::optional<PageId> Next() override;
+    std::optional<PageId> Back() override;
+
+    // The picture and the mosaic file, chosen in file dialogs ("Btn_File_OpenClick",
+    // "Btn_File_SaveClick").
+    void ChoosePicture();
+    void ChooseMosaic();
+    // Neither file is chosen any more; the labels say "(None)".
+    void ForgetFiles();
+
+    bool SourcesTableWanted() const;
+    // The check box whose state the settings keep.
+    QCheckBox& SourcesTableBox() const;
+
+  private:
+    QString NoneCaption() const;
+    void ShowPath(QLabel& label, const std::string& path);
+    void ShowNone(QLabel& label);
+
+    std::unique_ptr<Ui::FilePage> ui_;
+    const DBWelcomePage* choice_ = nullptr;
+    const ChooseSourcePage* source_ = nullptr;
+    ChooseDataBasePage* databases_ = nullptr;
+};
+
+}  // namespace pixadra

@@ -1,0 +1,195 @@
+#include "pages/OptionsPage.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include "Artwork.h"
+#include "PreviewView.h"
+#include "SpinValue.h"
+#include "engine/matching/TileGrid.h"
+#include "engine/session/Session.h"
+#include "imaging/Resampling.h"
+#include "pages/ChooseDataBasePage.h"
+#include "pages/FilePage.h"
+#include "support/Language.h"
+#include "support/SystemInfo.h"
+#include "ui_OptionsPage.h"
+
+namespace pixadra {
+
+OptionsPage::OptionsPage(QWidget* parent) : WizardPage(parent), ui_(std::make_unique<Ui::OptionsPage>()) {
+    ui_->setupUi(this);
+    ui_->Image_Shape_Landscape->setPixmap(
+        artwork::ShapePicture(TileShape::Landscape, ui_->Image_Shape_Landscape->size()));
+    ui_->Image_Shape_Portrait->setPixmap(
+        artwork::ShapePicture(TileShape::Portrait, ui_->Image_Shape_Portrait->size()));
+    ui_->Image_Shape_Square->setPixmap(
+        artwork::ShapePicture(TileShape::Square, ui_->Image_Shape_Square->size()));
+
+    // Every change of a size field, whether typed or set by the program.
+    for (QSpinBox* spin : {ui_->Spin_TileCount, ui_->Spin_TileResolution, ui_->Spin_TileResolution_2}) {
+        connect(spin, &QSpinBox::valueChanged, this, [this, spin] { Refresh(spin); });
+        if (spin == ui_->Spin_TileResolution) continue;
+        // Text that is not a number yet (an emptied field) changes no value but still counts.
+        connect(spin->findChild<QLineEdit*>(), &QLineEdit::textEdited, this, [this, spin] { Refresh(spin); });
+    }
+    // A typed tile width is brought to the shape's step only when it is complete (Enter or
+    // leaving the field): at every keystroke, typing "30" would become 4 and then 40. The
+    // arrows and the wheel still step at once; text that is no number reads as the minimum.
+    ui_->Spin_TileResolution->setKeyboardTracking(false);
+    ui_->Spin_TileResolution->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    for (QRadioButton* radio :
+         {ui_->Radio_Options_FormatType_Landscape, ui_->Radio_Options_FormatType_Portrait,
+          ui_->Radio_Options_FormatType_Square}) {
+        connect(radio, &QRadioButton::clicked, this, [this] { Refresh(ui_->Spin_TileCount); });
+    }
+}
+
+OptionsPage::~OptionsPage() = default;
+
+void OptionsPage::Attach(Wizard& wizard, const ChooseDataBasePage& databases, const FilePage& files) {
+    WizardPage::Attach(wizard);
+    databases_ = &databases;
+    files_ = &files;
+}
+
+void OptionsPage::Enter() {
+    Refresh(true, true);
+}
+
+std::optional<PageId> OptionsPage::Next() {
+    // Without a database the render would overwrite the mosaic with a white picture.
+    if (databases_->CheckedDataBases().empty()) {
+        Inform("NoDataBaseChoosen");
+        return std::nullopt;
+    }
+    BusyScope busy(wizard());
+    const RenderResult result = RenderMosaic(session(), Request(), &wizard().Preview(), wizard().Gauge());
+    wizard().State().outputPath = result.outputPath;
+    std::optional<PageId> next;
+    switch (result.outcome) {
+        case RenderOutcome::Previewed:
+            next = PageId::Blend;
+            break;
+        case RenderOutcome::Unreadable:  // the job has said why
+            next = PageId::Done;
+            break;
+        case RenderOutcome::Declined:
+            break;
+    }
+    return next;
+}
+
+std::optional<PageId> OptionsPage::Back() {
+    return PageId::ChooseDataBase;
+}
+
+void OptionsPage::Refresh(const QObject* sender) {
+    Refresh(wizard().IsCurrent(PageId::Options), sender == ui_->Spin_TileCount);
+}
+
+void OptionsPage::Refresh(bool onThePage, bool drawGrid) {
+    // Each step swallows its own errors.
+    try {
+        AdjustTileProportions();
+    } catch (...) {
+    }
+    if (!onThePage) return;
+    try {
+        RefreshSizeAndGrid(drawGrid);
+    } catch (...) {
+    }
+}
+
+void OptionsPage::TakeTypedWidth() {
+    ui_->Spin_TileResolution->interpretText();
+}
+
+void OptionsPage::AdjustTileProportions() {
+    QSpinBox* width = ui_->Spin_TileResolution;
+    QSpinBox* height = ui_->Spin_TileResolution_2;
+    const TileShape shape = Shape();
+    const ShapeProportion proportion = Proportion(shape);
+    const int64_t w = SpinValue(width);
+    // The arrows step through the shape's widths; the smallest tile is the shape's.
+    width->setSingleStep(proportion.minWidth);
+    width->setMinimum(proportion.minWidth);
+    height->setMinimum(proportion.minHeight);
+    // Setting a value fires the fields' change events, which run this again from inside;
+    // with the values in proportion by then, that inner run changes nothing.
+    SetSpinValue(width, WholeUnitWidth(w, shape));
+    SetSpinValue(height, HeightForWidth(SpinValue(width), shape));
+}
+
+void OptionsPage::RefreshSizeAndGrid(bool drawGrid) {
+    const WizardState& state = wizard().State();
+    QLabel& figure = wizard().SizeFigure();
+    const int64_t tileWidth = SpinValue(ui_->Spin_TileResolution);
+    const int64_t tileHeight = SpinValue(ui_->Spin_TileResolution_2);
+    const GridSize grid = CalcTileGrid(state.inputWidth, state.inputHeight, TileCount(), Shape());
+    figure.setText(QString::fromStdString(FormatLanguageWord(
+        messages(), "Other", "SizeLabel",
+        {std::to_string(tileWidth * grid.Columns), std::to_string(tileHeight * grid.Rows)})));
+
+    // 4 bytes for each pixel of the mosaic, in 128 bits: tile sizes and counts of up to 10^8
+    // overflow 64 bits.
+    const __int128 need = static_cast<__int128>(tileWidth) * grid.Columns * 4 * grid.Rows * tileHeight;
+    const auto& availableMemory = wizard().Services().availableMemory;
+    const __int128 available = availableMemory ? availableMemory() : 0;
+    QPalette palette = figure.palette();
+    palette.setColor(QPalette::WindowText, available - need > 0 ? Qt::black : Qt::red);
+    figure.setPalette(palette);
+
+    if (!drawGrid || !state.previewBitmap || grid.Columns == 0 || grid.Rows == 0) return;
+    Bitmap copy = *state.previewBitmap;
+    const int blockWidth = copy.Width() / grid.Columns;
+    const int blockHeight = copy.Height() / grid.Rows;
+    if (blockWidth == 0 || blockHeight == 0) return;
+    Pixelate(copy, blockWidth, blockHeight);
+    PreviewView& preview = wizard().Preview();
+    Bitmap fitted;
+    if (FitIntoBox(copy, fitted, preview.Width(), preview.Height())) preview.Show(fitted);
+}
+
+TileShape OptionsPage::Shape() const {
+    if (ui_->Radio_Options_FormatType_Landscape->isChecked()) return TileShape::Landscape;
+    if (ui_->Radio_Options_FormatType_Portrait->isChecked()) return TileShape::Portrait;
+    return TileShape::Square;
+}
+
+int64_t OptionsPage::TileCount() const {
+    return SpinValue(ui_->Spin_TileCount);
+}
+
+RenderRequest OptionsPage::Request() const {
+    const WizardState& state = wizard().State();
+    RenderRequest request;
+    request.inputPath = state.inputPath;
+    request.inputWidth = state.inputWidth;
+    request.inputHeight = state.inputHeight;
+    request.outputPath = state.outputPath;
+    request.databaseFolder = state.databaseFolder;
+    request.databaseNames = databases_->CheckedDataBases();
+    request.tileCount = static_cast<int32_t>(TileCount());
+    request.tileWidth = static_cast<int32_t>(SpinValue(ui_->Spin_TileResolution));
+    request.tileHeight = static_cast<int32_t>(SpinValue(ui_->Spin_TileResolution_2));
+    request.useLimit = static_cast<int32_t>(SpinValue(ui_->Spin_MaxCount));
+    request.shape = Shape();
+    request.sourcesTable = files_->SourcesTableWanted();
+    request.cacheFolder = UserCacheFolder();  // a JPEG's pixels for the cross-fade
+    return request;
+}
+
+QSpinBox& OptionsPage::TileCountField() const {
+    return *ui_->Spin_TileCount;
+}
+
+QSpinBox& OptionsPage::TileWidthField() const {
+    return *ui_->Spin_TileResolution;
+}
+
+QSpinBox& OptionsPage::MaxCountField() const {
+    return *ui_->Spin_MaxCount;
+}
+
+}  // namespace pixadra

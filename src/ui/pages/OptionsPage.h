@@ -1,0 +1,66 @@
+#pragma once
+// The mosaic's tiles: how many, their shape and size, and how often one may be used. The page
+// keeps the tile's width and height in the shape's proportion, shows the finished mosaic's size
+// (red when the memory would not hold it) and the grid in the preview; "Weiter" renders.
+#include <memory>
+
+#include "engine/mosaic/RenderJob.h"
+#include "imaging/TileShape.h"
+#include "pages/WizardPage.h"
+
+class QSpinBox;
+
+namespace Ui {
+class OptionsPage;
+}
+
+namespace pixadra {
+
+class ChooseDataBasePage;
+class FilePage;
+
+class OptionsPage : public WizardPage {
+    Q_OBJECT
+
+  public:
+    explicit OptionsPage(QWidget* parent = nullptr);
+    ~OptionsPage() override;
+    // The pages whose choices the render takes besides this one's: the databases and the
+    // sources table.
+    void Attach(Wizard& wizard, const ChooseDataBasePage& databases, const FilePage& files);
+
+    // Proportions, the size figure and the grid, as a change of the tile count brings them.
+    void Enter() override;
+    // Renders the mosaic; the cross-fade follows, or the last page when the preview failed.
+    std::optional<PageId> Next() override;
+    std::optional<PageId> Back() override;
+
+    // After a change caused by `sender` ("Spin_TileCountChange"): the tile's proportions always;
+    // the size figure only while this page shows, and the grid only when the tile count changed.
+    // Errors end their step silently: the page never reports anything.
+    void Refresh(const QObject* sender);
+    // A tile width still being typed counts as entered, as when its field loses the focus.
+    void TakeTypedWidth();
+
+    // The tile shape chosen with the three radios ("FormatType").
+    TileShape Shape() const;
+    int64_t TileCount() const;
+    // What the render job is asked to do: this page's values with the other pages' choices.
+    RenderRequest Request() const;
+
+    // The fields whose values the settings keep.
+    QSpinBox& TileCountField() const;
+    QSpinBox& TileWidthField() const;
+    QSpinBox& MaxCountField() const;
+
+  private:
+    void Refresh(bool onThePage, bool drawGrid);
+    void AdjustTileProportions();
+    void RefreshSizeAndGrid(bool drawGrid);
+
+    std::unique_ptr<Ui::OptionsPage> ui_;
+    const ChooseDataBasePage* databases_ = nullptr;
+    const FilePage* files_ = nullptr;
+};
+
+}  // namespace pixadra

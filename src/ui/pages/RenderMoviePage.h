@@ -1,0 +1,54 @@
+#pragma once
+// Adding frames of a movie: the player, and every few seconds its current frame into the database
+// chosen on the database page, until Stop or a failed grab.
+#include <cstdint>
+#include <memory>
+
+#include "pages/WizardPage.h"
+
+class QSpinBox;
+class QTimer;
+
+namespace Ui {
+class RenderMoviePage;
+}
+
+namespace pixadra {
+
+class DBAddPage;
+class DBWelcomePage;
+class MovieFrameSource;
+
+class RenderMoviePage : public WizardPage {
+    Q_OBJECT
+
+  public:
+    explicit RenderMoviePage(QWidget* parent = nullptr);
+    ~RenderMoviePage() override;
+    // The pages that say, at every grab, which database the frame goes to and at what resolution.
+    void Attach(Wizard& wizard, const DBWelcomePage& choice, const DBAddPage& adding);
+
+    std::optional<PageId> Next() override;
+    std::optional<PageId> Back() override;
+
+    // The page's buttons and its timer ("Btn_RenderMovie_OpenClick", "..._PlayClick",
+    // "..._StopClick", "Timer_SnapShotTimer").
+    void OpenMovie();
+    void Play();
+    void Stop();
+    void GrabFrame();
+
+    // The seconds between two frames; the settings keep them.
+    QSpinBox& IntervalField() const;
+
+  private:
+    std::unique_ptr<Ui::RenderMoviePage> ui_;
+    const DBWelcomePage* choice_ = nullptr;
+    const DBAddPage* adding_ = nullptr;
+    MovieFrameSource* movie_ = nullptr;  // child of the page
+    QTimer* Timer_SnapShot = nullptr;
+    uint64_t lastStoredFrame_ = 0;  // the movie's number of the frame stored last
+    bool grabBusy_ = false;         // a tick is working; keeps a second one from starting meanwhile
+};
+
+}  // namespace pixadra
