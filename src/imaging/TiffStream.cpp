@@ -70,7 +70,9 @@ int Map(thandle_t, void**, toff_t*) {
 
 void Unmap(thandle_t, void*, toff_t) {}
 
-int KeepError(TIFF*, void* user, const char* module, const char* format, va_list args) {
+// libtiff's message is a printf format with its arguments.
+__attribute__((format(printf, 4, 0))) int KeepError(TIFF*, void* user, const char* module, const char* format,
+                                                    va_list args) {
     TiffStream& stream = *static_cast<TiffStream*>(user);
     if (stream.error.empty()) {
         char text[512];
