@@ -68,7 +68,9 @@ std::unique_ptr<PictureRowReader> OpenBmpRowReader(const std::string& path) {
         pixelOffset < 54)
         return nullptr;
     const int32_t rows = height < 0 ? -height : height;
-    if (pixelOffset + BmpRowBytes(width) * rows > file.Size()) {
+    // Divided, not multiplied: a forged width and height overflow any product.
+    const int64_t size = file.Size();
+    if (pixelOffset > size || (size - pixelOffset) / BmpRowBytes(width) < rows) {
         throw DecodeError("The BMP picture \"" + path + "\" is shorter than its " + std::to_string(width) +
                           " x " + std::to_string(rows) + " pixels");
     }

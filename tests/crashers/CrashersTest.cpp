@@ -1,7 +1,9 @@
 // Every input in this folder once made a reader misbehave (most were found by the fuzz targets in
 // fuzz/). Each is a named case that must be refused, quickly and without a large allocation,
 // by the reader its extension names: a picture reader, the index loader (".idx") or the
-// language file (".lang"). Add a file here for every fault found, named after what it does.
+// language file (".lang"); a name with ".rows." before its extension goes to the row readers
+// that bring a mosaic back for the cross-fade. Add a file here for every fault found, named
+// after what it does.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include "PictureFixtures.h"
 #include "common/TestSupport.h"
 #include "engine/database/IndexLoading.h"
+#include "imaging/MosaicReader.h"
 #include "imaging/PictureLoader.h"
 #include "support/Errors.h"
 #include "support/Language.h"
@@ -56,6 +59,14 @@ TEST_P(Crasher, IsRefusedQuicklyWithoutALargeAllocation) {
         }
     } else if (extension == ".LANG") {
         if (LoadLanguageFileFrom(session.messages, source)) GetLanguageWord(session.messages, "Const", "OK");
+    } else if (GetParam().find(".rows.") != std::string::npos) {
+        EXPECT_THROW(
+            {
+                const auto reader = OpenMosaicReader(source, kDefaultPictureCeiling);
+                std::vector<uint8_t> row(static_cast<std::size_t>(reader->Width()) * 3);
+                for (int y = 0; y < reader->Height(); ++y) reader->ReadRows(row.data(), row.size(), 1);
+            },
+            PixadraError);
     } else {
         Bitmap bitmap;
         PictureLoadFailure failure;
