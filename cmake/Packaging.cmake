@@ -17,6 +17,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Liberation Sans stands in for the window's Arial; Qt's German translations make its own
 # dialogs and menus speak German.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation, qt6-translations-l10n")
+# A zoomable mosaic is a page with its viewer (share/pixadra/openseadragon, copied beside every
+# page): any web browser shows it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "chromium | firefox-esr | www-browser")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 # CPack puts the summary above this text and indents it as a Debian description.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

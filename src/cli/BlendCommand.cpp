@@ -8,7 +8,9 @@
 #include "cli/PictureCeilingOption.h"
 #include "cli/TileShape.h"
 #include "engine/mosaic/BandCrossFade.h"
+#include "engine/mosaic/CrossFade.h"
 #include "engine/session/Session.h"
+#include "imaging/Bitmap.h"
 #include "imaging/PictureLoader.h"
 #include "support/Dialogs.h"
 #include "support/SystemInfo.h"
@@ -29,7 +31,7 @@ int RunBlend(Session& session, const ParsedArguments& args) {
     ApplyMaxPixels(args, session);
 
     Console console(session.messages, args.Has("quiet"), false);
-    PictureLoadFailure failure;
+    CrossFadeFailure failure;
     const CrossFadeRequest request{.mosaicPath = mosaic,
                                    .inputPath = input,
                                    .tileCount = tiles,
@@ -38,13 +40,12 @@ int RunBlend(Session& session, const ParsedArguments& args) {
                                    .ceiling = session.pictureCeiling,
                                    .cacheFolder = UserCacheFolder(),
                                    .quality = quality};
-    // Written beside the mosaic and renamed over it, in its own format: a failed save leaves the
-    // mosaic as it was.
+    // In the mosaic's own format, band by band, written beside it and renamed over it: a failed
+    // save leaves the mosaic as it was.
     if (!CrossFadeMosaicFile(request, &failure)) {
-        ShowLanguageDialog(session.messages, MessageText("CanNotBlend"), DialogKind::Error,
-                           DialogButtons::Ok);
-        if (!failure.message.empty()) {
-            std::fprintf(stderr, "pixadra-cli: %s\n", PictureRefusal(failure).c_str());
+        ShowCrossFadeFailure(session.messages, failure);
+        if (!failure.picture.message.empty()) {
+            std::fprintf(stderr, "pixadra-cli: %s\n", PictureRefusal(failure.picture).c_str());
         }
         std::fprintf(stderr,
                      "pixadra-cli: cannot cross-fade the mosaic \"%s\" with the picture \"%s\"; the mosaic "
@@ -64,9 +65,11 @@ const Command& BlendCommand() {
         "Usage: pixadra-cli blend --input PICTURE --mosaic FILE --tiles N [--shape SHAPE] --factor PERCENT\n"
         "\n"
         "Lays PICTURE over the mosaic FILE with PERCENT opacity (0 keeps the mosaic, 100 gives the\n"
-        "picture alone) and saves the result over FILE, in FILE's format (BMP, PNG, TIFF or JPEG) and\n"
-        "with its print resolution, a band at a time. PICTURE is cut to the area that the mosaic's\n"
-        "cells cover, so --tiles and --shape must be those the mosaic was rendered with. A JPEG is\n"
+        "picture alone) and saves the result over FILE. PICTURE is cut to the area that the mosaic's\n"
+        "cells cover, so --tiles and --shape must be those the mosaic was rendered with; a mosaic\n"
+        "whose size does not fit them is refused. FILE must be a mosaic as render writes it (BMP,\n"
+        "PNG, TIFF or JPEG) and not PICTURE itself; anything else is refused and left as it is. The\n"
+        "result is written in FILE's format, with its print resolution, a band at a time. A JPEG is\n"
         "faded from the lossless copy its render kept in the cache folder when there is one.\n"
         "\n"
         "Options:\n"

@@ -8,6 +8,7 @@
 #include "cli/Console.h"
 #include "cli/DatabaseLookup.h"
 #include "cli/ExitStatus.h"
+#include "cli/LineEscaping.h"
 #include "cli/PictureCeilingOption.h"
 #include "cli/TileShape.h"
 #include "engine/matching/TileGrid.h"
@@ -107,7 +108,7 @@ int RunRender(Session& session, const ParsedArguments& args) {
         std::fputs("pixadra-cli: nothing was rendered\n", stderr);
         return kExitError;
     }
-    std::printf("%s\n", result.outputPath.c_str());
+    std::printf("%s\n", EscapeForOneLine(result.outputPath).c_str());
     return kExitDone;
 }
 
@@ -124,7 +125,11 @@ const Command& RenderCommand() {
         "(loaded in the order of --use), and writes the mosaic in the format of FILE's extension:\n"
         ".bmp (uncompressed 24-bit BMP, at most 4 GiB), .png, .tif or .tiff (tiled, compressed without\n"
         "loss, BigTIFF past 4 GiB) or .jpg or .jpeg (at most 65500 pixels a side), in any case.\n"
-        "\".bmp\" is appended to any other name; the final name is printed on standard output.\n"
+        "\".bmp\" is appended to any other name; the final name is printed on standard output, on\n"
+        "one line as list prints names (a line break as \"\\n\", a backslash as \"\\\\\").\n"
+        "An output that is PICTURE itself (by any name) or cannot be written is refused before any\n"
+        "work. The mosaic and its table replace earlier ones together, so without --sources-table an\n"
+        "earlier FILE.source.csv is removed.\n"
         "\n"
         "Options:\n"
         "  --databases DIR     folder of the tile databases\n"

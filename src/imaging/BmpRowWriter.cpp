@@ -42,4 +42,9 @@ void BmpRowWriter::Publish() {
     file_->Publish();
 }
 
+int BmpRowWriter::TryPublish(const FileRenamer& rename) {
+    Complete();
+    return file_->TryPublish(rename);
+}
+
 }  // namespace pixadra

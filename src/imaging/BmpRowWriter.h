@@ -19,6 +19,7 @@ class BmpRowWriter : public PictureWriter {
     void AddRows(const uint8_t* rows, std::size_t stride, int count) override;
     void Complete() override;
     void Publish() override;
+    int TryPublish(const FileRenamer& rename) override;
 
   private:
     std::unique_ptr<AtomicFileWriter> file_;

@@ -1,6 +1,8 @@
 // GIF decoding through giflib. The result is the first frame on the logical screen: the first
 // image, together with the images that follow it without a pause (a frame built from several
-// images), transparent pixels and uncovered screen white.
+// images), transparent pixels and uncovered screen white. Nothing after the first frame is
+// decoded, and the frame's images are decoded over at most twice the screen's area, so an
+// animation of many huge images costs no more than its first.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -73,6 +75,8 @@ class GifDecoder {
         Control control;
         bool frameEnded = false;
         bool painted = false;
+        const int64_t screenArea = int64_t{gif->SWidth} * gif->SHeight;
+        int64_t frameArea = 0;  // pixels of the frame's images decoded so far
         for (;;) {
             GifRecordType type = UNDEFINED_RECORD_TYPE;
             if (DGifGetRecordType(gif, &type) == GIF_ERROR) {
@@ -91,11 +95,15 @@ class GifDecoder {
                     Fail(Reason(gif->Error));
                 }
                 const GifImageDesc& image = gif->Image;
-                const bool coversScreen = image.Left == 0 && image.Top == 0 && image.Width >= gif->SWidth &&
-                                          image.Height >= gif->SHeight;
-                // A pause ends the frame; so does an image that replaces the whole screen.
-                if (painted && (frameEnded || coversScreen)) break;
+                const int64_t area = int64_t{image.Width} * image.Height;
+                // A pause ends the frame; so does an image that repaints more than half the screen
+                // (the next frame of an animation without pauses), and one that would carry the
+                // frame past twice the screen's area. The images of one frame tile the screen, or
+                // touch up parts of it.
+                if (painted && (frameEnded || 2 * area > screenArea || frameArea + area > 2 * screenArea))
+                    break;
                 PaintImage(control);
+                frameArea += area;
                 painted = true;
                 frameEnded = control.delay > 0;
                 control = Control{};

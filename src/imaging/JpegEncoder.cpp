@@ -69,7 +69,7 @@ struct CompressHandle {
 
 static_assert(kMaxJpegSide == JPEG_MAX_DIMENSION);
 
-std::vector<uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality) {
+std::vector<uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality, int dotsPerInch) {
     if (bitmap.Empty()) throw SizeError("Cannot encode an empty picture as JPEG");
     if (bitmap.Width() > JPEG_MAX_DIMENSION || bitmap.Height() > JPEG_MAX_DIMENSION) {
         throw SizeError("A picture of " + std::to_string(bitmap.Width()) + " x " +
@@ -96,6 +96,11 @@ std::vector<uint8_t> EncodeJpeg(const Bitmap& bitmap, int quality) {
         cinfo.in_color_space = JCS_EXT_BGR;
         jpeg_set_defaults(&cinfo);
         jpeg_set_quality(&cinfo, clampedQuality, TRUE);
+        if (dotsPerInch > 0) {
+            cinfo.write_JFIF_header = TRUE;
+            cinfo.density_unit = 1;  // dots per inch
+            cinfo.X_density = cinfo.Y_density = static_cast<UINT16>(std::min(dotsPerInch, 65535));
+        }
         jpeg_start_compress(&cinfo, TRUE);
     });
     constexpr int kRowsPerWrite = 16;

@@ -156,4 +156,9 @@ void JpegRowWriter::Publish() {
     state_->file->Publish();
 }
 
+int JpegRowWriter::TryPublish(const FileRenamer& rename) {
+    Complete();
+    return state_->file->TryPublish(rename);
+}
+
 }  // namespace pixadra

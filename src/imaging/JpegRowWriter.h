@@ -19,6 +19,7 @@ class JpegRowWriter : public PictureWriter {
     void AddRows(const uint8_t* rows, std::size_t stride, int count) override;
     void Complete() override;
     void Publish() override;
+    int TryPublish(const FileRenamer& rename) override;
 
   private:
     std::unique_ptr<JpegWriteState> state_;

@@ -44,6 +44,22 @@ int DpiOfPixelsPerMetre(int64_t pixelsPerMetre) {
     return static_cast<int>(RoundHalfEven(static_cast<long double>(pixelsPerMetre) * 0.0254L));
 }
 
+std::unique_ptr<PictureRowReader> OpenMosaicRowReader(const std::string& path) {
+    switch (MosaicFormatOfName(path).value_or(MosaicFormat::DeepZoom)) {
+        case MosaicFormat::Bmp:
+            return OpenBmpRowReader(path);
+        case MosaicFormat::Png:
+            return OpenPngRowReader(path);
+        case MosaicFormat::Tiff:
+            return OpenTiffRowReader(path);
+        case MosaicFormat::Jpeg:
+            return OpenJpegRowReader(path);
+        case MosaicFormat::DeepZoom:
+            break;
+    }
+    return nullptr;
+}
+
 std::unique_ptr<PictureRowReader> OpenMosaicReader(const std::string& path, int64_t ceiling) {
     const std::optional<MosaicFormat> format = MosaicFormatOfName(path);
     std::unique_ptr<PictureRowReader> reader;

@@ -38,6 +38,10 @@ class PictureRowReader {
 // Throws DecodeError, FileError, PictureTooLargeError.
 std::unique_ptr<PictureRowReader> OpenMosaicReader(const std::string& path, int64_t ceiling);
 
+// A row-by-row reader of the layouts the mosaic writers make, by the name's extension; nullptr
+// for any other name or layout. Throws as OpenMosaicReader.
+std::unique_ptr<PictureRowReader> OpenMosaicRowReader(const std::string& path);
+
 // Readers of one format each (OpenMosaicReader chooses); nullptr when the file has a layout
 // they do not read row by row.
 std::unique_ptr<PictureRowReader> OpenBmpRowReader(const std::string& path);

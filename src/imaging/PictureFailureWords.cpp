@@ -2,6 +2,7 @@
 
 #include "support/Language.h"
 #include "support/PathNames.h"
+#include "support/Text.h"
 namespace pixadra {
 
 namespace {
@@ -22,18 +23,6 @@ const char* KeyOf(PictureLoadFailureKind kind) {
             break;
     }
     return "Damaged";
-}
-
-// 200000000 as "200.000.000" where the decimal separator is "," and "200,000,000" where it is ".".
-std::string GroupedNumber(int64_t value, const std::string& decimalSeparator) {
-    const std::string digits = std::to_string(value);
-    const std::string group = decimalSeparator == "," ? "." : ",";
-    std::string text;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0 && digits[i - 1] != '-') text += group;
-        text += digits[i];
-    }
-    return text;
 }
 
 }  // namespace

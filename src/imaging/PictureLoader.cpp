@@ -50,8 +50,9 @@ PictureLoadFailure CannotOpen(const std::string& fileName, int error) {
 }
 
 // Before a reader is chosen: the name must be a regular file (a folder, a pipe or a device
-// is not read, so nothing can block), with an extension of the table. False with the refusal.
-bool ReadableByName(const std::string& fileName, PictureLoadFailure& refusal) {
+// is not read, so nothing can block), with an extension of the table when `byName`. False with
+// the refusal.
+bool ReadableByName(const std::string& fileName, bool byName, PictureLoadFailure& refusal) {
     struct stat st {};
     if (::stat(fileName.c_str(), &st) != 0) {
         refusal = CannotOpen(fileName, errno);
@@ -67,7 +68,7 @@ bool ReadableByName(const std::string& fileName, PictureLoadFailure& refusal) {
         return false;
     }
     const std::string extension = UpperExtension(fileName);
-    if (extension != ".BMP" && extension != ".HPI" && !DecoderFor(extension)) {
+    if (byName && extension != ".BMP" && extension != ".HPI" && !DecoderFor(extension)) {
         refusal = Failure(
             Kind::UnknownFormat, fileName,
             "Cannot read \"" + fileName +
@@ -93,15 +94,11 @@ PictureLoadFailure TooLarge(const std::string& fileName, const PictureTooLargeEr
     return failure;
 }
 
-}  // namespace
-
-bool LoadPicture(const std::string& fileName, Bitmap& bitmap) {
-    return LoadPicture(fileName, bitmap, nullptr);
-}
-
-bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure, int64_t ceiling) {
-    // Every failure, an exhausted memory included, is the answer false; the caller's bitmap is
-    // only replaced by a complete picture.
+// Every failure, an exhausted memory included, is the answer false; the caller's bitmap is only
+// replaced by a complete picture. `byName`: the extension must be one of the readers'.
+template <class Read>
+bool LoadWith(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure, bool byName,
+              Read&& read) {
     const auto refuse = [failure](auto&& describe) noexcept {
         try {
             if (failure) *failure = describe();
@@ -112,8 +109,8 @@ bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure
     };
     try {
         PictureLoadFailure refusal;
-        if (!ReadableByName(fileName, refusal)) return refuse([&] { return std::move(refusal); });
-        bitmap = ReadPicture(fileName, ceiling);
+        if (!ReadableByName(fileName, byName, refusal)) return refuse([&] { return std::move(refusal); });
+        bitmap = read();
         return true;
     } catch (const PictureTooLargeError& error) {
         return refuse([&] { return TooLarge(fileName, error); });
@@ -131,6 +128,21 @@ bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure
         return refuse(
             [&] { return Failure(Kind::Damaged, fileName, "Cannot read the picture \"" + fileName + "\""); });
     }
+}
+
+}  // namespace
+
+bool LoadPicture(const std::string& fileName, Bitmap& bitmap) {
+    return LoadPicture(fileName, bitmap, nullptr);
+}
+
+bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure, int64_t ceiling) {
+    return LoadWith(fileName, bitmap, failure, true, [&] { return ReadPicture(fileName, ceiling); });
+}
+
+bool LoadBmpPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure,
+                    int64_t ceiling) {
+    return LoadWith(fileName, bitmap, failure, false, [&] { return ReadBmpFile(fileName, ceiling); });
 }
 
 }  // namespace pixadra

@@ -43,6 +43,10 @@ struct PictureLoadFailure {
 bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure,
                  int64_t ceiling = kDefaultPictureCeiling);
 
+// LoadPicture with the BMP reader whatever the name ends in, for a file known by its content.
+bool LoadBmpPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure,
+                    int64_t ceiling = kDefaultPictureCeiling);
+
 // An HPI file: a JPEG picture and a PNG mask; mask pixels that are black turn the picture's
 // pixels white (over the area common to both). Same contract as LoadPicture.
 bool LoadHpiPicture(const std::string& fileName, Bitmap& bitmap, int64_t ceiling = kDefaultPictureCeiling);

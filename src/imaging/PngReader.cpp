@@ -2,6 +2,7 @@
 // alpha (or a tRNS entry) are composited over white; gamma chunks are ignored, so the stored
 // values are what the picture shows.
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -28,6 +29,10 @@ struct PngState {
     const uint8_t* data = nullptr;
     std::size_t size = 0;
     std::size_t position = 0;
+    // Rows of every pass still to be decoded; once there are none, nothing more is read.
+    int64_t rowsToDecode = 0;
+    bool rowsComplete = false;
+    bool stoppedAfterRows = false;  // libpng asked for image data past the complete rows
 };
 
 PngState* StateOf(png_structp png) {
@@ -44,9 +49,57 @@ void OnWarning(png_structp, png_const_charp) {}
 
 void ReadFromMemory(png_structp png, png_bytep target, png_size_t length) {
     PngState* state = StateOf(png);
+    // After the last row libpng inflates the rest of the image data to its end, which a few
+    // megabytes can stretch to gigabytes of zeros; the picture is complete, so that is cut off.
+    if (state->rowsComplete) {
+        state->stoppedAfterRows = true;
+        png_error(png, "the picture is complete");
+    }
     if (length > state->size - state->position) png_error(png, "the file ends early");
     std::memcpy(target, state->data + state->position, length);
     state->position += length;
+}
+
+// Called for every decoded row of every pass, after its data is inflated and before libpng
+// hands it out and goes on reading.
+void CountRow(png_structp png, png_row_infop, png_bytep) {
+    PngState* state = StateOf(png);
+    if (--state->rowsToDecode == 0) state->rowsComplete = true;
+}
+
+// The rows libpng decodes: every row, or the rows of the Adam7 passes that have pixels.
+int64_t DecodedRows(png_uint_32 width, png_uint_32 height, bool interlaced) {
+    if (!interlaced) return height;
+    int64_t rows = 0;
+    for (int pass = 0; pass < 7; ++pass) {
+        if (PNG_PASS_COLS(width, pass) > 0) rows += PNG_PASS_ROWS(height, pass);
+    }
+    return rows;
+}
+
+uint32_t BigEndian32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// The image data that was not inflated must still be whole, its checksums right, as when libpng
+// reads it to its end: every IDAT chunk lies inside the file with the CRC it claims. What follows
+// the last IDAT chunk is not read. Empty when sound, else why not.
+std::string DamageOfImageData(const uint8_t* data, std::size_t size) {
+    constexpr uint32_t kIdat = 0x49444154;  // "IDAT"
+    bool inImageData = false;
+    for (std::size_t at = 8; at + 8 <= size;) {
+        const uint32_t length = BigEndian32(data + at);
+        const bool idat = BigEndian32(data + at + 4) == kIdat;
+        if (!idat && inImageData) break;
+        if (length > size - at - 8 || size - at - 8 - length < 4) return "the file ends early";
+        if (idat) {
+            inImageData = true;
+            const uLong crc = crc32(0, data + at + 4, 4 + length);
+            if (crc != BigEndian32(data + at + 8 + length)) return "IDAT: CRC error";
+        }
+        at += 12 + std::size_t{length};
+    }
+    return "";
 }
 
 // Runs libpng calls only; a libpng error jumps back here (see OnError).
@@ -117,6 +170,7 @@ Bitmap DecodePng(const uint8_t* data, std::size_t size, const std::string& what,
             png_set_gray_to_rgb(png);
             png_set_bgr(png);
             passes = png_set_interlace_handling(png);
+            png_set_read_user_transform_fn(png, CountRow);
             png_read_update_info(png, info);
             rowBytes = png_get_rowbytes(png, info);
             channels = png_get_channels(png, info);
@@ -136,16 +190,20 @@ Bitmap DecodePng(const uint8_t* data, std::size_t size, const std::string& what,
     const bool whole = alpha && passes > 1;
     std::vector<uint8_t> bgra;
     if (alpha) bgra.resize(rowBytes * (whole ? static_cast<std::size_t>(h) : kRowsPerRead));
+    state.rowsToDecode = DecodedRows(width, height, passes > 1);
     png_bytep rows[kRowsPerRead];
     bool ok = true;
-    for (int pass = 0; ok && pass < passes; ++pass) {
-        for (int first = 0; ok && first < h; first += static_cast<int>(kRowsPerRead)) {
+    for (int pass = 0; ok && pass < passes && !state.rowsComplete; ++pass) {
+        for (int first = 0; ok && first < h && !state.rowsComplete; first += static_cast<int>(kRowsPerRead)) {
             const int count = std::min(static_cast<int>(kRowsPerRead), h - first);
             for (int i = 0; i < count; ++i) {
                 rows[i] = !alpha ? bitmap.Row(first + i)
                                  : bgra.data() + rowBytes * static_cast<std::size_t>(whole ? first + i : i);
             }
-            ok = PngGuard(state, [&] { png_read_rows(png, rows, nullptr, static_cast<png_uint_32>(count)); });
+            // Stopped once the rows are complete, this call has delivered the last of them.
+            ok = PngGuard(state,
+                          [&] { png_read_rows(png, rows, nullptr, static_cast<png_uint_32>(count)); }) ||
+                 state.rowsComplete;
             for (int i = 0; ok && alpha && !whole && i < count; ++i) {
                 CompositeRowOverWhite(rows[i], bitmap.Row(first + i), w);
             }
@@ -155,6 +213,9 @@ Bitmap DecodePng(const uint8_t* data, std::size_t size, const std::string& what,
         CompositeRowOverWhite(bgra.data() + rowBytes * static_cast<std::size_t>(y), bitmap.Row(y), w);
     }
     if (!ok) throw fail(state.message);
+    if (state.stoppedAfterRows) {
+        if (const std::string damage = DamageOfImageData(data, size); !damage.empty()) throw fail(damage);
+    }
     // The chunks after the picture data are not read: the picture is complete.
     return bitmap;
 }

@@ -141,4 +141,9 @@ void PngRowWriter::PublishAs(const std::string& target) {
     state_->file->PublishAs(target);
 }
 
+int PngRowWriter::TryPublish(const FileRenamer& rename) {
+    Complete();
+    return state_->file->TryPublish(rename);
+}
+
 }  // namespace pixadra

@@ -20,6 +20,7 @@ class PngRowWriter : public PictureWriter {
     void AddRows(const uint8_t* rows, std::size_t stride, int count) override;
     void Complete() override;
     void Publish() override;
+    int TryPublish(const FileRenamer& rename) override;
     // Publish() under another name in the same folder.
     void PublishAs(const std::string& target);
 

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "support/AtomicFileWriter.h"
+
 namespace pixadra {
 
 class RowConsumer {
@@ -22,6 +24,9 @@ class PictureWriter : public RowConsumer {
     // Throws PixadraError when rows are missing, FileError when the file cannot be written.
     virtual void Complete() = 0;
     virtual void Publish() = 0;
+    // Completes, then publishes through `rename`: 0, or its errno, after which the completed
+    // file is still ready (for another try, or for the destructor to remove).
+    virtual int TryPublish(const FileRenamer& rename) = 0;
 };
 
 }  // namespace pixadra

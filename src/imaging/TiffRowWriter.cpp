@@ -205,4 +205,9 @@ void TiffRowWriter::Publish() {
     state_->file->Publish();
 }
 
+int TiffRowWriter::TryPublish(const FileRenamer& rename) {
+    Complete();
+    return state_->file->TryPublish(rename);
+}
+
 }  // namespace pixadra

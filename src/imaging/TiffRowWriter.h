@@ -25,6 +25,7 @@ class TiffRowWriter : public PictureWriter {
     void AddRows(const uint8_t* rows, std::size_t stride, int count) override;
     void Complete() override;
     void Publish() override;
+    int TryPublish(const FileRenamer& rename) override;
     bool BigTiff() const;
 
   private:

@@ -1,64 +1,23 @@
 #include "support/AtomicFileWriter.h"
 
 #include <dirent.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 #include "support/Errors.h"
 #include "support/FileSystem.h"
+#include "support/HiddenTemporary.h"
 #include "support/PathNames.h"
 
 namespace pixadra {
 namespace {
 
-// Eight hex digits straight from the system's random source: a name is made once per writer,
-// so nothing needs to be kept between calls.
-std::string RandomSuffix() {
-    static const char digits[] = "0123456789abcdef";
-    std::random_device random;
-    const uint32_t bits = random();
-    std::string s;
-    for (int i = 0; i < 8; ++i) s += digits[(bits >> (4 * i)) & 0xF];
-    return s;
-}
-
-constexpr char kTempMarker[] = ".tmp-";
-constexpr std::size_t kTempSuffixDigits = 8;
-
 std::string OpenableFolder(const std::string& target) {
     const std::string folder = FolderOf(target);
     return folder.empty() ? "./" : folder;
-}
-
-std::string HiddenTempPath(const std::string& target) {
-    return FolderOf(target) + "." + FileNameOf(target) + kTempMarker + std::to_string(::getpid()) + "-" +
-           RandomSuffix();
-}
-
-// The process that made a hidden temporary ".NAME.tmp-PID-XXXXXXXX", or 0 for any other name.
-pid_t TemporaryOwner(const std::string& name) {
-    if (name.size() < 2 || name[0] != '.') return 0;
-    const std::size_t marker = name.rfind(kTempMarker);
-    if (marker == std::string::npos || marker == 0) return 0;
-    const std::size_t digits = marker + sizeof(kTempMarker) - 1;
-    const std::size_t dash = name.find('-', digits);
-    if (dash == std::string::npos || dash == digits || dash - digits > 9 ||
-        name.size() - dash - 1 != kTempSuffixDigits)
-        return 0;
-    pid_t pid = 0;
-    for (std::size_t i = digits; i < dash; ++i) {
-        if (name[i] < '0' || name[i] > '9') return 0;
-        pid = pid * 10 + (name[i] - '0');
-    }
-    for (std::size_t i = dash + 1; i < name.size(); ++i) {
-        if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return 0;
-    }
-    return pid;
 }
 
 // Takes the file's lock when nobody holds it; any failure only means it is not ours.
@@ -70,10 +29,6 @@ bool LockQuietly(File& file) {
     }
 }
 
-bool ProcessIsGone(pid_t pid) {
-    return ::kill(pid, 0) != 0 && errno == ESRCH;
-}
-
 // Hidden temporaries whose writer was killed. A live writer keeps its file locked, which also
 // protects it from a process on another machine sharing the folder, where its number means
 // nothing.
@@ -82,7 +37,7 @@ void RemoveStaleTemporaries(const std::string& folder) {
     if (dir == nullptr) return;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        const pid_t owner = TemporaryOwner(name);
+        const pid_t owner = HiddenTemporaryOwner(name);
         if (owner <= 0 || owner == ::getpid() || !ProcessIsGone(owner)) continue;
         const std::string path = folder + name;
         File file = File::TryOpenForReading(path, File::Links::kRefuse);
@@ -93,6 +48,19 @@ void RemoveStaleTemporaries(const std::string& folder) {
 
 }  // namespace
 
+std::string WhyNotWritable(const std::string& target) {
+    if (FolderExists(target)) return std::strerror(EISDIR);
+    if (File::TryCreateUnnamed(OpenableFolder(target)).IsOpen()) return "";
+    // Where the file system has no unnamed files, a hidden one is made and removed again.
+    int error = 0;
+    const std::string probe = HiddenTemporaryPath(target);
+    if (File::TryCreateNew(probe, error).IsOpen()) {
+        ::unlink(probe.c_str());
+        return "";
+    }
+    return std::strerror(error);
+}
+
 AtomicFileWriter::AtomicFileWriter(const std::string& target, Temporary temporary) : target_(target) {
     const std::string folder = OpenableFolder(target);
     RemoveStaleTemporaries(folder);
@@ -102,7 +70,7 @@ AtomicFileWriter::AtomicFileWriter(const std::string& target, Temporary temporar
     }
     int error = 0;
     for (int attempt = 0; attempt < 16 && !file_.IsOpen(); ++attempt) {
-        tempPath_ = HiddenTempPath(target);
+        tempPath_ = HiddenTemporaryPath(target);
         file_ = File::TryCreateNew(tempPath_, error);
         if (!file_.IsOpen() && error != EEXIST) break;
     }
@@ -149,7 +117,7 @@ void AtomicFileWriter::Complete() {
     if (completed_) return;
     Flush();
     for (int attempt = 0; unnamed_; ++attempt) {
-        tempPath_ = HiddenTempPath(target_);
+        tempPath_ = HiddenTemporaryPath(target_);
         const int error = LinkAs(tempPath_);
         if (error != 0 && (error != EEXIST || attempt >= 15)) {
             tempPath_.clear();
@@ -160,12 +128,18 @@ void AtomicFileWriter::Complete() {
 }
 
 void AtomicFileWriter::Publish() {
-    if (committed_) return;
+    if (const int error = TryPublish(File::TryRename); error != 0)
+        throw SystemFileError("Cannot write \"" + target_ + "\": " + std::strerror(error), error);
+}
+
+int AtomicFileWriter::TryPublish(const FileRenamer& rename) {
+    if (committed_) return 0;
     Complete();
-    File::Rename(tempPath_, target_);
+    if (const int error = rename(tempPath_, target_); error != 0) return error;
     committed_ = true;
     tempPath_.clear();
     file_.Close();  // the bytes are on disk already; closing releases the lock
+    return 0;
 }
 
 void AtomicFileWriter::PublishAs(const std::string& target) {

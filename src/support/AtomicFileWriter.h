@@ -2,12 +2,21 @@
 // Whole files that replace their target only when complete: a failure or a killed process
 // never leaves a damaged file where a good one stood.
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "support/ByteSink.h"
 #include "support/File.h"
 
 namespace pixadra {
+
+// rename(2) as File::TryRename does it: 0, or the errno. Callers that move files into place take
+// one, so tests can make a rename fail or end the process at a chosen step.
+using FileRenamer = std::function<int(const std::string& from, const std::string& to)>;
+
+// Empty when a new whole file can be written as `target` (its folder exists and takes new
+// files, and the name is not a folder); otherwise the system's reason, e.g. "Permission denied".
+std::string WhyNotWritable(const std::string& target);
 
 // Writes a new whole file so that the target is replaced only by complete bytes and a killed
 // process leaves nothing behind. The bytes go to an unnamed temporary file in the target's
@@ -38,13 +47,18 @@ class AtomicFileWriter : public ByteSink {
     // Flushes the bytes to disk and gives them their hidden name beside the target; the target
     // is not touched, so several files can be made complete before any of them is published.
     void Complete();
-    // Renames the completed file over the target (completing it first when needed).
+    // Renames the completed file over the target (completing it first when needed); throws
+    // FileError naming the target.
     void Publish();
     // Publish() under another name in the same folder (a name known only once the bytes are).
     void PublishAs(const std::string& target);
+    // Publish through `rename`: 0, or its errno, after which the completed file is still ready
+    // (for another try, or for the destructor to remove).
+    int TryPublish(const FileRenamer& rename);
     // Complete() and Publish(); a new target is linked into place without a hidden name.
     void Commit();
     bool Unnamed() const { return unnamed_; }  // an O_TMPFILE file (so far without a name)
+    const std::string& Target() const { return target_; }
 
   private:
     void Flush();

@@ -67,6 +67,18 @@ bool RemoveFile(const std::string& path) {
     return errno == ENOENT;
 }
 
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    // A name that leads nowhere yet may still spell the other one's path differently.
+    std::error_code ea, eb;
+    const std::filesystem::path ca = std::filesystem::weakly_canonical(a, ea);
+    const std::filesystem::path cb = std::filesystem::weakly_canonical(b, eb);
+    return !ea && !eb && ca == cb;
+}
+
 bool CreateFolders(const std::string& path, std::string* reason) {
     std::error_code ec;
     std::filesystem::create_directories(path, ec);

@@ -14,6 +14,9 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path);
 // Reads `size` bytes at `offset`; throws FileError when the file is shorter.
 std::vector<uint8_t> ReadFileRange(const std::string& path, int64_t offset, int64_t size);
 bool RemoveFile(const std::string& path);  // true when it is gone afterwards
+// True when both names lead to one file: the same device and inode (through hard or symbolic
+// links, or another spelling of the path), or the same canonical path.
+bool SameFile(const std::string& a, const std::string& b);
 // Creates the folder and its parents; false when that fails, with the system's reason in
 // `reason` when one is given.
 bool CreateFolders(const std::string& path, std::string* reason = nullptr);

@@ -19,9 +19,7 @@ std::string ReplaceAll(std::string text, const std::string& what, const std::str
 }  // namespace
 
 std::vector<std::string> LanguageFileCandidates(const std::string& executableFolder) {
-    const std::filesystem::path folder(executableFolder);
-    return {(folder / "Default.lang").lexically_normal().string(),
-            (folder / "../share/pixadra/Default.lang").lexically_normal().string()};
+    return ProgramDataCandidates(executableFolder, "Default.lang");
 }
 
 std::string FindLanguageFile(const std::string& executableFolder) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -36,6 +37,12 @@ std::string UserCacheFolder() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/') return std::string(home) + "/.cache/pixadra/";
     return {};
+}
+
+std::vector<std::string> ProgramDataCandidates(const std::string& executableFolder, const std::string& name) {
+    const std::filesystem::path folder(executableFolder);
+    return {(folder / name).lexically_normal().string(),
+            (folder / "../share/pixadra" / name).lexically_normal().string()};
 }
 
 int64_t TickCountMs() {

@@ -84,6 +84,17 @@ std::string ToDisplayUtf8(const std::string& text) {
     return out;
 }
 
+std::string GroupedNumber(int64_t value, const std::string& decimalSeparator) {
+    const std::string digits = std::to_string(value);
+    const std::string group = decimalSeparator == "," ? "." : ",";
+    std::string text;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0 && digits[i - 1] != '-') text += group;
+        text += digits[i];
+    }
+    return text;
+}
+
 std::string FormatDecimal(long double value, int decimals, const std::string& separator) {
     const long double scale = std::pow(10.0L, decimals);
     const long double rounded = std::nearbyintl(value * scale);

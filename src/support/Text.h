@@ -21,6 +21,9 @@ std::string ToDisplayUtf8(const std::string& text);
 // Decimal text of a number with at most `decimals` decimals, trailing zeros dropped, and the
 // given decimal separator ("0,09", "1", "0,1109").
 std::string FormatDecimal(long double value, int decimals, const std::string& separator);
+// A whole number in groups of three digits: 200000000 as "200.000.000" where the decimal
+// separator is "," and "200,000,000" where it is ".".
+std::string GroupedNumber(int64_t value, const std::string& decimalSeparator);
 
 // The n-th field (1-based) of text split at separator; empty when there are fewer fields.
 std::string GetField(const std::string& text, char separator, int n);

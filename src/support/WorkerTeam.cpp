@@ -66,6 +66,24 @@ void WorkerTeam::Run(const std::function<void(int)>& job) {
     WaitUntil(pending_, [](int left) { return left == 0; });
 }
 
+void WorkerTeam::RunEach(int count, const std::function<void(int)>& job) {
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr firstError;
+    std::atomic_flag errorTaken = ATOMIC_FLAG_INIT;
+    Run([&](int) {
+        for (int index = next.fetch_add(1); index < count && !failed.load(); index = next.fetch_add(1)) {
+            try {
+                job(index);
+            } catch (...) {
+                if (!errorTaken.test_and_set()) firstError = std::current_exception();
+                failed.store(true);
+            }
+        }
+    });
+    if (firstError) std::rethrow_exception(firstError);
+}
+
 void WorkerTeam::Serve(int part) {
     uint64_t seen = 0;
     for (;;) {

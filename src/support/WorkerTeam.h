@@ -3,6 +3,7 @@
 // spread work over the cores while progress and events stay on the calling thread.
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -21,6 +22,10 @@ class WorkerTeam {
     // Runs job(0) here and job(1..parts-1) on the threads; returns when all are done. The job
     // must not throw.
     void Run(const std::function<void(int)>& job);
+    // Runs job(0) .. job(count - 1), each index once, spread over the parts in any order; when
+    // jobs throw, the first exception is rethrown here after all have stopped (jobs not begun
+    // by then are skipped).
+    void RunEach(int count, const std::function<void(int)>& job);
 
     // Threads worth using on this machine (at least 1).
     static int DefaultParts();

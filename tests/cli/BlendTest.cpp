@@ -73,5 +73,43 @@ TEST(CliBlendTest, MissingMosaicReportsCanNotBlendAndWritesNothing) {
     EXPECT_TRUE(SnapshotFolder(out.Path()).empty());
 }
 
+// What blend refuses says why, and changes nothing: a mosaic file that holds a JPEG (blend would
+// have written BMP bytes under its .jpg name), and a tile count or shape the mosaic was not
+// rendered with (which cross-faded a misplaced picture, or said only "CanNotBlend").
+TEST(CliBlendTest, RefusalsSayWhyAndWriteNothing) {
+    testing::TestSession session;
+    TempFolder out;
+    const std::string mosaic = RenderPortraitMosaic(out);
+    const PictureSize size = BmpSize(mosaic);
+    // A GIF is no mosaic: render writes BMP, PNG, TIFF and JPEG (a JPEG photo would be refused
+    // by its size instead).
+    WriteFile(out.File("p.gif"), "GIF89a");
+    const Bitmap input = Load(SharedRenderSetup().input);
+    const GridSize grid = CalcTileGrid(input.Width(), input.Height(), 30, TileShape::Portrait);
+    struct Case {
+        std::string mosaic, tiles, key;
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {
+        {out.File("p.gif"), "10", "NotAMosaic", {out.File("p.gif")}},
+        {mosaic,
+         "30",
+         "MosaicDoesNotMatchTiles",
+         {mosaic, std::to_string(size.width), std::to_string(size.height), "30", std::to_string(grid.Columns),
+          std::to_string(grid.Rows)}},
+    };
+    const auto before = SnapshotFolder(out.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        const CliResult result = RunCli({"blend", "--input", SharedRenderSetup().input, "--mosaic", c.mosaic,
+                                         "--tiles", c.tiles, "--shape", "portrait", "--factor", "50"});
+        EXPECT_EQ(result.status, 1) << Describe(result);
+        std::string word = FormatLanguageWord(session.messages, "Messages", c.key, c.args);
+        std::erase(word, '\r');
+        EXPECT_NE(result.err.find(word), std::string::npos) << result.err;
+        EXPECT_TRUE(SnapshotFolder(out.Path()) == before) << "a file changed";
+    }
+}
+
 }  // namespace
 }  // namespace pixadra::testing

@@ -1,6 +1,8 @@
 // render through the built executable.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -56,16 +58,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CliRenderTest, PrintsTheFinalNameAfterTheBmpRule) {
     struct Case {
-        const char* given;
-        const char* written;
+        std::string given;
+        std::string written;
+        std::string printed;  // on one line, as list prints names
     };
-    for (const Case& c :
-         {Case{"out.gif", "out.gif.bmp"}, Case{"out", "out.bmp"}, Case{"Out.Bmp", "Out.Bmp"}}) {
+    for (const Case& c : {Case{"out.gif", "out.gif.bmp", "out.gif.bmp"}, Case{"out", "out.bmp", "out.bmp"},
+                          Case{"Out.Bmp", "Out.Bmp", "Out.Bmp"},
+                          Case{"two\nlines\t\\", "two\nlines\t\\.bmp", "two\\nlines\\t\\\\.bmp"}}) {
         SCOPED_TRACE(c.given);
         TempFolder out;
         const CliResult result = RunCli(RenderArgs(out.File(c.given), {"--tiles", "10"}));
         ASSERT_EQ(result.status, 0) << Describe(result);
-        EXPECT_EQ(result.out, out.File(c.written) + "\n");
+        EXPECT_EQ(result.out, out.File(c.printed) + "\n");
         EXPECT_EQ(SnapshotFolder(out.Path()).size(), 1u);
         EXPECT_GT(BmpSize(out.File(c.written)).width, 0);
     }
@@ -131,6 +135,35 @@ TEST(CliRenderTest, SourcesTableHasOneTileSourcePerCellFromEveryDatabase) {
     // Each of the 24 tiles (12 pictures in two databases) fills one cell; the rest stay empty.
     EXPECT_EQ(uses[""], grid.Columns * grid.Rows - 24);
     for (const std::string& source : setup.tileSources) EXPECT_EQ(uses[source], 2) << source;
+}
+
+// "--output photo.bmp" over "--input photo.bmp" (or a link to it) would have overwritten the
+// photograph with exit status 0.
+TEST(CliRenderTest, RefusesToWriteTheMosaicOverItsPicture) {
+    testing::TestSession session;
+    TempFolder work;
+    const std::string photo = work.File("photo.bmp");
+    WritePicture(photo, ShadedPicture(160, 120, 200, 80, 40));
+    ASSERT_EQ(::symlink(photo.c_str(), work.File("link.bmp").c_str()), 0);
+    const auto before = SnapshotFolder(work.Path());
+    struct Case {
+        std::string given, final;
+    };
+    for (const Case& c : {Case{photo, photo}, Case{work.File("photo"), photo},
+                          Case{work.File("link.bmp"), work.File("link.bmp")}}) {
+        SCOPED_TRACE(c.given);
+        std::vector<std::string> args = RenderArgs(c.given, {"--tiles", "10"});
+        args[static_cast<std::size_t>(std::find(args.begin(), args.end(), "--input") - args.begin()) + 1] =
+            photo;
+        const CliResult result = RunCli(args);
+        EXPECT_EQ(result.status, 1) << Describe(result);
+        std::string word =
+            FormatLanguageWord(session.messages, "Messages", "OutputIsPicture", {c.final, photo});
+        std::erase(word, '\r');
+        EXPECT_NE(result.err.find(word), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(SnapshotFolder(work.Path()), before);
+    }
 }
 
 TEST(CliRenderTest, SameSeedGivesTheSameMosaic) {

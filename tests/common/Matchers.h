@@ -10,6 +10,8 @@ namespace pixadra::testing {
 using ::testing::AllOf;
 using ::testing::Eq;
 using ::testing::HasSubstr;
+using ::testing::Not;
+
 using ::testing::Property;
 using ::testing::StartsWith;
 using ::testing::StrEq;

@@ -1,9 +1,11 @@
 // Every input in this folder once made a reader misbehave (most were found by the fuzz targets in
 // fuzz/). Each is a named case that must be refused, quickly and without a large allocation,
-// by the reader its extension names: a picture reader, the index loader (".idx") or the
-// language file (".lang"); a name with ".rows." before its extension goes to the row readers
-// that bring a mosaic back for the cross-fade. Add a file here for every fault found, named
-// after what it does.
+// by the reader its name calls for: a picture reader by its extension, the index loader (".idx"),
+// the language file (".lang"), the cross-fade's mosaic reader (names beginning "mosaic-"), or
+// the row readers that bring a mosaic of any format back band by band (".rows." before the
+// extension). Add a file here for every fault found, named after what it does. The bombs of
+// Bombs.cpp, too large to keep, are made by the test and read the same way; those whose picture
+// is sound must be read, as quickly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "Bombs.h"
 #include "PictureFixtures.h"
 #include "common/TestSupport.h"
 #include "engine/database/IndexLoading.h"
+#include "engine/mosaic/MosaicFile.h"
 #include "imaging/MosaicReader.h"
 #include "imaging/PictureLoader.h"
 #include "support/Errors.h"
@@ -27,7 +31,7 @@ std::vector<std::string> Crashers() {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(PIXADRA_SOURCE_DIR "/tests/crashers")) {
         const std::string name = entry.path().filename().string();
-        if (UpperExtension(name) != ".CPP") names.push_back(name);
+        if (UpperExtension(name) != ".CPP" && UpperExtension(name) != ".H") names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;
@@ -39,6 +43,36 @@ std::string CaseName(const ::testing::TestParamInfo<std::string>& info) {
     return name;
 }
 
+// Reads `path` as its name says, within the time and the largest allocation the faults once
+// exceeded by far; a picture must load when `readable`, else be refused with a reason.
+void ReadsQuicklyAndSmall(Session& session, const std::string& path, bool readable) {
+    const std::string name = FileNameOf(path);
+    const std::string extension = UpperExtension(name);
+    const auto start = std::chrono::steady_clock::now();
+    testing::LargestAllocation largest;
+    if (extension == ".IDX") {
+        try {
+            LoadDataBase(session, path.substr(0, path.size() - 4));
+        } catch (const PixadraError&) {
+        }
+    } else if (extension == ".LANG") {
+        if (LoadLanguageFileFrom(session.messages, path)) GetLanguageWord(session.messages, "Const", "OK");
+    } else {
+        Bitmap bitmap;
+        PictureLoadFailure failure;
+        const bool mosaic = name.rfind("mosaic-", 0) == 0;
+        const bool loaded = mosaic ? LoadMosaic(path, bitmap, &failure) : LoadPicture(path, bitmap, &failure);
+        EXPECT_EQ(loaded, readable) << failure.message;
+        if (!readable) {
+            EXPECT_NE(failure.message, "") << "refused for a reason that names the file";
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Generous for a loaded machine and the sanitizers; the faults took many seconds.
+    EXPECT_LT(seconds, 2.0);
+    EXPECT_LT(largest.Bytes(), std::size_t{64} << 20);
+}
+
 class Crasher : public ::testing::TestWithParam<std::string> {
   protected:
     testing::TestSession session;
@@ -48,18 +82,9 @@ class Crasher : public ::testing::TestWithParam<std::string> {
 
 TEST_P(Crasher, IsRefusedQuicklyWithoutALargeAllocation) {
     const std::string source = std::string(PIXADRA_SOURCE_DIR "/tests/crashers/") + GetParam();
-    const std::string extension = UpperExtension(GetParam());
-    const auto start = std::chrono::steady_clock::now();
-    testing::LargestAllocation largest;
-    if (extension == ".IDX") {
-        std::filesystem::copy_file(source, folder_.File("crasher.idx"));
-        try {
-            LoadDataBase(session, folder_.File("crasher"));
-        } catch (const PixadraError&) {
-        }
-    } else if (extension == ".LANG") {
-        if (LoadLanguageFileFrom(session.messages, source)) GetLanguageWord(session.messages, "Const", "OK");
-    } else if (GetParam().find(".rows.") != std::string::npos) {
+    if (GetParam().find(".rows.") != std::string::npos) {
+        const auto start = std::chrono::steady_clock::now();
+        testing::LargestAllocation largest;
         EXPECT_THROW(
             {
                 const auto reader = OpenMosaicReader(source, kDefaultPictureCeiling);
@@ -67,19 +92,36 @@ TEST_P(Crasher, IsRefusedQuicklyWithoutALargeAllocation) {
                 for (int y = 0; y < reader->Height(); ++y) reader->ReadRows(row.data(), row.size(), 1);
             },
             PixadraError);
-    } else {
-        Bitmap bitmap;
-        PictureLoadFailure failure;
-        EXPECT_FALSE(LoadPicture(source, bitmap, &failure));
-        EXPECT_NE(failure.message, "") << "refused for a reason that names the file";
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+        EXPECT_LT(largest.Bytes(), std::size_t{64} << 20);
+        return;
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // Generous for a loaded machine and the sanitizers; the faults took many seconds.
-    EXPECT_LT(seconds, 2.0);
-    EXPECT_LT(largest.Bytes(), std::size_t{64} << 20);
+    // The index loader takes the database's path; the crasher goes there as its index.
+    const std::string path = UpperExtension(GetParam()) == ".IDX" ? folder_.File("crasher.idx") : source;
+    if (path != source) std::filesystem::copy_file(source, path);
+    ReadsQuicklyAndSmall(session, path, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Folder, Crasher, ::testing::ValuesIn(Crashers()), CaseName);
+
+class Bomb : public Crasher {};
+
+TEST_P(Bomb, IsReadOrRefusedQuicklyWithoutALargeAllocation) {
+    for (const testing::Bomb& bomb : testing::Bombs()) {
+        if (bomb.name != GetParam()) continue;
+        const std::string path = folder_.File(bomb.name);
+        testing::WriteBytes(path, bomb.make());
+        ReadsQuicklyAndSmall(session, path, bomb.readable);
+    }
+}
+
+std::vector<std::string> BombNames() {
+    std::vector<std::string> names;
+    for (const testing::Bomb& bomb : testing::Bombs()) names.push_back(bomb.name);
+    return names;
+}
+
+INSTANTIATE_TEST_SUITE_P(Made, Bomb, ::testing::ValuesIn(BombNames()), CaseName);
 
 }  // namespace
 }  // namespace pixadra

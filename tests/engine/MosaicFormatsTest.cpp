@@ -453,9 +453,10 @@ TEST_F(MosaicFormatsTest, ALosslessCopyThatDoesNotMatchOrIsDamagedIsNotUsed) {
 
     // A mosaic that does not decode: false, and it stays as it was.
     testing::WriteFile(request.outputPath, "no JPEG");
-    PictureLoadFailure failure;
+    CrossFadeFailure failure;
     EXPECT_FALSE(CrossFadeMosaicFile(fade, &failure));
-    EXPECT_EQ(failure.path, request.outputPath);
+    EXPECT_EQ(failure.kind, CrossFadeFailure::Kind::PictureLoad);
+    EXPECT_EQ(failure.picture.path, request.outputPath);
     EXPECT_EQ(testing::ReadFileText(request.outputPath), "no JPEG");
 }
 

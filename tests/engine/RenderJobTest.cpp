@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -349,6 +355,7 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
     };
     for (const Case& c : cases) {
         SetUp();
+        session.messages.decimalSeparator = ",";  // figures grouped "2.147.483.647"
         testing::ScriptedDialogs answers{session.messages};
         answers.Answer(ModalResult::Yes);
         request.databaseNames = {"alpha"};
@@ -373,6 +380,97 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
         EXPECT_FALSE(FileExists(folder.File("refused.bmp"))) << c.what;
         EXPECT_FALSE(FileExists(folder.File(c.output))) << c.what;
     }
+}
+
+// An output that is the picture (by any name) or that cannot be written is refused before the
+// picture is read or a database loaded, naming the file the user gave.
+TEST_F(RenderJobTest, RefusesAnOutputThatIsThePictureOrCannotBeWrittenBeforeAnyWork) {
+    AddColours("alpha", {0, 1});
+    const std::string input = request.inputPath;
+    const std::string pictureBytes = testing::ReadFileText(input);
+    ASSERT_EQ(::symlink(input.c_str(), folder.File("soft.bmp").c_str()), 0);
+    CreateFolders(folder.File("taken.bmp"));
+    CreateFolders(folder.File("m.bmp.source.csv"));
+    struct Case {
+        const char* what;
+        std::string output;
+        bool sourcesTable;
+        std::string key;
+        std::vector<std::string> args;  // the last one may be left out: the system's reason
+    };
+    std::vector<Case> cases = {
+        {"the picture", input, false, "OutputIsPicture", {input, input}},
+        {"without .bmp", folder.File("input"), false, "OutputIsPicture", {input, input}},
+        {"another spelling",
+         folder.Path() + "./input.bmp",
+         false,
+         "OutputIsPicture",
+         {folder.Path() + "./input.bmp", input}},
+        {"a hard link", folder.File("hard.bmp"), false, "OutputIsPicture", {folder.File("hard.bmp"), input}},
+        {"a symbolic link",
+         folder.File("soft.bmp"),
+         false,
+         "OutputIsPicture",
+         {folder.File("soft.bmp"), input}},
+        {"a missing folder",
+         folder.File("gone/m.bmp"),
+         false,
+         "CanNotWriteMosaic",
+         {folder.File("gone/m.bmp"), std::strerror(ENOENT)}},
+        {"a file for a folder",
+         folder.File("input.bmp/m.bmp"),
+         false,
+         "CanNotWriteMosaic",
+         {folder.File("input.bmp/m.bmp"), std::strerror(ENOTDIR)}},
+        {"a folder of the mosaic's name",
+         folder.File("taken"),
+         false,
+         "CanNotWriteMosaic",
+         {folder.File("taken.bmp"), std::strerror(EISDIR)}},
+        {"a folder of the table's name",
+         folder.File("m.bmp"),
+         true,
+         "CanNotWriteMosaic",
+         {folder.File("m.bmp.source.csv"), std::strerror(EISDIR)}},
+        {"a folder the system keeps", "/proc/m.bmp", false, "CanNotWriteMosaic", {"/proc/m.bmp"}},
+    };
+    if (::geteuid() != 0) {  // permissions do not hold the superuser back
+        CreateFolders(folder.File("locked"));
+        ::chmod(folder.File("locked").c_str(), 0555);
+        cases.push_back({"a folder without write permission",
+                         folder.File("locked/m.bmp"),
+                         false,
+                         "CanNotWriteMosaic",
+                         {folder.File("locked/m.bmp"), std::strerror(EACCES)}});
+    }
+    for (const Case& c : cases) {
+        SetUp();  // writes the picture anew, so its hard link is made anew
+        RemoveFile(folder.File("hard.bmp"));
+        ASSERT_EQ(::link(input.c_str(), folder.File("hard.bmp").c_str()), 0);
+        available = 0;  // a memory warning would come first if the refusals were late
+        testing::ScriptedDialogs answers{session.messages};
+        answers.Answer(ModalResult::Yes);
+        request.databaseNames = {"alpha"};
+        request.outputPath = c.output;
+        request.sourcesTable = c.sourcesTable;
+        const RenderResult result = RenderMosaic(session, request, nullptr);
+        EXPECT_EQ(result.outcome, RenderOutcome::Declined) << c.what;
+        ASSERT_EQ(answers.requests.size(), 1u) << c.what;
+        EXPECT_EQ(answers.requests[0].source.key, c.key) << c.what;
+        if (c.args.size() == 1) {
+            EXPECT_THAT(answers.requests[0].text,
+                        testing::StartsWith(testing::WordsBefore(session.messages, c.key, c.args)))
+                << c.what;
+        } else {
+            EXPECT_EQ(answers.requests[0].text, Message(c.key, c.args)) << c.what;
+        }
+        EXPECT_EQ(answers.requests[0].kind, DialogKind::Information) << c.what;
+        EXPECT_TRUE(EarlierTilesKept()) << c.what;
+        EXPECT_EQ(result.outputPath, c.output) << c.what;
+        EXPECT_EQ(testing::ReadFileText(input), pictureBytes) << c.what;
+        EXPECT_FALSE(FileExists(folder.File("m.bmp"))) << c.what;
+    }
+    ::chmod(folder.File("locked").c_str(), 0755);
 }
 
 // The refusal of a picture above the ceiling gives its size and the ceiling in the sentence.
@@ -553,7 +651,10 @@ TEST_F(RenderJobTest, SourcesTableThatCannotBeWrittenLeavesTheEarlierMosaicAndTa
         } else {
             RemoveFile(table);
             CreateFolders(table);
-            EXPECT_THROW(RenderMosaic(session, request, nullptr), FileError) << c.what;
+            testing::ScriptedDialogs answers{session.messages};
+            EXPECT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Declined) << c.what;
+            ASSERT_EQ(answers.requests.size(), 1u);
+            EXPECT_EQ(answers.requests[0].text, Message("CanNotWriteMosaic", {table, std::strerror(EISDIR)}));
         }
         EXPECT_EQ(testing::ReadFileText(mosaic), "earlier mosaic") << c.what;
         if (c.diskFull) {
@@ -571,6 +672,111 @@ TEST_F(RenderJobTest, SourcesTableThatCannotBeWrittenLeavesTheEarlierMosaicAndTa
     EXPECT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Previewed);
     EXPECT_EQ(FileSize(mosaic), mosaicBytes);
     EXPECT_GT(FileSize(table), mosaicBytes);
+}
+
+// The files the user sees in the test's folder (hidden temporaries left by a killed process are
+// removed by the next writer there).
+std::set<std::string> VisibleEntries(const std::string& folder) {
+    std::set<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename();
+        if (name[0] != '.') entries.insert(name);
+    }
+    return entries;
+}
+
+// Every rename that puts a new mosaic and its table in place fails, or ends the process, in
+// turn: the table on disk describes the mosaic on disk or is absent. The renames are: the
+// earlier table aside, the mosaic, the new table (when one is written).
+TEST_F(RenderJobTest, TheTableOnDiskDescribesTheMosaicOnDiskWhateverRenameFailsOrIsKilled) {
+    AddColours("alpha", {0, 1, 2, 3, 4, 5});
+    request.databaseNames = {"alpha"};
+    const std::string mosaic = folder.File("mosaic.bmp"), table = mosaic + ".source.csv";
+    request.sourcesTable = true;
+    ASSERT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Previewed);
+    const std::string newMosaic = testing::ReadFileText(mosaic), newTable = testing::ReadFileText(table);
+    const std::string earlierMosaic = "earlier mosaic", earlierTable = "earlier table";
+
+    // What stands on disk, named; the bytes would fill the screen.
+    const auto named = [&](const std::string& path) -> std::string {
+        if (!FileExists(path)) return "none";
+        const std::string bytes = testing::ReadFileText(path);
+        if (bytes == newMosaic) return "new mosaic";
+        if (bytes == newTable) return "new table";
+        return bytes;  // "earlier ..." or something unexpected
+    };
+
+    enum class Fault { FailedRename, KillBefore, KillAfter };
+    struct Case {
+        bool withTable;
+        int rename;  // 0-based
+        Fault fault;
+        const char* mosaic;
+        const char* table;
+    };
+    const Case cases[] = {
+        {true, 0, Fault::FailedRename, "earlier mosaic", "earlier table"},
+        {true, 1, Fault::FailedRename, "earlier mosaic", "earlier table"},  // the earlier table comes back
+        {true, 2, Fault::FailedRename, "new mosaic", "none"},
+        {true, 0, Fault::KillBefore, "earlier mosaic", "earlier table"},
+        {true, 1, Fault::KillBefore, "earlier mosaic", "none"},
+        {true, 2, Fault::KillBefore, "new mosaic", "none"},
+        {true, 2, Fault::KillAfter, "new mosaic", "new table"},
+        {false, 0, Fault::FailedRename, "earlier mosaic", "earlier table"},
+        {false, 1, Fault::FailedRename, "earlier mosaic", "earlier table"},
+        {false, 0, Fault::KillBefore, "earlier mosaic", "earlier table"},
+        {false, 1, Fault::KillBefore, "earlier mosaic", "none"},
+        {false, 1, Fault::KillAfter, "new mosaic", "none"},  // the earlier table went with the old mosaic
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.withTable ? "with" : "without") + " a table, rename " +
+                                 std::to_string(c.rename) + ", fault " +
+                                 std::to_string(static_cast<int>(c.fault));
+        testing::WriteFile(mosaic, "earlier mosaic");
+        testing::WriteFile(table, "earlier table");
+        request.outputPath = mosaic;
+        request.sourcesTable = c.withTable;
+        int calls = 0;
+        request.rename = [&calls, c](const std::string& from, const std::string& to) {
+            const int call = calls++;
+            if (call == c.rename && c.fault == Fault::FailedRename) return EIO;
+            if (call == c.rename && c.fault == Fault::KillBefore) ::raise(SIGKILL);
+            const int error = File::TryRename(from, to);
+            if (call == c.rename && c.fault == Fault::KillAfter) ::raise(SIGKILL);
+            return error;
+        };
+        if (c.fault == Fault::FailedRename) {
+            // Caught here: a matcher might run the render twice.
+            std::string message = "no error";
+            try {
+                RenderMosaic(session, request, nullptr);
+            } catch (const FileError& error) {
+                message = error.what();
+            }
+            EXPECT_THAT(message, testing::AllOf(testing::HasSubstr("\"" + mosaic),
+                                                testing::Not(testing::HasSubstr(".tmp-"))))
+                << what;
+        } else {
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                try {
+                    RenderMosaic(session, request, nullptr);
+                } catch (...) {
+                    ::_exit(2);
+                }
+                ::_exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFSIGNALED(status)) << what << ": the process was not killed";
+        }
+        EXPECT_EQ(named(mosaic), c.mosaic) << what;
+        EXPECT_EQ(named(table), c.table) << what;
+        std::set<std::string> expected = {"alpha.dat", "alpha.idx", "input.bmp", "pictures", "mosaic.bmp"};
+        if (std::string(c.table) != "none") expected.insert("mosaic.bmp.source.csv");
+        EXPECT_EQ(VisibleEntries(folder.Path()), expected) << what;
+    }
 }
 
 TEST_F(RenderJobTest, ErrorsLeaveEarlierFilesAsTheyWere) {

@@ -70,10 +70,23 @@ std::vector<GifCase> Cases() {
         {"ImagesCombine", {2, 1, kPalette, {Image(0, 0, 1, 1, {0}), Image(1, 0, 1, 1, {2})}}, {R, B}},
         // ...a pause ends it...
         {"PauseEndsFrame", {2, 1, kPalette, {paused, Image(1, 0, 1, 1, {2})}}, {R, R}},
-        // ...and so does an image that covers the whole screen.
+        // ...and so does an image that covers the whole screen...
         {"FullScreenImageStartsNextFrame",
          {2, 1, kPalette, {Image(0, 0, 2, 1, {0, 1}), Image(0, 0, 2, 1, {2, 2})}},
          {R, G}},
+        // ...or more than half of it (an animation without pauses whose images leave a row out
+        // was decoded to its last image)...
+        {"ImageOverMostOfTheScreenStartsNextFrame",
+         {3, 1, kPalette, {Image(0, 0, 1, 1, {0}), Image(1, 0, 2, 1, {2, 2})}},
+         {R, W, W}},
+        // ...and the frame's images are decoded over at most twice the screen.
+        {"FrameEndsAtTwiceTheScreen",
+         {2,
+          1,
+          kPalette,
+          {Image(0, 0, 1, 1, {0}), Image(1, 0, 1, 1, {2}), Image(0, 0, 1, 1, {1}), Image(1, 0, 1, 1, {1}),
+           Image(0, 0, 1, 1, {3})}},
+         {G, G}},
     };
 }
 

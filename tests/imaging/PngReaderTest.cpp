@@ -4,6 +4,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,84 @@ TEST(PngReader, RefusesSizesTheDataCannotHoldWithoutAllocating) {
         EXPECT_THROW(DecodePng(file.data(), file.size(), "claim"), PixadraError)
             << size[0] << " x " << size[1];
         EXPECT_LT(largest.Bytes(), std::size_t{1} << 20);
+    }
+}
+
+// A grey 8-bit PNG of width x height whose image data is `inflated` (rows with their filter
+// bytes, and whatever follows them) deflated with `flush` (Z_FINISH ends the stream), in IDAT
+// chunks of 8 KiB.
+std::vector<uint8_t> GreyPng(uint32_t width, uint32_t height, const std::vector<uint8_t>& inflated,
+                             int flush) {
+    std::vector<uint8_t> deflated(compressBound(static_cast<uLong>(inflated.size())) + 64);
+    z_stream zip{};
+    deflateInit(&zip, Z_BEST_COMPRESSION);
+    zip.next_in = const_cast<Bytef*>(inflated.data());
+    zip.avail_in = static_cast<uInt>(inflated.size());
+    zip.next_out = deflated.data();
+    zip.avail_out = static_cast<uInt>(deflated.size());
+    deflate(&zip, flush);
+    deflated.resize(zip.total_out);
+    deflateEnd(&zip);
+
+    std::vector<uint8_t> file = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    auto chunk = [&file](const char* type, const uint8_t* data, std::size_t size) {
+        for (int i = 3; i >= 0; --i) file.push_back(static_cast<uint8_t>(size >> (8 * i)));
+        const std::size_t start = file.size();
+        file.insert(file.end(), type, type + 4);
+        file.insert(file.end(), data, data + size);
+        const uLong crc = crc32(0, file.data() + start, static_cast<uInt>(4 + size));
+        for (int i = 3; i >= 0; --i) file.push_back(static_cast<uint8_t>(crc >> (8 * i)));
+    };
+    const uint8_t header[13] = {uint8_t(width >> 24),
+                                uint8_t(width >> 16),
+                                uint8_t(width >> 8),
+                                uint8_t(width),
+                                uint8_t(height >> 24),
+                                uint8_t(height >> 16),
+                                uint8_t(height >> 8),
+                                uint8_t(height),
+                                8,
+                                PNG_COLOR_TYPE_GRAY,
+                                0,
+                                0,
+                                0};
+    chunk("IHDR", header, sizeof header);
+    for (std::size_t at = 0; at < deflated.size(); at += 8192)
+        chunk("IDAT", deflated.data() + at, std::min<std::size_t>(8192, deflated.size() - at));
+    chunk("IEND", nullptr, 0);
+    return file;
+}
+
+// Once the picture's rows are complete, the rest of the image data is not inflated: a stream
+// that goes on far past them, or that never ends, gives the picture (libpng alone inflates to
+// the end, and refuses a stream without one).
+TEST(PngReader, StopsInflatingOnceTheRowsAreComplete) {
+    const uint32_t width = 200, height = 200;
+    std::vector<uint8_t> rows;
+    Bitmap expected(width, height);
+    for (uint32_t y = 0; y < height; ++y) {
+        rows.push_back(0);  // no filter
+        for (uint32_t x = 0; x < width; ++x) {
+            const uint8_t grey = static_cast<uint8_t>(x + 3 * y);
+            rows.push_back(grey);
+            std::fill_n(expected.Row(static_cast<int>(y)) + 3 * x, 3, grey);
+        }
+    }
+    std::vector<uint8_t> longer = rows;
+    longer.resize(rows.size() + (4 << 20));  // 4 MB of zeros after the rows
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+    };
+    const Case cases[] = {
+        {"a stream without its end", GreyPng(width, height, rows, Z_SYNC_FLUSH)},
+        {"zeros after the rows", GreyPng(width, height, longer, Z_FINISH)},
+        {"zeros after the rows, no end", GreyPng(width, height, longer, Z_SYNC_FLUSH)},
+    };
+    for (const Case& c : cases) {
+        Bitmap bitmap;
+        EXPECT_NO_THROW(bitmap = DecodePng(c.file.data(), c.file.size(), c.what)) << c.what;
+        EXPECT_EQ(bitmap, expected) << c.what;
     }
 }
 

@@ -47,6 +47,9 @@ const NeededWord kNeededWords[] = {
     {"Messages", "MoreTilesAsInDatabase", 1},  // the highest tile index
     {"Messages", "CanNotOpenDonePicture", 0},
     {"Messages", "CanNotBlend", 0},
+    {"Messages", "NotAMosaic", 1},               // the mosaic's file
+    {"Messages", "MosaicIsPicture", 2},          // the mosaic's file, the picture's
+    {"Messages", "MosaicDoesNotMatchTiles", 6},  // file, width, height, tile count, columns, rows
     {"Messages", "CanNotGrab", 0},
     {"Messages", "ConfirmDatabaseDel", 1},      // the database name
     {"Messages", "OldDataBases", 1},            // the list of old databases
@@ -57,6 +60,9 @@ const NeededWord kNeededWords[] = {
     {"Messages", "JpegTooLarge", 3},            // mosaic width and height, the longest side
     {"Messages", "MosaicSidesTooLarge", 2},     // mosaic width and height
     {"Messages", "FormatNotAvailable", 1},      // the format's name
+    {"Messages", "MosaicBlockTooLarge", 4},     // mosaic width and height, block bytes, most bytes
+    {"Messages", "OutputIsPicture", 2},         // the mosaic's file, the picture's
+    {"Messages", "CanNotWriteMosaic", 2},       // the file, the system's reason
     {"Messages", "DamagedDataBase", 1},         // the database name
     {"Messages", "DamagedDataBases", 1},        // the list of damaged databases
     {"Messages", "DamagedTile", 4},             // tile number, file name, database, reason

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/matching/TileGrid.h"
 #include "engine/mosaic/CrossFade.h"
 #include "engine/mosaic/LosslessCopy.h"
 #include "engine/mosaic/MosaicFiles.h"
@@ -51,39 +52,73 @@ Outcome FadeRows(PictureRowReader& reader, const Bitmap& original, int blendPerc
     return Outcome::Done;
 }
 
-void Explain(PictureLoadFailure* failure, const std::string& path, const std::string& why) {
-    if (failure == nullptr) return;
-    *failure = {};
-    failure->kind = FileExists(path) ? PictureLoadFailureKind::Damaged : PictureLoadFailureKind::Missing;
-    failure->path = path;
-    failure->message = why;
+using Kind = CrossFadeFailure::Kind;
+
+bool Fail(CrossFadeFailure* failure, Kind kind) {
+    if (failure) failure->kind = kind;
+    return false;
+}
+
+// A mosaic that does not read: said as a picture that does not load.
+bool MosaicUnreadable(CrossFadeFailure* failure, const std::string& path, const std::string& why) {
+    if (failure) {
+        failure->picture = {};
+        failure->picture.kind =
+            FileExists(path) ? PictureLoadFailureKind::Damaged : PictureLoadFailureKind::Missing;
+        failure->picture.path = path;
+        failure->picture.message = why;
+    }
+    return Fail(failure, Kind::PictureLoad);
 }
 
 // Fades the mosaic, from its lossless copy first when it has one and the copy reads; the
 // consumers are made anew for each try, so a copy that fails half-way leaves nothing behind.
-bool Fade(const CrossFadeRequest& request, const MakeConsumers& makeConsumers, PictureLoadFailure* failure) {
-    Bitmap original;
-    if (!CropOriginalToGrid(original, request.inputPath, request.tileCount, request.shape, failure,
-                            request.ceiling))
-        return false;
-    // A BMP backs its size with its data, so the ceiling on pictures read would only refuse the
-    // large mosaics the render made; other formats read whole keep it.
-    const bool bmp = MosaicFormatOf(MosaicOutputName(request.mosaicPath)) == MosaicFormat::Bmp;
-    const int64_t ceiling = bmp ? kLargestPictureCeiling : request.ceiling;
+// Refuses as CrossFadeTheBitmaps does, before a row is read.
+bool Fade(const CrossFadeRequest& request, const MakeConsumers& makeConsumers, CrossFadeFailure* failure) {
+    if (failure) {
+        *failure = {};
+        failure->mosaicPath = request.mosaicPath;
+        failure->inputPath = request.inputPath;
+    }
+    if (SameFile(request.mosaicPath, request.inputPath)) return Fail(failure, Kind::MosaicIsPicture);
+    if (!FileExists(request.mosaicPath)) {
+        return MosaicUnreadable(failure, request.mosaicPath, "Cannot open \"" + request.mosaicPath + "\"");
+    }
     std::unique_ptr<PictureRowReader> mosaic;
     try {
-        mosaic = OpenMosaicReader(request.mosaicPath, ceiling);
+        mosaic = OpenMosaicRowReader(request.mosaicPath);
     } catch (const std::exception& error) {
-        Explain(failure, request.mosaicPath, error.what());
-        return false;
+        return MosaicUnreadable(failure, request.mosaicPath, error.what());
     }
+    if (!mosaic) return Fail(failure, Kind::NotAMosaic);
     const PictureResolution resolution = mosaic->Resolution();
     const int width = mosaic->Width(), height = mosaic->Height();
+
+    Bitmap original;
+    if (!LoadPicture(request.inputPath, original, failure ? &failure->picture : nullptr, request.ceiling))
+        return Fail(failure, Kind::PictureLoad);
+    const GridSize grid = CalcTileGrid(original.Width(), original.Height(), request.tileCount, request.shape);
+    if (grid.Columns <= 0 || grid.Rows <= 0) return Fail(failure, Kind::Failed);
+    if (!IsMosaicOfGrid(width, height, grid, request.shape)) {
+        if (failure) {
+            failure->mosaicWidth = width;
+            failure->mosaicHeight = height;
+            failure->tileCount = request.tileCount;
+            failure->columns = grid.Columns;
+            failure->rows = grid.Rows;
+        }
+        return Fail(failure, Kind::GridMismatch);
+    }
+    const int cropWidth = original.Width() / grid.Columns * grid.Columns;
+    const int cropHeight = original.Height() / grid.Rows * grid.Rows;
+    if (cropWidth != original.Width() || cropHeight != original.Height())
+        original = CropBitmap(original, 0, 0, cropWidth, cropHeight);
+
     if (MosaicFormatOfName(request.mosaicPath) == MosaicFormat::Jpeg) {
         const std::string copyPath = FindLosslessCopy(request.cacheFolder, request.mosaicPath);
         std::unique_ptr<PictureRowReader> copy;
         try {
-            if (!copyPath.empty()) copy = OpenMosaicReader(copyPath, ceiling);
+            if (!copyPath.empty()) copy = OpenMosaicRowReader(copyPath);
         } catch (const std::exception&) {
             copy.reset();  // a damaged copy is no copy
         }
@@ -95,16 +130,14 @@ bool Fade(const CrossFadeRequest& request, const MakeConsumers& makeConsumers, P
     }
     std::string why;
     if (FadeRows(*mosaic, original, request.blendPercent, makeConsumers(width, height, resolution), why) ==
-        Outcome::SourceFailed) {
-        Explain(failure, request.mosaicPath, why);
-        return false;
-    }
+        Outcome::SourceFailed)
+        return MosaicUnreadable(failure, request.mosaicPath, why);
     return true;
 }
 
 }  // namespace
 
-bool CrossFadeMosaicFile(const CrossFadeRequest& request, PictureLoadFailure* failure) {
+bool CrossFadeMosaicFile(const CrossFadeRequest& request, CrossFadeFailure* failure) {
     const std::string& path = request.mosaicPath;
     const MosaicFormat format = MosaicFormatOf(MosaicOutputName(path));
     std::unique_ptr<PictureWriter> writer;
@@ -130,7 +163,7 @@ bool CrossFadeMosaicFile(const CrossFadeRequest& request, PictureLoadFailure* fa
 }
 
 bool CrossFadePreview(const CrossFadeRequest& request, int boxWidth, int boxHeight, Bitmap& fitted,
-                      PictureLoadFailure* failure) {
+                      CrossFadeFailure* failure) {
     try {
         std::unique_ptr<BoxFitStream> fitting;
         const MakeConsumers make = [&](int width, int height, PictureResolution) {
@@ -139,7 +172,7 @@ bool CrossFadePreview(const CrossFadeRequest& request, int boxWidth, int boxHeig
         };
         return Fade(request, make, failure) && fitting->Fitted(fitted);
     } catch (...) {
-        return false;
+        return Fail(failure, Kind::Failed);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/mosaic/CrossFade.h"
 #include "imaging/Bitmap.h"
 #include "imaging/PictureCeiling.h"
 #include "imaging/PictureLoader.h"
@@ -27,14 +28,16 @@ struct CrossFadeRequest {
 // The mosaic mixed with the cropped, resampled picture (CrossFadeTheBitmaps' pixels), written
 // over the mosaic beside it and renamed into place, in the mosaic's format and with its print
 // resolution. A JPEG is faded from its lossless copy when there is one (LosslessCopy.h), so it
-// loses detail only once more, when it is encoded. False, the mosaic untouched, when the mosaic
-// or the picture does not read or the grid has no cell (a picture that does not load says why in
-// `failure`); throws FileError when the result cannot be written, the mosaic untouched.
-bool CrossFadeMosaicFile(const CrossFadeRequest& request, PictureLoadFailure* failure = nullptr);
+// loses detail only once more, when it is encoded. False, the mosaic untouched and the reason in
+// `failure`, as CrossFadeTheBitmaps refuses: the mosaic file is the picture, or no mosaic the
+// writers make (by its name and layout), a picture does not load, the mosaic's size is no grid of
+// the tile count and shape; throws FileError when the result cannot be written, the mosaic
+// untouched.
+bool CrossFadeMosaicFile(const CrossFadeRequest& request, CrossFadeFailure* failure = nullptr);
 
 // The same cross-fade fitted into a box (FitIntoBox), nothing written. False as above; never
 // throws.
 bool CrossFadePreview(const CrossFadeRequest& request, int boxWidth, int boxHeight, Bitmap& fitted,
-                      PictureLoadFailure* failure = nullptr);
+                      CrossFadeFailure* failure = nullptr);
 
 }  // namespace pixadra

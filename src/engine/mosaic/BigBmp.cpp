@@ -17,7 +17,7 @@
 namespace pixadra {
 namespace {
 
-constexpr int64_t kMaxField = std::numeric_limits<int32_t>::max();
+constexpr int64_t kMaxField = TBigBmp::kMaxBytes;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr int kHeaderBytes = 54;
 

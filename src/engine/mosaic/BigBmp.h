@@ -16,6 +16,9 @@ class TBigBmp {
     TBigBmp(const TBigBmp&) = delete;
     TBigBmp& operator=(const TBigBmp&) = delete;
 
+    // The most bytes the pixel block, a row and the file may take: their sizes are 32-bit fields.
+    static constexpr int64_t kMaxBytes = INT32_MAX;
+
     static int32_t BytesPerLine(int32_t width);
     // Throws SizeError when a mosaic of this size cannot be held or written.
     static void CheckSize(int64_t width, int64_t height);

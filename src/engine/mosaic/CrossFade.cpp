@@ -3,11 +3,47 @@
 #include "engine/mosaic/CrossFade.h"
 
 #include "engine/matching/TileGrid.h"
+#include "engine/mosaic/MosaicFile.h"
 #include "imaging/Blend.h"
+#include "imaging/PictureFailureWords.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
-#include "support/PathNames.h"
+#include "support/Dialogs.h"
+#include "support/FileSystem.h"
+
 namespace pixadra {
+namespace {
+
+using Kind = CrossFadeFailure::Kind;
+
+// The part of the picture that the grid's cells cover.
+Bitmap CropToGrid(Bitmap picture, GridSize grid) {
+    const int width = picture.Width() / grid.Columns * grid.Columns;
+    const int height = picture.Height() / grid.Rows * grid.Rows;
+    if (width == picture.Width() && height == picture.Height()) return picture;
+    return CropBitmap(picture, 0, 0, width, height);
+}
+
+bool Fail(CrossFadeFailure* failure, Kind kind) {
+    if (failure) failure->kind = kind;
+    return false;
+}
+
+}  // namespace
+
+bool IsMosaicOfGrid(int64_t width, int64_t height, GridSize grid, TileShape shape) {
+    if (width % grid.Columns != 0 || height % grid.Rows != 0) return false;
+    const int64_t tileWidth = width / grid.Columns, tileHeight = height / grid.Rows;
+    switch (shape) {
+        case TileShape::Square:
+            return tileWidth == tileHeight;
+        case TileShape::Portrait:
+            return tileHeight % 4 == 0 && tileWidth == tileHeight / 4 * 3;
+        case TileShape::Landscape:
+            return tileWidth % 4 == 0 && tileHeight == tileWidth / 4 * 3;
+    }
+    return false;
+}
 
 bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t tileCount, TileShape shape,
                         PictureLoadFailure* failure, int64_t ceiling) {
@@ -16,13 +52,7 @@ bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t ti
         if (!LoadPicture(inputPath, picture, failure, ceiling)) return false;
         const GridSize grid = CalcTileGrid(picture.Width(), picture.Height(), tileCount, shape);
         if (grid.Columns <= 0 || grid.Rows <= 0) return false;
-        const int width = picture.Width() / grid.Columns * grid.Columns;
-        const int height = picture.Height() / grid.Rows * grid.Rows;
-        if (width == picture.Width() && height == picture.Height()) {
-            target = std::move(picture);
-        } else {
-            target = CropBitmap(picture, 0, 0, width, height);
-        }
+        target = CropToGrid(std::move(picture), grid);
         return true;
     } catch (...) {
         return false;
@@ -30,28 +60,73 @@ bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t ti
 }
 
 bool CrossFadeTheBitmaps(const std::string& mosaicPath, const std::string& inputPath, int64_t tileCount,
-                         TileShape shape, int blendPercent, Bitmap& result, PictureLoadFailure* failure,
+                         TileShape shape, int blendPercent, Bitmap& result, CrossFadeFailure* failure,
                          int64_t ceiling) {
     try {
+        if (failure) {
+            *failure = {};
+            failure->mosaicPath = mosaicPath;
+            failure->inputPath = inputPath;
+        }
+        PictureLoadFailure* loadFailure = failure ? &failure->picture : nullptr;
         result = Bitmap();  // its old content is not needed, its memory may be
+        // Both refusals come before a byte of either picture is read: the save would write over
+        // the picture, or write a format the file does not hold.
+        if (SameFile(mosaicPath, inputPath)) return Fail(failure, Kind::MosaicIsPicture);
+        if (MosaicFileKindOf(mosaicPath) == MosaicFileKind::Other) return Fail(failure, Kind::NotAMosaic);
         Bitmap mosaic;
-        // A BMP backs its size with its data (every row, or run-length codes), so it cannot
-        // claim much memory it does not hold; the ceiling on pictures read would only refuse
-        // the large mosaics that the render accepted.
-        const bool bmp = UpperExtension(mosaicPath) == ".BMP";
-        if (!LoadPicture(mosaicPath, mosaic, failure, bmp ? kLargestPictureCeiling : ceiling)) return false;
+        if (!LoadMosaic(mosaicPath, mosaic, loadFailure)) return Fail(failure, Kind::PictureLoad);
         {
             Bitmap original;
-            if (!CropOriginalToGrid(original, inputPath, tileCount, shape, failure, ceiling)) return false;
-            if (!ResampleTo(original, mosaic.Width(), mosaic.Height())) return false;
+            if (!LoadPicture(inputPath, original, loadFailure, ceiling))
+                return Fail(failure, Kind::PictureLoad);
+            const GridSize grid = CalcTileGrid(original.Width(), original.Height(), tileCount, shape);
+            if (grid.Columns <= 0 || grid.Rows <= 0) return Fail(failure, Kind::Failed);
+            if (!IsMosaicOfGrid(mosaic.Width(), mosaic.Height(), grid, shape)) {
+                if (failure) {
+                    failure->mosaicWidth = mosaic.Width();
+                    failure->mosaicHeight = mosaic.Height();
+                    failure->tileCount = tileCount;
+                    failure->columns = grid.Columns;
+                    failure->rows = grid.Rows;
+                }
+                return Fail(failure, Kind::GridMismatch);
+            }
+            original = CropToGrid(std::move(original), grid);
+            if (!ResampleTo(original, mosaic.Width(), mosaic.Height())) return Fail(failure, Kind::Failed);
             const long double x = static_cast<long double>(blendPercent) / 100;
-            if (!BlendBitmaps(mosaic, original, mosaic, x)) return false;
+            if (!BlendBitmaps(mosaic, original, mosaic, x)) return Fail(failure, Kind::Failed);
         }
         result = std::move(mosaic);
         return true;
     } catch (...) {
-        return false;
+        return Fail(failure, Kind::Failed);
     }
+}
+
+void ShowCrossFadeFailure(const Messages& messages, const CrossFadeFailure& failure) {
+    LanguageText message = MessageText("CanNotBlend");
+    std::string postscript;
+    switch (failure.kind) {
+        case Kind::NotAMosaic:
+            message = MessageText("NotAMosaic", {failure.mosaicPath});
+            break;
+        case Kind::MosaicIsPicture:
+            message = MessageText("MosaicIsPicture", {failure.mosaicPath, failure.inputPath});
+            break;
+        case Kind::GridMismatch:
+            message = MessageText("MosaicDoesNotMatchTiles",
+                                  {failure.mosaicPath, std::to_string(failure.mosaicWidth),
+                                   std::to_string(failure.mosaicHeight), std::to_string(failure.tileCount),
+                                   std::to_string(failure.columns), std::to_string(failure.rows)});
+            break;
+        case Kind::PictureLoad:
+            postscript = PictureFailurePostscript(messages, failure.picture);
+            break;
+        case Kind::Failed:
+            break;
+    }
+    ShowLanguageDialog(messages, message, DialogKind::Error, DialogButtons::Ok, postscript);
 }
 
 }  // namespace pixadra

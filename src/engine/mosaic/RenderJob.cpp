@@ -11,6 +11,7 @@
 #include "engine/mosaic/Composition.h"
 #include "engine/mosaic/LosslessCopy.h"
 #include "engine/mosaic/MosaicFiles.h"
+#include "engine/mosaic/MosaicReplacement.h"
 #include "engine/mosaic/SourcesTable.h"
 #include "engine/session/Session.h"
 #include "imaging/BmpWriter.h"
@@ -20,9 +21,11 @@
 #include "support/AtomicFileWriter.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
+#include "support/FileSystem.h"
 #include "support/PathNames.h"
 #include "support/Rounding.h"
 #include "support/SystemInfo.h"
+
 namespace pixadra {
 namespace {
 
@@ -46,10 +49,6 @@ int64_t SaturatedProduct(std::initializer_list<int64_t> factors) {
         if (__builtin_mul_overflow(product, factor, &product)) return std::numeric_limits<int64_t>::max();
     }
     return product;
-}
-
-std::string Kilobytes(int64_t bytes) {
-    return std::to_string(RoundHalfEven(static_cast<long double>(bytes) / 1024));
 }
 
 // Rows a format's writer holds besides the band: a BMP turns the band upside down, a TIFF
@@ -89,6 +88,10 @@ std::pair<std::string, std::vector<std::string>> FormatRefusal(MosaicFormat form
     return {};
 }
 
+std::string Kilobytes(int64_t bytes) {
+    return std::to_string(RoundHalfEven(static_cast<long double>(bytes) / 1024));
+}
+
 }  // namespace
 
 int64_t BandRenderMemory(int64_t width, int64_t height, int tileHeight, MosaicFormat format,
@@ -122,6 +125,20 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
         Inform(session.messages, "NoDataBaseChoosen", {});
         return declined;
     }
+    const std::string outputPath = MosaicOutputName(request.outputPath);
+    const MosaicFormat format = MosaicFormatOf(outputPath);
+    if (SameFile(outputPath, request.inputPath)) {
+        Inform(session.messages, "OutputIsPicture", {outputPath, request.inputPath});
+        return declined;
+    }
+    const std::string tablePath = outputPath + ".source.csv";
+    for (const std::string& path : {outputPath, tablePath}) {
+        if (path == tablePath && !request.sourcesTable) continue;
+        if (const std::string reason = WhyNotWritable(path); !reason.empty()) {
+            Inform(session.messages, "CanNotWriteMosaic", {path, reason});
+            return declined;
+        }
+    }
     Bitmap picture;
     PictureLoadFailure failure;
     if (!LoadPicture(request.inputPath, picture, &failure, session.pictureCeiling)) {
@@ -145,8 +162,6 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
     }
     const int64_t mosaicWidth = int64_t{cells.Columns} * tile.width;
     const int64_t mosaicHeight = int64_t{cells.Rows} * tile.height;
-    const std::string outputPath = MosaicOutputName(request.outputPath);
-    const MosaicFormat format = MosaicFormatOf(outputPath);
     if (const auto [key, args] = FormatRefusal(format, mosaicWidth, mosaicHeight); !key.empty()) {
         Inform(session.messages, key, args);
         return declined;
@@ -176,8 +191,7 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
               request.hasSeed ? std::optional<uint64_t>(request.seed) : std::nullopt);
 
     // The mosaic and its table are both written in full beside their targets before either
-    // replaces an earlier file, so a failure leaves the earlier pair as it was. The table goes
-    // into place first: a mosaic is never left beside a table that does not belong to it.
+    // replaces an earlier file, so a failure leaves the earlier pair as it was.
     const MosaicWriterOptions writerOptions{
         .dpi = request.dpi, .quality = request.quality, .bigTiffThreshold = request.bigTiffThreshold};
     std::unique_ptr<PictureWriter> mosaicFile =
@@ -207,10 +221,8 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
     const bool fits = fitting == nullptr || fitting->Fitted(fitted);
     fitting.reset();
     std::unique_ptr<AtomicFileWriter> tableFile;
-    if (request.sourcesTable)
-        tableFile = WriteSourcesTableBeside(session, outputPath + ".source.csv", progress);
-    if (tableFile) tableFile->Publish();
-    mosaicFile->Publish();
+    if (request.sourcesTable) tableFile = WriteSourcesTableBeside(session, tablePath, progress);
+    ReplaceMosaicAndTable(*mosaicFile, outputPath, tableFile.get(), tablePath, request.rename);
     // The copy names the file it belongs to, so it is put in place after it; a copy left from
     // before describes another file and is ignored.
     if (lossless) lossless->Publish();

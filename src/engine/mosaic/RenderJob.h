@@ -11,6 +11,8 @@
 #include "imaging/PreviewImage.h"
 #include "imaging/RowConsumer.h"
 #include "imaging/TileShape.h"
+#include "support/AtomicFileWriter.h"
+#include "support/File.h"
 #include "support/Progress.h"
 #include "support/SystemInfo.h"
 
@@ -47,16 +49,19 @@ struct RenderRequest {
     uint64_t seed = 0;
     // Where the memory check reads the available memory in bytes (tests fix the figure).
     std::function<int64_t()> availableMemory = AvailableMemory;
+    // The renames that put the mosaic and its table into place (tests make one fail, or end the
+    // process there).
+    FileRenamer rename = File::TryRename;
     int dpi = 0;       // print resolution written into the file; 0: none (a BMP keeps 3780 px/m)
     int quality = 90;  // JPEG
     int64_t bigTiffThreshold = kBigTiffThreshold;
     BandOptions bands;
     // Where a JPEG's pixels are kept losslessly for a later cross-fade (LosslessCopy.h); empty:
     // nowhere.
-    std::string cacheFolder;
+    std::string cacheFolder = {};
     // More consumers of the composed rows, top to bottom (a report, a check); they see every row
     // before the files are put in place.
-    std::vector<RowConsumer*> rowConsumers;
+    std::vector<RowConsumer*> rowConsumers = {};
 };
 
 // Bytes the band-wise render of a width x height mosaic of tiles `tileHeight` pixels high
@@ -67,13 +72,16 @@ int64_t BandRenderMemory(int64_t width, int64_t height, int tileHeight, MosaicFo
 
 // Runs the job and says how it ended and under which name the mosaic was written. The warnings
 // (memory, tile supply) are asked through ShowLanguageDialog. Declined, after an information
-// message and before anything is loaded or written, when no database is given, when the input
-// picture no longer loads, when the grid would have no cell, or when the mosaic does not fit its
-// format (a BMP past 4 GiB, a JPEG past 65500 pixels a side, a format this version cannot
-// write). The mosaic and its sources table replace earlier files only when both are written.
-// The preview is made from the composed rows (nothing is read back); Unreadable, after an error
-// message, when it cannot be fitted into the preview. Errors are thrown (FileError,
-// DecodeError, SizeError, ...). Memory: BandRenderMemory.
+// message and before the picture is read, a database loaded or a file written, when no database
+// is given, when the output (or the sources table, when one is wanted) is the input picture
+// under any name or cannot be written there, when the input picture no longer loads, when the
+// grid would have no cell, or when the mosaic does not fit its format (a BMP past 4 GiB, a JPEG
+// past 65500 pixels a side, a format this version cannot write). The mosaic and its sources table replace
+// earlier files only when both are written, and together: the table on disk always describes the mosaic on
+// disk or is absent (a render without a table removes an earlier one). The mosaic is composed and written
+// band by band; the preview is made from the composed rows (nothing is read back); Unreadable, after an error
+// message, when it cannot be fitted into the preview. Errors are thrown (FileError, DecodeError, SizeError,
+// ...). Memory: BandRenderMemory.
 RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
                           const Progress& progress = {});
 

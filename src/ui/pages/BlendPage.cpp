@@ -3,8 +3,9 @@
 #include "Artwork.h"
 #include "PreviewView.h"
 #include "engine/mosaic/BandCrossFade.h"
+#include "engine/mosaic/CrossFade.h"
 #include "engine/session/Session.h"
-#include "imaging/PictureFailureWords.h"
+#include "imaging/Resampling.h"
 #include "pages/OptionsPage.h"
 #include "support/Dialogs.h"
 #include "support/SystemInfo.h"
@@ -28,10 +29,10 @@ void BlendPage::Attach(Wizard& wizard, const OptionsPage& options) {
 
 std::optional<PageId> BlendPage::Next() {
     BusyScope busy(wizard());
-    PictureLoadFailure failure;
-    // Written band by band beside the mosaic, in its own format, and renamed over it: a failed
-    // save leaves it as it was.
-    if (!CrossFadeMosaicFile(LastRender(), &failure)) CanNotBlend(failure);
+    CrossFadeFailure failure;
+    // In its own format, band by band, written beside it and renamed over it: a failed save
+    // leaves it as it was.
+    if (!CrossFadeMosaicFile(LastRender(), &failure)) ShowCrossFadeFailure(messages(), failure);
     return PageId::Done;
 }
 
@@ -52,22 +53,16 @@ CrossFadeRequest BlendPage::LastRender() const {
             .cacheFolder = UserCacheFolder()};
 }
 
-// Ends with why the mosaic or the picture did not load, when that was the failure.
-void BlendPage::CanNotBlend(const PictureLoadFailure& failure) const {
-    ShowLanguageDialog(messages(), MessageText("CanNotBlend"), DialogKind::Error, DialogButtons::Ok,
-                       PictureFailurePostscript(messages(), failure));
-}
-
 void BlendPage::ShowPreview() {
     wizard().RunHandler([this] {
         BusyScope busy(wizard());
         PreviewView& preview = wizard().Preview();
         Bitmap fitted;
-        PictureLoadFailure failure;
+        CrossFadeFailure failure;
         if (CrossFadePreview(LastRender(), preview.Width(), preview.Height(), fitted, &failure)) {
             preview.Show(fitted);
         } else {
-            CanNotBlend(failure);
+            ShowCrossFadeFailure(messages(), failure);
         }
     });
 }

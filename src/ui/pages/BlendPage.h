@@ -14,8 +14,8 @@ class BlendPage;
 namespace pixadra {
 
 class OptionsPage;
+struct CrossFadeFailure;
 struct CrossFadeRequest;
-struct PictureLoadFailure;
 
 class BlendPage : public WizardPage {
     Q_OBJECT
@@ -43,7 +43,6 @@ class BlendPage : public WizardPage {
   private:
     // The cross-fade of the last render's mosaic, picture and values.
     CrossFadeRequest LastRender() const;
-    void CanNotBlend(const PictureLoadFailure& failure) const;
 
     std::unique_ptr<Ui::BlendPage> ui_;
     const OptionsPage* options_ = nullptr;

@@ -1,0 +1,215 @@
+// How a zoomable mosaic's three parts come into place: over nothing and over an old mosaic, a
+// kill or a failure at every step of publishing, and which leftovers a later writer settles.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "DeepZoomFixtures.h"
+#include "common/Matchers.h"
+#include "common/TestSupport.h"
+#include "engine/mosaic/DeepZoomStaging.h"
+#include "support/Errors.h"
+#include "support/File.h"
+#include "support/FileSystem.h"
+
+namespace pixadra {
+namespace {
+
+using testing::EntriesOf;
+using testing::TempFolder;
+
+const std::set<std::string> kTrio = {"m.dzi", "m_files", "m.html"};
+
+// The three parts of a mosaic in `folder`, each holding the word `generation`.
+void MakeParts(const std::string& folder, const std::string& generation) {
+    ASSERT_TRUE(CreateFolders(folder + "m_files/0"));
+    testing::WriteFile(folder + "m_files/0/0_0.jpg", generation);
+    testing::WriteFile(folder + "m.dzi", generation);
+    testing::WriteFile(folder + "m.html", generation);
+}
+
+// The generation of each part in `folder`: tiles, description, page ("" when missing).
+std::vector<std::string> Generations(const std::string& folder) {
+    std::vector<std::string> seen;
+    for (const char* file : {"m_files/0/0_0.jpg", "m.dzi", "m.html"}) {
+        seen.push_back(FileExists(folder + file) ? testing::ReadFileText(folder + file) : "");
+    }
+    return seen;
+}
+
+// The steps of publishing, from a dry run; `committed` gets the first step after the commit.
+std::vector<std::string> PublishSteps(bool withOldMosaic, std::size_t& committed) {
+    TempFolder dir;
+    if (withOldMosaic) MakeParts(dir.Path(), "old");
+    std::vector<std::string> steps;
+    DeepZoomStaging staging(dir.File("m.dzi"));
+    MakeParts(staging.Folder(), "new");
+    staging.Publish([&](int, const std::string& what) { steps.push_back(what); });
+    committed = steps.size() - 2;  // then the old parts and the staging folder are removed
+    EXPECT_EQ(steps[committed - 1], "move the new m.html into place");
+    return steps;
+}
+
+TEST(DeepZoomStaging, PublishesOverNothingAndOverAnOldMosaic) {
+    for (const bool old : {false, true}) {
+        TempFolder dir;
+        if (old) MakeParts(dir.Path(), "old");
+        {
+            DeepZoomStaging staging(dir.File("m.dzi"));
+            EXPECT_EQ(staging.Name(), "m");
+            EXPECT_EQ(EntriesOf(dir.Path()).size(), old ? 4u : 1u) << "the hidden staging folder beside";
+            MakeParts(staging.Folder(), "new");
+            EXPECT_EQ(Generations(dir.Path()), (std::vector<std::string>(3, old ? "old" : "")));
+            staging.Publish();
+        }
+        EXPECT_EQ(EntriesOf(dir.Path()), kTrio);
+        EXPECT_EQ(Generations(dir.Path()), std::vector<std::string>(3, "new"));
+    }
+    TempFolder dir;
+    DeepZoomStaging upper(dir.File("Upper.DZI"));
+    EXPECT_EQ(upper.DescriptionName(), "Upper.DZI");
+    EXPECT_EQ(upper.TilesName(), "Upper_files");
+    EXPECT_EQ(upper.PageName(), "Upper.html");
+}
+
+// A writer killed, or failing, before any step or at any step of publishing: what a reader
+// sees at once is always parts of one mosaic, the page never without the rest; the next writer
+// into the folder leaves the old mosaic when the commit point was not reached and the new one
+// when it was, and no hidden folder.
+TEST(DeepZoomStaging, AKillOrAFailureAtAnyStepLeavesOneWholeMosaic) {
+    for (const bool old : {true, false}) {
+        std::size_t committed = 0;
+        const std::vector<std::string> steps = PublishSteps(old, committed);
+        for (const bool kill : {true, false}) {
+            for (int stop = -1; stop < static_cast<int>(steps.size()); ++stop) {
+                const std::string where =
+                    (kill ? "killed " : "failing ") +
+                    (stop < 0 ? std::string("before publishing") : "at \"" + steps[stop] + "\"") +
+                    (old ? " over an old mosaic" : " into an empty folder");
+                TempFolder dir;
+                if (old) MakeParts(dir.Path(), "old");
+                const pid_t child = ::fork();
+                ASSERT_GE(child, 0);
+                if (child == 0) {
+                    const bool shouldThrow = !kill && stop >= 0 && stop < static_cast<int>(committed);
+                    bool threw = false;
+                    try {
+                        DeepZoomStaging staging(dir.File("m.dzi"));
+                        MakeParts(staging.Folder(), "new");
+                        if (stop < 0 && kill) ::raise(SIGKILL);
+                        if (stop >= 0) {
+                            staging.Publish([&](int step, const std::string& what) {
+                                if (step != stop) return;
+                                if (kill) ::raise(SIGKILL);
+                                throw SystemFileError("Cannot " + what + ": Input/output error", EIO);
+                            });
+                        }
+                    } catch (const FileError&) {
+                        threw = true;
+                    }
+                    ::_exit(threw == shouldThrow ? 0 : 2);
+                }
+                int status = 0;
+                ASSERT_EQ(::waitpid(child, &status, 0), child);
+                if (kill) {
+                    ASSERT_TRUE(WIFSIGNALED(status)) << where;
+                } else {
+                    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << where;
+                }
+
+                const std::vector<std::string> seen = Generations(dir.Path());
+                std::string generation;
+                for (const std::string& g : seen) {
+                    if (generation.empty()) generation = g;
+                    EXPECT_TRUE(g.empty() || g == generation) << where;
+                }
+                if (!seen[2].empty()) {
+                    EXPECT_FALSE(seen[0].empty() || seen[1].empty()) << where;
+                }
+                if (!seen[1].empty()) {
+                    EXPECT_FALSE(seen[0].empty()) << where;
+                }
+
+                { DeepZoomStaging next(dir.File("other.dzi")); }
+                const std::string expected = stop >= static_cast<int>(committed) ? "new" : (old ? "old" : "");
+                EXPECT_EQ(Generations(dir.Path()), std::vector<std::string>(3, expected)) << where;
+                EXPECT_EQ(EntriesOf(dir.Path()), expected.empty() ? std::set<std::string>{} : kTrio) << where;
+            }
+        }
+    }
+}
+
+// A rename that really fails (someone made a folder of the tiles' name meanwhile) and keeps the
+// old tiles from going back: the old parts stay together in the folder the error names.
+TEST(DeepZoomStaging, OldPartsThatCannotGoBackWaitWhereTheErrorSays) {
+    TempFolder dir;
+    MakeParts(dir.Path(), "old");
+    std::string message;
+    {
+        DeepZoomStaging staging(dir.File("m.dzi"));
+        MakeParts(staging.Folder(), "new");
+        try {
+            staging.Publish([&](int, const std::string& what) {
+                if (what != "move the new m_files into place") return;
+                ASSERT_TRUE(CreateFolders(dir.File("m_files/someone")));
+            });
+        } catch (const FileError& error) {
+            message = error.what();
+        }
+    }
+    const std::string marker = "wait in \"";
+    const std::size_t at = message.find(marker);
+    ASSERT_NE(at, std::string::npos) << message;
+    EXPECT_NE(message.find("Cannot replace \"" + dir.File("m.dzi") + "\""), std::string::npos) << message;
+    const std::string aside =
+        message.substr(at + marker.size(), message.find('"', at + marker.size()) - at - marker.size());
+    EXPECT_EQ(Generations(aside), std::vector<std::string>(3, "old"));
+    EXPECT_EQ(EntriesOf(dir.File("m_files")), std::set<std::string>{"someone"});
+}
+
+TEST(DeepZoomStaging, LaterWritersSettleOnlyTheFoldersOfWritersThatAreGone) {
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const std::string dead = std::to_string(gone);
+    struct Case {
+        std::string name;
+        bool folder;
+        bool settled;
+    };
+    const Case cases[] = {
+        {".m.dzi.tmp-" + dead + "-0123abcd", true, true},
+        {".M.DZI.tmp-" + dead + "-89abcdef", true, true},
+        {".m.dzi.tmp-" + std::to_string(::getpid()) + "-0123abcd", true, false},   // this process
+        {".m.dzi.tmp-" + std::to_string(::getppid()) + "-0123abcd", true, false},  // alive
+        {".locked.dzi.tmp-" + dead + "-0123abcd", true, false},  // a writer elsewhere holds it
+        {".m.dzi.tmp-" + dead + "-0123abc", true, false},        // not such a name
+        {".m.bmp.tmp-" + dead + "-0123abcd", true, false},       // not a zoomable mosaic's
+        {".n.dzi.tmp-" + dead + "-0123abcd", false, false},      // a file: a whole-file writer's
+        {".n.dzi.old-" + dead + "-0123abcd", true, false},       // old parts without their writer's folder
+    };
+    TempFolder dir;
+    for (const Case& c : cases) {
+        if (c.folder) {
+            ASSERT_TRUE(CreateFolders(dir.File(c.name + "/m_files")));
+        } else {
+            testing::WriteFile(dir.File(c.name), "x");
+        }
+    }
+    const int holder =
+        ::open(dir.File(".locked.dzi.tmp-" + dead + "-0123abcd").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    { DeepZoomStaging next(dir.File("next.dzi")); }
+    ::close(holder);
+    const std::set<std::string> left = EntriesOf(dir.Path());
+    for (const Case& c : cases) EXPECT_EQ(left.count(c.name) == 0, c.settled) << c.name;
+}
+
+}  // namespace
+}  // namespace pixadra
