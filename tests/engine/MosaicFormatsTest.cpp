@@ -19,6 +19,7 @@
 #include "engine/mosaic/BandCrossFade.h"
 #include "engine/mosaic/Composition.h"
 #include "engine/mosaic/CrossFade.h"
+#include "engine/mosaic/DeepZoomReader.h"
 #include "engine/mosaic/LosslessCopy.h"
 #include "engine/mosaic/RenderJob.h"
 #include "imaging/BmpWriter.h"
@@ -458,6 +459,46 @@ TEST_F(MosaicFormatsTest, ALosslessCopyThatDoesNotMatchOrIsDamagedIsNotUsed) {
     EXPECT_EQ(failure.kind, CrossFadeFailure::Kind::PictureLoad);
     EXPECT_EQ(failure.picture.path, request.outputPath);
     EXPECT_EQ(testing::ReadFileText(request.outputPath), "no JPEG");
+}
+
+// The zoomable mosaic is one more format of the render and the cross-fade: its pyramid and page
+// come into place beside the table, its full-size level is the render's pixels less what JPEG
+// tiles lose, and a cross-fade writes a pyramid back from them.
+Bitmap ReadPyramid(const std::string& dzi) {
+    DeepZoomReader reader(dzi);
+    Bitmap picture(reader.Width(), reader.Height());
+    reader.ReadRows(picture.Data(), picture.Stride(), picture.Height());
+    return picture;
+}
+
+TEST_F(MosaicFormatsTest, TheZoomableMosaicIsRenderedAndFadedLikeTheOthers) {
+    RenderRequest reference = Request("reference.bmp");
+    ASSERT_EQ(RenderMosaic(session, reference, nullptr).outcome, RenderOutcome::Previewed);
+    RenderRequest request = Request("z.dzi");
+    request.sourcesTable = true;
+    const RenderResult result = RenderMosaic(session, request, nullptr);
+    ASSERT_EQ(result.outcome, RenderOutcome::Previewed);
+    EXPECT_EQ(result.outputPath, folder.File("z.dzi"));
+    EXPECT_TRUE(FileExists(folder.File("z.dzi")));
+    EXPECT_TRUE(FileExists(folder.File("z.html")));
+    EXPECT_TRUE(FolderExists(folder.File("z_files")));
+    EXPECT_TRUE(FileExists(folder.File("z.dzi.source.csv")));
+    // The tiles halve their colour (4:2:0), which costs these sharp-edged tiles more than the
+    // JPEG mosaic loses; the figure shows the render's pixels, not another picture.
+    const double rendered =
+        Psnr(ReadPyramid(folder.File("z.dzi")), testing::ReadMosaic(reference.outputPath));
+    EXPECT_GE(rendered, 26);
+
+    Bitmap expected;
+    ASSERT_TRUE(CrossFadeTheBitmaps(reference.outputPath, folder.File("input.bmp"), 48, TileShape::Landscape,
+                                    37, expected));
+    ASSERT_TRUE(CrossFadeMosaicFile({.mosaicPath = folder.File("z.dzi"),
+                                     .inputPath = folder.File("input.bmp"),
+                                     .tileCount = 48,
+                                     .shape = TileShape::Landscape,
+                                     .blendPercent = 37}));
+    // Faded from the tiles' pixels and encoded again: the second loss costs little beside the first.
+    EXPECT_GE(Psnr(ReadPyramid(folder.File("z.dzi")), expected), rendered - 1.5);
 }
 
 }  // namespace

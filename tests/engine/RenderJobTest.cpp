@@ -351,7 +351,6 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
          {"67200", "50400", "65500"},
          "",
          "refused.jpg"},
-        {"zoomable mosaic", "", 160, 120, 64, 28, 21, 2, "FormatNotAvailable", {"DZI"}, "", "refused.dzi"},
     };
     for (const Case& c : cases) {
         SetUp();

@@ -86,7 +86,7 @@ bool Fade(const CrossFadeRequest& request, const MakeConsumers& makeConsumers, C
     }
     std::unique_ptr<PictureRowReader> mosaic;
     try {
-        mosaic = OpenMosaicRowReader(request.mosaicPath);
+        mosaic = OpenMosaicFileReader(request.mosaicPath);
     } catch (const std::exception& error) {
         return MosaicUnreadable(failure, request.mosaicPath, error.what());
     }
@@ -118,7 +118,7 @@ bool Fade(const CrossFadeRequest& request, const MakeConsumers& makeConsumers, C
         const std::string copyPath = FindLosslessCopy(request.cacheFolder, request.mosaicPath);
         std::unique_ptr<PictureRowReader> copy;
         try {
-            if (!copyPath.empty()) copy = OpenMosaicRowReader(copyPath);
+            if (!copyPath.empty()) copy = OpenMosaicFileReader(copyPath);
         } catch (const std::exception&) {
             copy.reset();  // a damaged copy is no copy
         }

@@ -9,6 +9,7 @@
 #include "engine/matching/TileMatching.h"
 #include "engine/mosaic/BandComposition.h"
 #include "engine/mosaic/Composition.h"
+#include "engine/mosaic/DeepZoomWriter.h"
 #include "engine/mosaic/LosslessCopy.h"
 #include "engine/mosaic/MosaicFiles.h"
 #include "engine/mosaic/MosaicReplacement.h"
@@ -64,9 +65,19 @@ int64_t WriterRows(MosaicFormat format, int bandRows) {
         case MosaicFormat::Jpeg:
             return 2 * 16 + 2;  // and the lossless copy's row
         case MosaicFormat::DeepZoom:
-            return 2 * 256;
+            return 0;  // its own need is counted whole (DeepZoomWriter::MemoryNeed)
     }
     return bandRows;
+}
+
+// What the zoomable mosaic's writer holds; the most there is when it cannot take the size.
+int64_t DeepZoomNeed(int64_t width, int64_t height) {
+    try {
+        if (width > INT32_MAX || height > INT32_MAX) return std::numeric_limits<int64_t>::max() / 2;
+        return DeepZoomWriter::MemoryNeed(static_cast<int>(width), static_cast<int>(height));
+    } catch (const SizeError&) {
+        return std::numeric_limits<int64_t>::max() / 2;
+    }
 }
 
 // Why a mosaic of this size cannot be written in its format: the message's key and arguments,
@@ -81,6 +92,13 @@ std::pair<std::string, std::vector<std::string>> FormatRefusal(MosaicFormat form
             BmpHeaders24(width, height);
         } catch (const SizeError&) {
             return {"MosaicTooLarge", size};
+        }
+    }
+    if (format == MosaicFormat::DeepZoom) {
+        try {
+            DeepZoomWriter::MemoryNeed(static_cast<int>(width), static_cast<int>(height));
+        } catch (const SizeError&) {
+            return {"MosaicSidesTooLarge", size};
         }
     }
     if (format == MosaicFormat::Jpeg && (width > kMaxJpegMosaicSide || height > kMaxJpegMosaicSide))
@@ -103,7 +121,8 @@ int64_t BandRenderMemory(int64_t width, int64_t height, int tileHeight, MosaicFo
     // the band's pixels), and never more than the whole mosaic's pixels.
     const int64_t cache = std::min(std::max(tileCacheBytes, SaturatedProduct({rowBytes, bandRows})),
                                    SaturatedProduct({rowBytes, height}));
-    return SaturatedProduct({rowBytes, rows}) + cache;
+    const int64_t writer = format == MosaicFormat::DeepZoom ? DeepZoomNeed(width, height) : 0;
+    return SaturatedProduct({rowBytes, rows}) + cache + writer;
 }
 
 RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
