@@ -25,15 +25,23 @@ namespace {
 
 constexpr int64_t kMinTiles = 10;
 constexpr int64_t kMaxTiles = 100000000;
+constexpr int64_t kMaxMinDistance = 1000;
 
-// The mosaic's folder must exist before hours of work go into it.
-void RequireOutputFolder(const std::string& output) {
+// The folders of the mosaic and the report must exist before hours of work go into them.
+void RequireOutputFolder(const std::string& output, const std::string& what) {
     const std::string folder = FolderOf(output);
     if (!folder.empty() && !FolderExists(folder)) {
-        throw CliError("cannot write the mosaic \"" + output + "\": the folder \"" + folder +
+        throw CliError("cannot write the " + what + " \"" + output + "\": the folder \"" + folder +
                        "\" does not exist");
     }
-    if (FolderExists(output)) throw CliError("cannot write the mosaic \"" + output + "\": it is a folder");
+    if (FolderExists(output))
+        throw CliError("cannot write the " + what + " \"" + output + "\": it is a folder");
+}
+
+TileAssignment ParseAssignment(const std::string& value) {
+    if (value == "random") return TileAssignment::Random;
+    if (value == "optimal") return TileAssignment::Optimal;
+    throw UsageError("--assignment must be random or optimal, not \"" + value + "\"");
 }
 
 // The input picture's size as the wizard records it when a picture is chosen: the picture must load.
@@ -87,6 +95,13 @@ int RunRender(Session& session, const ParsedArguments& args) {
     request.dpi = static_cast<int>(args.Integer("dpi", 0, 1, kMaxDpi));
     request.quality = static_cast<int>(args.Integer("quality", 90, 1, 100));
     request.cacheFolder = UserCacheFolder();
+    request.minDistance = static_cast<int32_t>(args.Integer("min-distance", 0, 0, kMaxMinDistance));
+    request.assignment = ParseAssignment(args.Value("assignment", "random"));
+    request.minUses = static_cast<int32_t>(args.Integer("min-uses", 0, 0, 100000));
+    if (request.minUses > 0 && request.assignment != TileAssignment::Optimal)
+        throw UsageError("--min-uses needs --assignment optimal");
+    request.colorCorrection = static_cast<int32_t>(args.Integer("color-correction", 0, 0, 100));
+    request.reportPath = args.Value("report");
     ApplyMaxPixels(args, session);
     if (args.Has("seed")) {
         request.hasSeed = true;
@@ -95,7 +110,8 @@ int RunRender(Session& session, const ParsedArguments& args) {
 
     request.databaseFolder = ExistingDatabaseFolder(folderArgument);
     for (const std::string& name : request.databaseNames) RequireValidDatabase(request.databaseFolder, name);
-    RequireOutputFolder(request.outputPath);
+    RequireOutputFolder(request.outputPath, "mosaic");
+    if (!request.reportPath.empty()) RequireOutputFolder(request.reportPath, "report");
     RecordInputSize(request, session.pictureCeiling);
     ApplyPrintWidth(request, args);
 
@@ -149,10 +165,21 @@ const Command& RenderCommand() {
         "                      (such as 42cm, 420mm or 16.5in) without passing it\n"
         "  --quality Q         JPEG quality, 1 to 100 (default 90)\n"
         "  --seed N            fixed seed for the order in which cells get their tiles\n"
-        "                      (default: from the clock)\n" +
+        "                      (default: from the clock)\n"
+        "  --min-distance D    no tile twice within D columns and rows, 0 to 1000 (default 0: off);\n"
+        "                      a cell whose every tile is used that close stays white\n"
+        "  --assignment HOW    random (default): cells in a random order each take the closest\n"
+        "                      tile left; optimal: the smallest total distance under --max-uses\n"
+        "  --min-uses N        with --assignment optimal: every tile used at least N times, as far\n"
+        "                      as the cells allow (1: every picture at least once)\n"
+        "  --color-correction P\n"
+        "                      move each tile's colours P % of the way from its mean colour to\n"
+        "                      its cell's, 0 to 100 (default 0: off)\n"
+        "  --report FILE       write the likeness figures (PSNR, tile uses, cell distances) as JSON\n" +
             MaxPixelsHelp(22) +
             "  --yes               go on after the warnings (not enough memory, too few tiles for\n"
-            "                      --max-uses); without it they decline the job with exit status 3\n"
+            "                      --max-uses or --min-distance); without it they decline the job\n"
+            "                      with exit status 3\n"
             "  --quiet             no progress on standard error\n"
             "  -h, --help          show this help\n",
         {{"databases", true},
@@ -168,6 +195,11 @@ const Command& RenderCommand() {
          {"print-width", true},
          {"quality", true},
          {"seed", true},
+         {"min-distance", true},
+         {"assignment", true},
+         {"min-uses", true},
+         {"color-correction", true},
+         {"report", true},
          kMaxPixelsOption,
          {"yes"},
          {"quiet"}},

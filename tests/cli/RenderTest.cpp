@@ -236,5 +236,58 @@ TEST(CliRenderTest, PrintWidthChoosesTheTileWidthAndRefusesWhatCannotBe) {
     }
 }
 
+// The value of a number key of the report (-1 for null).
+double ReportNumber(const std::string& json, const std::string& key) {
+    const std::size_t at = json.find("\"" + key + "\": ");
+    EXPECT_NE(at, std::string::npos) << key << " in " << json;
+    if (at == std::string::npos) return -2;
+    const std::string rest = json.substr(at + key.size() + 4);
+    return rest.rfind("null", 0) == 0 ? -1 : std::stod(rest);
+}
+
+TEST(CliRenderTest, LikenessControlsOffGiveTodaysMosaicAndTheReportItsFigures) {
+    TempFolder out;
+    const std::vector<std::string> base{"--tiles", "40", "--max-uses", "4"};
+    ASSERT_EQ(RunCli(RenderArgs(out.File("today.bmp"), base)).status, 0);
+    std::vector<std::string> off = base;
+    off.insert(off.end(), {"--min-distance", "0", "--assignment", "random", "--color-correction", "0",
+                           "--report", out.File("today.json")});
+    const CliResult result = RunCli(RenderArgs(out.File("off.bmp"), off));
+    ASSERT_EQ(result.status, 0) << Describe(result);
+    EXPECT_EQ(ReadFileText(out.File("today.bmp")), ReadFileText(out.File("off.bmp")));
+    const std::string json = ReadFileText(out.File("today.json"));
+    const GridSize grid = CalcTileGrid(160, 120, 40, TileShape::Landscape);
+    EXPECT_EQ(ReportNumber(json, "cells"), grid.Columns * grid.Rows);
+    EXPECT_EQ(ReportNumber(json, "cells_without_tile"), 0);
+    EXPECT_LE(ReportNumber(json, "highest_use"), 4);
+    EXPECT_GT(ReportNumber(json, "psnr_db"), 0);
+    EXPECT_LE(ReportNumber(json, "cell_distance_mean"), ReportNumber(json, "cell_distance_p90"));
+    EXPECT_LE(ReportNumber(json, "cell_distance_p90"), ReportNumber(json, "cell_distance_max"));
+
+    // Every control on: the distance holds, every tile is used, and the colours move closer.
+    const CliResult likeness = RunCli(RenderArgs(
+        out.File("like.bmp"),
+        {"--tiles", "40", "--max-uses", "100", "--min-distance", "1", "--assignment", "optimal", "--min-uses",
+         "1", "--color-correction", "50", "--report", out.File("like.json"), "--yes"}));
+    ASSERT_EQ(likeness.status, 0) << Describe(likeness);
+    const std::string liked = ReadFileText(out.File("like.json"));
+    EXPECT_EQ(ReportNumber(liked, "distinct_tiles"), 12);
+    const double repeat = ReportNumber(liked, "closest_repeat");
+    EXPECT_TRUE(repeat == -1 || repeat > 1) << liked;
+}
+
+TEST(CliRenderTest, LikenessOptionsThatMakeNoSenseAreUsageErrors) {
+    TempFolder out;
+    const std::vector<std::vector<std::string>> wrong = {{"--assignment", "best"},
+                                                         {"--min-uses", "1"},
+                                                         {"--color-correction", "101"},
+                                                         {"--min-distance", "-1"}};
+    for (const auto& extra : wrong) {
+        const CliResult result = RunCli(RenderArgs(out.File("m.bmp"), extra));
+        EXPECT_EQ(result.status, 2) << extra[0] << " " << Describe(result);
+    }
+    EXPECT_TRUE(SnapshotFolder(out.Path()).empty());
+}
+
 }  // namespace
 }  // namespace pixadra::testing

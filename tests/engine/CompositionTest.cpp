@@ -243,5 +243,50 @@ TEST_F(CompositionTest, RefusesImpossibleSizesBeforeAllocating) {
     EXPECT_FALSE(FileExists(folder.File("none.bmp")));
 }
 
+// Colour correction: each placed tile's mean lands P % of the way from the tile's own mean to
+// its cell's, on both ways of composing.
+TEST_F(ComposedMosaicTest, CorrectedTilesTakeTheirCellsTone) {
+    const Rgb cellColors[] = {{90, 110, 20}, {150, 60, 90}, {60, 160, 120}};
+    const int64_t area = 28 * 21;
+    const TilePixels size = MosaicTileSize(area, TileShape::Landscape);
+    for (int percent : {30, 100}) {
+        for (bool everyCell : {false, true}) {
+            FillGrid(5, 3);
+            for (int c = 0; c < 5; ++c)
+                for (int r = 0; r < 3; ++r)
+                    session.grid[c][r].Signature = testing::UniformSignature(cellColors[(c + r) % 3]);
+            const std::string out = folder.File("corrected.bmp");
+            CreatePicture(session, out, area, TileShape::Landscape, folder.Path(), {},
+                          {.decodeEveryCell = everyCell, .colorCorrection = percent});
+            const Bitmap mosaic = testing::ReadMosaic(out);
+            for (int c = 0; c < 5; ++c)
+                for (int r = 0; r < 3; ++r) {
+                    const int t = (c + 2 * r) % 4;
+                    if (t == 3) continue;
+                    const Bitmap tile = testing::ExpectedTile(Database("tiles"), offsets[t], sizes[t],
+                                                              TileShape::Landscape, area);
+                    const Bitmap placed =
+                        CropBitmap(mosaic, c * size.width, r * size.height, size.width, size.height);
+                    const Rgb cell = cellColors[(c + r) % 3];
+                    const double target[3] = {double(cell.blue), double(cell.green), double(cell.red)};
+                    for (int ch = 0; ch < 3; ++ch) {
+                        double before = 0, after = 0;
+                        for (int y = 0; y < tile.Height(); ++y)
+                            for (int x = 0; x < tile.Width(); ++x) {
+                                before += tile.Row(y)[x * 3 + ch];
+                                after += placed.Row(y)[x * 3 + ch];
+                            }
+                        const double pixels = double(tile.Width()) * tile.Height();
+                        before /= pixels;
+                        after /= pixels;
+                        EXPECT_NEAR(after, before + percent / 100.0 * (target[ch] - before), 0.5 + 1e-9)
+                            << "cell " << c << "," << r << " channel " << ch << " percent " << percent
+                            << (everyCell ? " cell by cell" : "");
+                    }
+                }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pixadra

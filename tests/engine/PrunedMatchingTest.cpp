@@ -1,7 +1,8 @@
 // The pruned search against the plain loop, on data that stresses what pruning could get wrong:
 // ties (few colours, all signatures equal, duplicated tiles), the use limit taking the nearest
 // tiles away, empty entries, tiles that start used, values beyond a byte, tile counts around
-// the block size up to 100,000, real photographs, and runs spread over threads.
+// the block size up to 100,000, real photographs, and runs spread over threads; each also with a
+// minimum distance between two uses of one tile, which all searches must keep the same way.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "engine/adding/TileSignature.h"
 #include "engine/matching/PictureAnalysis.h"
 #include "engine/matching/TileMatching.h"
+#include "engine/mosaic/LikenessReport.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Language.h"
@@ -168,26 +170,39 @@ TEST_P(PrunedMatchingTest, PicksTheSameTileAsThePlainLoopForEveryCell) {
         GTEST_SKIP() << "the conformance pictures (../shared/testdata) are not present";
     const CaseData data = pc.make(pc.columns * pc.rows);
     LoadTiles(session, data.tiles, TileShapeFromCode(pc.shape));
-    for (int32_t limit : {1, 2, 100000}) {
-        MatchingOptions plain;
-        plain.seed = 31 + static_cast<uint64_t>(limit);
-        plain.plainLoop = true;
-        const MatchResult expected = RunCase(session, pc, data, limit, plain);
-        // The pruned search on 1 to 3 threads, and whatever FindTiles picks by itself.
-        const std::pair<MatchingSearch, int> runs[] = {{MatchingSearch::Pruned, 1},
-                                                       {MatchingSearch::Pruned, 2},
-                                                       {MatchingSearch::Pruned, 3},
-                                                       {MatchingSearch::Automatic, 0}};
-        for (const auto& [search, threads] : runs) {
-            MatchingOptions options = plain;
-            options.plainLoop = false;
-            options.search = search;
-            options.threads = threads;
-            ExpectSameMatching(expected, RunCase(session, pc, data, limit, options),
-                               std::string(pc.name) + " limit " + std::to_string(limit) + " search " +
-                                   std::to_string(static_cast<int>(search)) + " threads " +
-                                   std::to_string(threads));
-            if (HasFailure()) return;
+    for (int32_t distance : {0, 1, 3}) {
+        for (int32_t limit : {1, 2, 100000}) {
+            MatchingOptions plain;
+            plain.seed = 31 + static_cast<uint64_t>(limit);
+            plain.plainLoop = true;
+            plain.minDistance = distance;
+            const MatchResult expected = RunCase(session, pc, data, limit, plain);
+            if (distance > 0) {
+                const LikenessFigures figures =
+                    MeasureMatching(session.grid, session.tiles, TileShapeFromCode(pc.shape));
+                EXPECT_TRUE(figures.closestRepeat == 0 || figures.closestRepeat > distance)
+                    << pc.name << " distance " << distance << " repeat at " << figures.closestRepeat;
+            }
+            // The pruned search on 1 to 3 threads, the scan, and whatever FindTiles picks by itself.
+            const std::pair<MatchingSearch, int> runs[] = {{MatchingSearch::Pruned, 1},
+                                                           {MatchingSearch::Pruned, 2},
+                                                           {MatchingSearch::Pruned, 3},
+                                                           {MatchingSearch::Scan, 2},
+                                                           {MatchingSearch::Automatic, 0}};
+            for (const auto& [search, threads] : runs) {
+                // The scan of 100,000 tiles with a distance is the plain loop's work again.
+                if (search == MatchingSearch::Scan && data.tiles.size() > 20000 && distance > 0) continue;
+                MatchingOptions options = plain;
+                options.plainLoop = false;
+                options.search = search;
+                options.threads = threads;
+                ExpectSameMatching(expected, RunCase(session, pc, data, limit, options),
+                                   std::string(pc.name) + " distance " + std::to_string(distance) +
+                                       " limit " + std::to_string(limit) + " search " +
+                                       std::to_string(static_cast<int>(search)) + " threads " +
+                                       std::to_string(threads));
+                if (HasFailure()) return;
+            }
         }
     }
 }

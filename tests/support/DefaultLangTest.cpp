@@ -42,9 +42,10 @@ const NeededWord kNeededWords[] = {
     {"Messages", "NoDataBaseName", 0},
     {"Messages", "NoOpenPicture", 0},
     {"Messages", "NoSavePicture", 0},
-    {"Messages", "ErrorOpenPicture", 1},       // the picture's file name
-    {"Messages", "NotEnoughMemory", 2},        // available and needed memory in KB
-    {"Messages", "MoreTilesAsInDatabase", 1},  // the highest tile index
+    {"Messages", "ErrorOpenPicture", 1},             // the picture's file name
+    {"Messages", "NotEnoughMemory", 2},              // available and needed memory in KB
+    {"Messages", "MoreTilesAsInDatabase", 1},        // the highest tile index
+    {"Messages", "MinDistanceLeavesCellsEmpty", 1},  // the most cells that may stay without tile
     {"Messages", "CanNotOpenDonePicture", 0},
     {"Messages", "CanNotBlend", 0},
     {"Messages", "NotAMosaic", 1},               // the mosaic's file
@@ -102,6 +103,7 @@ const NeededWord kNeededWords[] = {
     {"Other", "SizeLabel", 2},        // mosaic width and height
     {"Other", "ResolutionLabel", 3},  // megapixels, side, side
     {"Other", "Locale", 0},           // language of the words, for Qt's own dialogs
+    {"Other", "LikenessSummary", 5},  // PSNR, cells with a tile, cells, distinct tiles, mean distance
 };
 
 // Words that may be empty: the blank start-up page has no header.

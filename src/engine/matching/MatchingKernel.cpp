@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/matching/TilePlacement.h"
 #include "support/WorkerTeam.h"
@@ -223,6 +225,18 @@ FastTileMatcher::FastTileMatcher(LoadedTileList& tiles, TileShape shape, int32_t
 
 FastTileMatcher::~FastTileMatcher() = default;
 
+void FastTileMatcher::Refresh(int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= tiles_.size()) return;
+    const TDataBaseTile* tile = tiles_[static_cast<std::size_t>(index)].get();
+    uint16_t& bits = eligible_[static_cast<std::size_t>(index / kLanes)];
+    const uint16_t bit = static_cast<uint16_t>(1u << (index % kLanes));
+    if (tile != nullptr && tile->UseCount < useLimit_) {
+        bits |= bit;
+    } else {
+        bits &= static_cast<uint16_t>(~bit);
+    }
+}
+
 FastTileMatcher::Best FastTileMatcher::SearchBlocks(const float* cell, int32_t firstBlock,
                                                     int32_t endBlock) const {
     switch (kernel_) {
@@ -237,7 +251,17 @@ FastTileMatcher::Best FastTileMatcher::SearchBlocks(const float* cell, int32_t f
     }
 }
 
-void FastTileMatcher::Match(TTile& cell) {
+void FastTileMatcher::Match(TTile& cell, std::span<const int32_t> excluded) {
+    // The excluded tiles leave the search for this cell only: their bits come back afterwards.
+    std::vector<std::pair<int32_t, uint16_t>> masked;
+    for (int32_t index : excluded) {
+        if (index < 0 || index >= blocks_ * kLanes) continue;
+        uint16_t& bits = eligible_[static_cast<std::size_t>(index / kLanes)];
+        const uint16_t bit = static_cast<uint16_t>(1u << (index % kLanes));
+        if ((bits & bit) == 0) continue;
+        masked.emplace_back(index / kLanes, bits);
+        bits &= static_cast<uint16_t>(~bit);
+    }
     alignas(64) float colors[48];
     for (int k = 0; k < 16; ++k)
         for (int ch = 0; ch < 3; ++ch)
@@ -255,6 +279,9 @@ void FastTileMatcher::Match(TTile& cell) {
             if (candidate.index >= 0 && candidate.sum < best.sum) best = candidate;
     }
 
+    // Restored in reverse, so a block masked twice gets its first saved bits back.
+    for (auto it = masked.rbegin(); it != masked.rend(); ++it)
+        eligible_[static_cast<std::size_t>(it->first)] = it->second;
     cell.Found = false;
     if (best.index < 0) return;
     TDataBaseTile& tile = *tiles_[static_cast<std::size_t>(best.index)];

@@ -5,6 +5,7 @@
 // choice is the plain loop's. The tiles of one cell are spread over the cores.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/session/CellGrid.h"
@@ -30,8 +31,12 @@ class FastTileMatcher {
     FastTileMatcher(const FastTileMatcher&) = delete;
     FastTileMatcher& operator=(const FastTileMatcher&) = delete;
 
-    // Same effect as FindBestTile(tiles, cell, useLimit, shape) on the same list.
-    void Match(TTile& cell);
+    // Same effect as FindBestTile(tiles, cell, useLimit, shape, excluded) on the same list.
+    void Match(TTile& cell, std::span<const int32_t> excluded = {});
+
+    // After a tile's UseCount changed outside Match: it is searched again exactly while it is
+    // under the use limit.
+    void Refresh(int32_t index);
 
     struct Best {
         double sum = 10000.0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #if defined(__SSE2__)
@@ -70,6 +71,14 @@ float BoxBound(const std::array<float, 4>& low, const std::array<float, 4>& high
 }
 
 }  // namespace
+
+SubCellColors SubCellColorsOf(const ColorSignature& signature) {
+    SubCellColors colors;
+    for (int k = 0; k < 16; ++k)
+        for (int ch = 0; ch < 3; ++ch)
+            colors[k * 3 + ch] = static_cast<uint8_t>(signature[k * 4 + ch] & 0xFF);
+    return colors;
+}
 
 MeanColorTree::Sums MeanColorTree::SumsOf(const SubCellColors& colors) {
     Sums sums{};
@@ -166,11 +175,10 @@ int32_t MeanColorTree::Build(std::vector<Key>& keys, const std::vector<Tile>& ti
     return id;
 }
 
-void MeanColorTree::SearchBlock(int32_t blockId, const Query& query, Best& best, float& threshold) const {
+void MeanColorTree::QuarterBounds(int32_t blockId, const Query& query, float* bounds) const {
     const Block& block = blocks_[static_cast<std::size_t>(blockId)];
     const std::array<float, 12>& cell = query.sums.quarters;
     // Per tile the quarter bound: the sum over the quarters of the distance of their sums.
-    alignas(16) float bounds[kLanes];
 #if defined(__SSE2__)
     for (int lane = 0; lane < kLanes; lane += 4) {
         __m128 bound = _mm_setzero_ps();
@@ -199,12 +207,20 @@ void MeanColorTree::SearchBlock(int32_t blockId, const Query& query, Best& best,
         bounds[lane] = bound;
     }
 #endif
+}
+
+void MeanColorTree::SearchBlock(int32_t blockId, const Query& query, Best& best, float& threshold,
+                                std::span<const int32_t> excluded) const {
+    const Block& block = blocks_[static_cast<std::size_t>(blockId)];
+    alignas(16) float bounds[kLanes];
+    QuarterBounds(blockId, query, bounds);
     for (uint32_t lanes = block.live; lanes != 0; lanes &= lanes - 1) {
         const int lane = __builtin_ctz(lanes);
         const int32_t index = block.index[lane];
         if (!Worth(bounds[lane], index, threshold, best)) continue;
         const double sum = ExactSum(colors_[static_cast<std::size_t>(blockId) * kLanes + lane], query.colors);
-        if (sum < best.sum || (sum == best.sum && index < best.index)) {
+        if ((sum < best.sum || (sum == best.sum && index < best.index)) &&
+            !std::binary_search(excluded.begin(), excluded.end(), index)) {
             best.sum = sum;
             best.index = index;
             threshold = Threshold(sum);
@@ -212,7 +228,7 @@ void MeanColorTree::SearchBlock(int32_t blockId, const Query& query, Best& best,
     }
 }
 
-MeanColorTree::Best MeanColorTree::Nearest(const Query& query) const {
+MeanColorTree::Best MeanColorTree::Nearest(const Query& query, std::span<const int32_t> excluded) const {
     Best best;
     if (nodes_.empty() || nodes_[0].live == 0) return best;
     float threshold = Threshold(best.sum);
@@ -231,7 +247,7 @@ MeanColorTree::Best MeanColorTree::Nearest(const Query& query) const {
         const Node& node = nodes_[static_cast<std::size_t>(pending.node)];
         if (node.live == 0 || !Worth(pending.bound, node.lowestIndex, threshold, best)) continue;
         if (node.left < 0) {
-            SearchBlock(node.right, query, best, threshold);
+            SearchBlock(node.right, query, best, threshold, excluded);
             continue;
         }
         const Node& left = nodes_[static_cast<std::size_t>(node.left)];
@@ -260,6 +276,111 @@ void MeanColorTree::Remove(int32_t index) {
     for (int32_t node = nodeOfBlock_[static_cast<std::size_t>(slot / kLanes)]; node >= 0;
          node = nodes_[static_cast<std::size_t>(node)].parent)
         --nodes_[static_cast<std::size_t>(node)].live;
+}
+
+int64_t MeanColorTree::CostOf(double sum) {
+    return std::llround(sum * kCostScale);
+}
+
+void MeanColorTree::SetPrices(std::span<const int64_t> priceByIndex) {
+    slotPrice_.assign(colors_.size(), 0);
+    for (std::size_t index = 0; index < slotOfIndex_.size() && index < priceByIndex.size(); ++index)
+        if (slotOfIndex_[index] >= 0)
+            slotPrice_[static_cast<std::size_t>(slotOfIndex_[index])] = priceByIndex[index];
+    // Children come after their parent, so a backward pass sees every child before its parent.
+    nodePrice_.assign(nodes_.size(), std::numeric_limits<int64_t>::max());
+    for (std::size_t id = nodes_.size(); id-- > 0;) {
+        const Node& node = nodes_[id];
+        if (node.left < 0) {
+            const Block& block = blocks_[static_cast<std::size_t>(node.right)];
+            for (int lane = 0; lane < kLanes; ++lane)
+                if (block.index[lane] >= 0)
+                    nodePrice_[id] = std::min(
+                        nodePrice_[id], slotPrice_[static_cast<std::size_t>(node.right) * kLanes + lane]);
+        } else {
+            nodePrice_[id] = std::min(nodePrice_[static_cast<std::size_t>(node.left)],
+                                      nodePrice_[static_cast<std::size_t>(node.right)]);
+        }
+    }
+}
+
+namespace {
+
+// The smallest whole cost a tile with this float bound can have. The float bound is below
+// 1 + 3e-7 times the real one, which is at most the exact sum, and CostOf rounds by at most a
+// half: the result is below every cost the bound allows.
+int64_t LowestCost(float bound) {
+    return static_cast<int64_t>(
+               std::floor(static_cast<double>(bound) * MeanColorTree::kCostScale * (1.0 - 1e-5))) -
+           1;
+}
+
+// Whether (value, index) belongs among the `count` best of `out` below `limit`.
+bool Admits(const std::vector<MeanColorTree::Priced>& out, int count, int64_t limit, int64_t value,
+            int32_t index) {
+    if (static_cast<int>(out.size()) < count) return value < limit;
+    const MeanColorTree::Priced& last = out.back();
+    return value < last.value || (value == last.value && index < last.index);
+}
+
+// A group whose lowest possible value is at least this cannot hold an admissible tile.
+int64_t Ceiling(const std::vector<MeanColorTree::Priced>& out, int count, int64_t limit) {
+    return static_cast<int>(out.size()) < count ? limit - 1 : out.back().value;
+}
+
+}  // namespace
+
+void MeanColorTree::CheapestInBlock(int32_t blockId, const Query& query, int count, int64_t limit,
+                                    std::vector<Priced>& out) const {
+    const Block& block = blocks_[static_cast<std::size_t>(blockId)];
+    alignas(16) float bounds[kLanes];
+    QuarterBounds(blockId, query, bounds);
+    for (uint32_t lanes = block.live; lanes != 0; lanes &= lanes - 1) {
+        const int lane = __builtin_ctz(lanes);
+        const std::size_t slot = static_cast<std::size_t>(blockId) * kLanes + lane;
+        const int64_t price = slotPrice_.empty() ? 0 : slotPrice_[slot];
+        if (LowestCost(bounds[lane]) + price > Ceiling(out, count, limit)) continue;
+        const int64_t cost = CostOf(ExactSum(colors_[slot], query.colors));
+        const int32_t index = block.index[lane];
+        if (!Admits(out, count, limit, cost + price, index)) continue;
+        const Priced entry{cost + price, cost, index};
+        if (static_cast<int>(out.size()) == count) out.pop_back();
+        auto at = std::upper_bound(out.begin(), out.end(), entry, [](const Priced& a, const Priced& b) {
+            return a.value < b.value || (a.value == b.value && a.index < b.index);
+        });
+        out.insert(at, entry);
+    }
+}
+
+void MeanColorTree::Cheapest(const Query& query, int count, int64_t limit, std::vector<Priced>& out) const {
+    out.clear();
+    if (count <= 0 || nodes_.empty() || nodes_[0].live == 0) return;
+    auto lowest = [&](int32_t id) {
+        const Node& node = nodes_[static_cast<std::size_t>(id)];
+        const int64_t price = nodePrice_.empty() ? 0 : nodePrice_[static_cast<std::size_t>(id)];
+        return LowestCost(BoxBound(node.low, node.high, query.sums.total)) + price;
+    };
+    struct Pending {
+        int64_t lowest;
+        int32_t node;
+    };
+    Pending stack[kMaxDepth + 1];
+    int size = 0;
+    stack[size++] = {lowest(0), 0};
+    while (size > 0) {
+        const Pending pending = stack[--size];
+        const Node& node = nodes_[static_cast<std::size_t>(pending.node)];
+        if (node.live == 0 || pending.lowest > Ceiling(out, count, limit)) continue;
+        if (node.left < 0) {
+            CheapestInBlock(node.right, query, count, limit, out);
+            continue;
+        }
+        Pending near{lowest(node.left), node.left};
+        Pending far{lowest(node.right), node.right};
+        if (far.lowest < near.lowest) std::swap(near, far);
+        if (far.lowest <= Ceiling(out, count, limit)) stack[size++] = far;
+        if (near.lowest <= Ceiling(out, count, limit)) stack[size++] = near;
+    }
 }
 
 }  // namespace pixadra

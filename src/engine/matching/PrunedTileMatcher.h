@@ -3,13 +3,16 @@
 // win (see MeanColorTree), so every choice, tie and use count is the plain loop's. With
 // several threads it searches a run of cells at once against the use counts before the run and
 // takes the results in order; a result whose tile ran out earlier in the run is searched again.
-// Since tiles only ever leave the search, any other result is still the best.
+// Since tiles only ever leave the search, any other result is still the best. A minimum
+// distance masks, per cell, the tiles its neighbours show; a result that a neighbour earlier in
+// the run has taken since is searched again the same way.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 
 #include "engine/matching/MeanColorTree.h"
+#include "engine/matching/NearbyTiles.h"
 #include "engine/session/CellGrid.h"
 #include "engine/session/LoadedTiles.h"
 #include "imaging/TileShape.h"
@@ -29,10 +32,13 @@ class PrunedTileMatcher {
 
     // Same effect as FindBestTile(tiles, cell, useLimit, shape) on each cell in turn; `matched` (if
     // given) is called on this thread with the position of each cell once its tile is counted.
-    void Match(std::span<TTile* const> cells, const std::function<void(std::size_t)>& matched = {});
+    // With `nearby`, cells[i] is cell number numbers[i] of its grid, the tiles shown near it are
+    // masked from its search, and its choice is shown there.
+    void Match(std::span<TTile* const> cells, const std::function<void(std::size_t)>& matched = {},
+               NearbyTiles* nearby = nullptr, std::span<const int32_t> numbers = {});
 
   private:
-    MeanColorTree::Best Search(const TTile& cell) const;
+    MeanColorTree::Best Search(const TTile& cell, std::span<const int32_t> excluded) const;
     void Take(TTile& cell, const MeanColorTree::Best& best);
 
     LoadedTileList& tiles_;

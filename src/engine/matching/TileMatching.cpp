@@ -1,9 +1,12 @@
 #include "engine/matching/TileMatching.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "engine/matching/MatchingOrder.h"
+#include "engine/matching/NearbyTiles.h"
+#include "engine/matching/OptimalAssignment.h"
 #include "engine/matching/PrunedTileMatcher.h"
 #include "engine/matching/TilePlacement.h"
 #include "engine/session/LoadedTiles.h"
@@ -38,6 +41,11 @@ uint32_t SignatureColor(const ColorSignature& signature, int c, int r) {
 }
 
 void FindBestTile(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShape shape) {
+    FindBestTile(tiles, cell, useLimit, shape, {});
+}
+
+void FindBestTile(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShape shape,
+                  std::span<const int32_t> excluded) {
     CheckShape(shape);
     // A fresh choice: a cell matched before must not count a use of its old tile again.
     cell.Found = false;
@@ -50,7 +58,8 @@ void FindBestTile(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShap
         for (int c = 0; c < 4; ++c)
             for (int r = 0; r < 4; ++r)
                 sum += ColorDistance(SignatureColor(signature, c, r), SignatureColor(cell.Signature, c, r));
-        if (sum < best && tile->UseCount < useLimit) {
+        if (sum < best && tile->UseCount < useLimit &&
+            !std::binary_search(excluded.begin(), excluded.end(), static_cast<int32_t>(i))) {
             best = sum;
             PlaceTileInCell(cell, static_cast<int32_t>(i), *tile);
         }
@@ -95,6 +104,22 @@ void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progre
         progress.Update(static_cast<int>(Trunc(static_cast<long double>(i) / hundredth)) + 1);
     };
 
+    if (options.assignment == TileAssignment::Optimal && !order.empty()) {
+        std::vector<TTile*> byNumber;
+        byNumber.reserve(order.size());
+        for (int32_t number = 0; number < static_cast<int32_t>(cells); ++number)
+            byNumber.push_back(&cellAt(number));
+        const AssignmentResult assigned = AssignTilesOptimally(
+            tiles, byNumber, shape, {useLimit, options.minUses}, {.threads = options.threads});
+        if (options.minDistance > 0)
+            RepairMinimumDistance(tiles, byNumber, order, {columns, rows}, shape,
+                                  {useLimit, assigned.minUses}, options.minDistance);
+        for (std::size_t i = 0; i < order.size(); ++i) matched(i);
+        progress.End();
+        return;
+    }
+
+    NearbyTiles nearby(columns, rows, options.minDistance);
     const bool pruned =
         !options.plainLoop && !order.empty() &&
         (options.search == MatchingSearch::Pruned ||
@@ -103,18 +128,26 @@ void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progre
         std::vector<TTile*> visiting;
         visiting.reserve(order.size());
         for (int32_t number : order) visiting.push_back(&cellAt(number));
-        PrunedTileMatcher(tiles, shape, useLimit, options.threads).Match(visiting, matched);
+        PrunedTileMatcher matcher(tiles, shape, useLimit, options.threads);
+        if (nearby.Distance() > 0) {
+            matcher.Match(visiting, matched, &nearby, order);
+        } else {
+            matcher.Match(visiting, matched);
+        }
     } else {
         std::optional<FastTileMatcher> matcher;
         if (!options.plainLoop && !order.empty())
             matcher.emplace(tiles, shape, useLimit, options.threads, options.kernel);
+        std::vector<int32_t> excluded;
         for (std::size_t i = 0; i < order.size(); ++i) {
             TTile& cell = cellAt(order[i]);
+            nearby.Collect(order[i], excluded);
             if (matcher) {
-                matcher->Match(cell);
+                matcher->Match(cell, excluded);
             } else {
-                FindBestTile(tiles, cell, useLimit, shape);
+                FindBestTile(tiles, cell, useLimit, shape, excluded);
             }
+            if (nearby.Distance() > 0) nearby.Show(order[i], cell.Found ? cell.TileIndex : -1);
             matched(i);
         }
     }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "engine/matching/MatchingKernel.h"
 #include "engine/session/CellGrid.h"
@@ -27,6 +28,9 @@ uint32_t SignatureColor(const ColorSignature& signature, int c, int r);
 // the cell, whose Found says whether one was left; the chosen tile's UseCount is raised.
 // Empty entries are skipped.
 void FindBestTile(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShape shape);
+// The same, with the tiles whose indices are in `excluded` (ascending) never chosen.
+void FindBestTile(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShape shape,
+                  std::span<const int32_t> excluded);
 
 // The searches besides the plain loop; all choose the same tiles.
 enum class MatchingSearch {
@@ -40,12 +44,24 @@ enum class MatchingSearch {
 // 2.5 times as long as the scan, so it starts a little later.
 inline constexpr std::size_t kPrunedSearchMinTiles = 1000;
 
+// How the cells get their tiles.
+enum class TileAssignment {
+    Random,   // each cell in a random order takes the closest tile still under the use limit
+    Optimal,  // the smallest total distance under the use limit (see OptimalAssignment)
+};
+
 struct MatchingOptions {
     std::optional<uint64_t> seed;  // without one the order is seeded from the clock
     bool plainLoop = false;        // FindBestTile for every cell instead of the fast path
     int threads = 0;               // 0: chosen from the machine and the number of tiles
     MatchingKernel kernel = MatchingKernel::Automatic;  // of the scan
     MatchingSearch search = MatchingSearch::Automatic;
+    // No tile twice within this many columns and rows (0: no such limit). In the random order a
+    // cell whose every tile under the use limit is shown that close stays without tile.
+    int32_t minDistance = 0;
+    TileAssignment assignment = TileAssignment::Random;
+    // With the optimal assignment: every tile used at least this often, as far as the cells allow.
+    int32_t minUses = 0;
 };
 
 // Matches every cell of the session's grid against its tiles in the order of MatchingOrder.

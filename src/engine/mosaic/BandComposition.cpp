@@ -10,6 +10,7 @@
 
 #include "engine/database/DamagedTile.h"
 #include "engine/mosaic/BandTileCache.h"
+#include "engine/mosaic/ColorCorrection.h"
 #include "engine/mosaic/ScaledTiles.h"
 #include "engine/session/Session.h"
 #include "support/Errors.h"
@@ -115,6 +116,7 @@ BandStatistics ComposeMosaicInBands(const Session& session, int64_t targetArea, 
     Bitmap band(static_cast<int>(width), tileRowsPerBand * size.height);
     const std::size_t tileRowBytes = static_cast<std::size_t>(size.width) * 3;
     std::vector<int32_t> askedInBand(plan.keys.size(), -1);
+    Bitmap corrected;
     const long double hundredth = static_cast<long double>(int64_t{columns} * rows) / 100;
 
     if (progress.Both()) progress.Begin(GetLanguageWord(session.messages, "GaugeMessages", "CreatePicture"));
@@ -139,7 +141,14 @@ BandStatistics ComposeMosaicInBands(const Session& session, int64_t targetArea, 
                 for (int c = 0; c < columns; ++c) {
                     const int32_t tile = plan.cellTile[static_cast<std::size_t>(r) * columns + c];
                     if (tile == kNoTile) continue;
-                    const Bitmap& scaled = *cache.Find(tile);
+                    const Bitmap* placed = cache.Find(tile);
+                    if (options.colorCorrection != 0) {
+                        // Each cell takes its own tone, so the cached tile stays as it is.
+                        corrected = *placed;
+                        MoveTowardsColor(corrected, CellMeanColor(grid[c][r].Signature), options.colorCorrection);
+                        placed = &corrected;
+                    }
+                    const Bitmap& scaled = *placed;
                     const std::size_t x0 = static_cast<std::size_t>(c) * tileRowBytes;
                     for (int y = 0; y < size.height; ++y)
                         std::memcpy(band.Row(y0 + y) + x0, scaled.Row(y), tileRowBytes);

@@ -25,6 +25,9 @@ struct BandOptions {
     int threads = 0;  // tiles decoded at once; 0: as many as the machine has cores
     int64_t tileCacheBytes = kDefaultTileCacheBytes;
     ScaledTileSource* tiles = nullptr;  // where scaled tiles come from; nullptr: the databases
+    // Percent by which each placed tile moves towards its cell's colour (ColorCorrection); 0
+    // places the tiles as they are.
+    int colorCorrection = 0;
 };
 
 struct BandStatistics {

@@ -13,6 +13,7 @@
 #include "engine/database/TileDecoding.h"
 #include "engine/mosaic/BigBmp.h"
 #include "engine/mosaic/ScaledTiles.h"
+#include "engine/mosaic/ColorCorrection.h"
 #include "engine/session/CellGrid.h"
 #include "engine/session/Session.h"
 #include "imaging/Resampling.h"
@@ -59,18 +60,29 @@ void PaintTile(TBigBmp& mosaic, const Bitmap& tile, int64_t x0, int64_t y0) {
     }
 }
 
+// The scaled tile as it is placed into `cell`: moved towards the cell's colour when asked.
+const Bitmap& PlacedTile(const Bitmap& tile, const TTile& cell, int colorCorrection, Bitmap& corrected) {
+    if (colorCorrection == 0) return tile;
+    corrected = tile;
+    MoveTowardsColor(corrected, CellMeanColor(cell.Signature), colorCorrection);
+    return corrected;
+}
+
 int Percent(int64_t done, int64_t cells) {
     return static_cast<int>(Trunc(static_cast<long double>(done) / (static_cast<long double>(cells) / 100)));
 }
 
 void ComposeEveryCell(const CellGrid& grid, TBigBmp& mosaic, TileShape shape, int64_t targetArea,
-                      const std::string& databaseFolder, TilePixels size, const Progress& progress) {
+                      const std::string& databaseFolder, TilePixels size, int colorCorrection,
+                      const Progress& progress) {
+    Bitmap corrected;
     const int columns = GridColumns(grid), rows = GridRows(grid);
     for (int c = 0; c < columns; ++c) {
         for (int r = 0; r < rows; ++r) {
             const TTile& cell = grid[c][r];
             if (!cell.Found) continue;
-            const Bitmap tile = ScaledTile(databaseFolder, cell, shape, targetArea, size);
+            const Bitmap scaled = ScaledTile(databaseFolder, cell, shape, targetArea, size);
+            const Bitmap& tile = PlacedTile(scaled, cell, colorCorrection, corrected);
             const int64_t x0 = int64_t{c} * size.width, y0 = int64_t{r} * size.height;
             for (int y = 0; y < tile.Height(); ++y) {
                 const uint8_t* source = tile.Row(y);
@@ -91,8 +103,14 @@ void ComposeEveryCell(const CellGrid& grid, TBigBmp& mosaic, TileShape shape, in
 class TilePainter {
   public:
     TilePainter(const CellGrid& grid, TBigBmp& mosaic, TileShape shape, int64_t targetArea,
-                const std::string& folder, TilePixels size)
-        : grid_(grid), mosaic_(mosaic), shape_(shape), targetArea_(targetArea), folder_(folder), size_(size) {
+                const std::string& folder, TilePixels size, int colorCorrection)
+        : grid_(grid),
+          mosaic_(mosaic),
+          shape_(shape),
+          targetArea_(targetArea),
+          folder_(folder),
+          size_(size),
+          colorCorrection_(colorCorrection) {
         const int columns = GridColumns(grid), rows = GridRows(grid);
         std::map<std::tuple<std::string, int32_t, int32_t>, int32_t> keys;
         for (int c = 0; c < columns; ++c) {
@@ -144,9 +162,11 @@ class TilePainter {
             const CellAt first = cells_[static_cast<std::size_t>(cells.front())];
             const Bitmap tile =
                 ScaledTile(folder_, grid_[first.column][first.row], shape_, targetArea_, size_);
+            Bitmap corrected;
             for (int32_t index : cells) {
                 const CellAt at = cells_[static_cast<std::size_t>(index)];
-                PaintTile(mosaic_, tile, int64_t{at.column} * size_.width, int64_t{at.row} * size_.height);
+                PaintTile(mosaic_, PlacedTile(tile, grid_[at.column][at.row], colorCorrection_, corrected),
+                          int64_t{at.column} * size_.width, int64_t{at.row} * size_.height);
                 cellDone_[static_cast<std::size_t>(index)].store(true, std::memory_order_release);
             }
         } catch (...) {
@@ -163,6 +183,7 @@ class TilePainter {
     int64_t targetArea_;
     const std::string& folder_;
     TilePixels size_;
+    int colorCorrection_;
     std::vector<CellAt> cells_;                      // cells with a tile, column by column
     std::vector<std::vector<int32_t>> tileCells_;    // per distinct tile: its cells
     std::unique_ptr<std::atomic<bool>[]> cellDone_;  // per cell with a tile
@@ -214,13 +235,22 @@ std::unique_ptr<TBigBmp> ComposeMosaic(const Session& session, int64_t targetAre
     if (progress.Both()) progress.Begin(GetLanguageWord(session.messages, "GaugeMessages", "CreatePicture"));
     try {
         if (options.decodeEveryCell) {
-            ComposeEveryCell(grid, *mosaic, shape, targetArea, databaseFolder, size, progress);
+            ComposeEveryCell(grid, *mosaic, shape, targetArea, databaseFolder, size, options.colorCorrection,
+                             progress);
         } else {
-            TilePainter painter(grid, *mosaic, shape, targetArea, databaseFolder, size);
+            TilePainter painter(grid, *mosaic, shape, targetArea, databaseFolder, size,
+                                options.colorCorrection);
             painter.Run(options.threads > 0 ? options.threads : WorkerTeam::DefaultParts(), progress);
         }
     } catch (const DamagedTileError& error) {
         throw WithListedName(session.messages, error, databaseFolder);
+    }
+    if (options.rowsComposed && mosaic->Height > 0) {
+        std::vector<uint8_t> row(static_cast<std::size_t>(mosaic->Width) * 3 + 1);
+        options.rowsComposed(0, mosaic->Height, [&](int y) {
+            mosaic->ConvertRow(y, row.data());
+            return static_cast<const uint8_t*>(row.data());
+        });
     }
     save(*mosaic);
     progress.End();

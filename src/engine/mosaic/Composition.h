@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "imaging/Resampling.h"
 #include "imaging/TileShape.h"
 #include "support/Progress.h"
 
@@ -26,6 +27,12 @@ struct CompositionOptions {
     // in turn. The default decodes each distinct tile once, on several threads, and fills all
     // of its cells; the file is byte for byte the same.
     bool decodeEveryCell = false;
+    // Each placed tile's colours moved this many percent of the way from its mean colour
+    // towards its cell's (see ColorCorrection); 0 places the tiles as they are.
+    int colorCorrection = 0;
+    // Given the mosaic's rows once they are composed, from the top in bands of whole tile rows
+    // (rows firstRow .. endRow - 1; rows(y) is row firstRow + y in blue, green, red bytes).
+    std::function<void(int32_t firstRow, int32_t endRow, const SourceRows& rows)> rowsComposed = {};
 };
 
 class TBigBmp;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/database/IndexLoading.h"
+#include "engine/matching/EmptyCellBound.h"
 #include "engine/matching/PictureAnalysis.h"
 #include "engine/matching/TileGrid.h"
 #include "engine/matching/TileMatching.h"
@@ -13,6 +14,7 @@
 #include "engine/mosaic/LosslessCopy.h"
 #include "engine/mosaic/MosaicFiles.h"
 #include "engine/mosaic/MosaicReplacement.h"
+#include "engine/mosaic/PsnrMeter.h"
 #include "engine/mosaic/SourcesTable.h"
 #include "engine/session/Session.h"
 #include "imaging/BmpWriter.h"
@@ -26,6 +28,7 @@
 #include "support/PathNames.h"
 #include "support/Rounding.h"
 #include "support/SystemInfo.h"
+#include "support/Text.h"
 
 namespace pixadra {
 namespace {
@@ -106,6 +109,21 @@ std::pair<std::string, std::vector<std::string>> FormatRefusal(MosaicFormat form
     return {};
 }
 
+// The composed rows, band by band, to the likeness's PSNR.
+class RowsToMeter : public RowConsumer {
+  public:
+    explicit RowsToMeter(PsnrMeter& meter) : meter_(meter) {}
+    void AddRows(const uint8_t* rows, std::size_t stride, int count) override {
+        meter_.AddRows(next_, next_ + count,
+                       [rows, stride](int y) { return rows + static_cast<std::size_t>(y) * stride; });
+        next_ += count;
+    }
+
+  private:
+    PsnrMeter& meter_;
+    int32_t next_ = 0;
+};
+
 std::string Kilobytes(int64_t bytes) {
     return std::to_string(RoundHalfEven(static_cast<long double>(bytes) / 1024));
 }
@@ -127,10 +145,16 @@ int64_t BandRenderMemory(int64_t width, int64_t height, int tileHeight, MosaicFo
 
 RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
                           const Progress& progress) {
-    const RenderResult declined{RenderOutcome::Declined, request.outputPath};
+    const RenderResult declined{RenderOutcome::Declined, request.outputPath, std::nullopt};
     if (request.useLimit < 1)
         throw PixadraError("The use limit of a tile must be at least 1, not " +
                            std::to_string(request.useLimit));
+    if (request.minDistance < 0 || request.minUses < 0 || request.colorCorrection < 0 ||
+        request.colorCorrection > 100) {
+        throw PixadraError("A minimum distance of " + std::to_string(request.minDistance) + ", at least " +
+                           std::to_string(request.minUses) + " uses and a colour correction of " +
+                           std::to_string(request.colorCorrection) + " % are not all possible");
+    }
     if (request.tileWidth < 1 || request.tileHeight < 1) {
         throw SizeError("A tile of " + std::to_string(request.tileWidth) + " x " +
                         std::to_string(request.tileHeight) + " pixels is not possible");
@@ -186,9 +210,8 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
         return declined;
     }
 
-    const int64_t need =
-        BandRenderMemory(int64_t{grid.Columns} * tile.width, int64_t{grid.Rows} * tile.height, tile.height,
-                         format, request.bands.tileCacheBytes);
+    const int64_t need = BandRenderMemory(int64_t{grid.Columns} * tile.width, int64_t{grid.Rows} * tile.height,
+                                          tile.height, format, request.bands.tileCacheBytes);
     const int64_t available = request.availableMemory ? request.availableMemory() : AvailableMemory();
     if (available - need <= 0 &&
         WarningAnsweredNo(session.messages, "NotEnoughMemory", {Kilobytes(available), Kilobytes(need)}))
@@ -200,15 +223,28 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
 
     const int64_t loaded = static_cast<int64_t>(session.tiles.size());
     const int64_t rounds = RoundHalfEven(static_cast<long double>(request.tileCount) / request.useLimit);
-    if (rounds >= loaded &&
-        WarningAnsweredNo(session.messages, "MoreTilesAsInDatabase", {std::to_string(loaded - 1)}))
+    if (request.minDistance > 0) {
+        const int64_t empty =
+            MostCellsWithoutTile(cells.Columns, cells.Rows, loaded, request.useLimit, request.minDistance);
+        if (empty > 0 &&
+            WarningAnsweredNo(session.messages, "MinDistanceLeavesCellsEmpty", {std::to_string(empty)}))
+            return declined;
+    } else if (rounds >= loaded &&
+               WarningAnsweredNo(session.messages, "MoreTilesAsInDatabase", {std::to_string(loaded - 1)})) {
         return declined;
+    }
 
     AnalysePicture(session, picture, request.tileCount, request.shape, progress);
-    picture = Bitmap();  // not needed any more; the mosaic needs the memory
-    FindTiles(session, request.useLimit, request.shape, progress,
-              request.hasSeed ? std::optional<uint64_t>(request.seed) : std::nullopt);
-
+    const bool measuring = request.measureLikeness || !request.reportPath.empty();
+    if (!measuring) picture = Bitmap();  // not needed any more; the mosaic needs the memory
+    MatchingOptions matching;
+    if (request.hasSeed) matching.seed = request.seed;
+    matching.minDistance = request.minDistance;
+    matching.assignment = request.assignment;
+    matching.minUses = request.minUses;
+    FindTiles(session, request.useLimit, request.shape, progress, matching);
+    std::optional<LikenessFigures> figures;
+    if (measuring) figures = MeasureMatching(session.grid, session.tiles, request.shape);
     // The mosaic and its table are both written in full beside their targets before either
     // replaces an earlier file, so a failure leaves the earlier pair as it was.
     const MosaicWriterOptions writerOptions{
@@ -232,10 +268,17 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
                                            preview->Width(), preview->Height());
         consumers.push_back(fitting.get());
     }
+    std::optional<PsnrMeter> psnr;
+    std::unique_ptr<RowsToMeter> meter;
+    if (measuring) {
+        psnr.emplace(picture, GridColumns(session.grid), GridRows(session.grid), tile);
+        meter = std::make_unique<RowsToMeter>(*psnr);
+        consumers.push_back(meter.get());
+    }
     consumers.insert(consumers.end(), request.rowConsumers.begin(), request.rowConsumers.end());
-    ComposeMosaicInBands(session, targetArea, request.shape, request.databaseFolder, consumers, progress,
-                         request.bands);
-    mosaicFile->Complete();
+    BandOptions bands = request.bands;
+    bands.colorCorrection = request.colorCorrection;
+    ComposeMosaicInBands(session, targetArea, request.shape, request.databaseFolder, consumers, progress, bands);
     Bitmap fitted;
     const bool fits = fitting == nullptr || fitting->Fitted(fitted);
     fitting.reset();
@@ -245,14 +288,18 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
     // The copy names the file it belongs to, so it is put in place after it; a copy left from
     // before describes another file and is ignored.
     if (lossless) lossless->Publish();
+    if (figures) {
+        figures->psnr = psnr->Psnr();
+        if (!request.reportPath.empty()) WriteLikenessReport(request.reportPath, *figures);
+    }
 
     if (!fits) {
         ShowLanguageDialog(session.messages, MessageText("CanNotOpenDonePicture"), DialogKind::Error,
                            DialogButtons::Ok);
-        return {RenderOutcome::Unreadable, outputPath};
+        return {RenderOutcome::Unreadable, outputPath, figures};
     }
     if (preview != nullptr) preview->Show(fitted);
-    return {RenderOutcome::Previewed, outputPath};
+    return {RenderOutcome::Previewed, outputPath, figures};
 }
 
 }  // namespace pixadra

@@ -3,11 +3,14 @@
 // (BMP, PNG, TIFF or JPEG), its sources table and the preview.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/mosaic/BandComposition.h"
 #include "imaging/MosaicFormat.h"
+#include "engine/matching/TileMatching.h"
+#include "engine/mosaic/LikenessReport.h"
 #include "imaging/PreviewImage.h"
 #include "imaging/RowConsumer.h"
 #include "imaging/TileShape.h"
@@ -27,6 +30,8 @@ struct RenderResult {
     // The mosaic's file: the requested name, with ".bmp" appended unless it ends in a mosaic
     // format's extension (MosaicOutputName); the requested name as it is when the job declined.
     std::string outputPath;
+    // The likeness figures once the mosaic is written, when the request asked for them.
+    std::optional<LikenessFigures> likeness;
 };
 
 struct RenderRequest {
@@ -62,6 +67,16 @@ struct RenderRequest {
     // More consumers of the composed rows, top to bottom (a report, a check); they see every row
     // before the files are put in place.
     std::vector<RowConsumer*> rowConsumers = {};
+
+    // Likeness controls; each off (0, Random) gives the mosaic of a render without it.
+    int32_t minDistance = 0;  // no tile twice within this many columns and rows
+    TileAssignment assignment = TileAssignment::Random;
+    int32_t minUses = 0;          // with the optimal assignment: every tile at least this often
+    int32_t colorCorrection = 0;  // percent, 0 to 100 (see ColorCorrection)
+    // The likeness figures: measured when asked or when reportPath is given, which receives
+    // them as JSON (written beside it and renamed into place, after the mosaic).
+    bool measureLikeness = false;
+    std::string reportPath;
 };
 
 // Bytes the band-wise render of a width x height mosaic of tiles `tileHeight` pixels high
@@ -81,7 +96,9 @@ int64_t BandRenderMemory(int64_t width, int64_t height, int tileHeight, MosaicFo
 // disk or is absent (a render without a table removes an earlier one). The mosaic is composed and written
 // band by band; the preview is made from the composed rows (nothing is read back); Unreadable, after an error
 // message, when it cannot be fitted into the preview. Errors are thrown (FileError, DecodeError, SizeError,
-// ...). Memory: BandRenderMemory.
+// ...). Memory: BandRenderMemory; while the likeness is measured, the input picture as well. With a minimum
+// distance the tile supply warning is "MinDistanceLeavesCellsEmpty" with the most cells that may stay
+// without tile (MostCellsWithoutTile) instead of the usual one.
 RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
                           const Progress& progress = {});
 

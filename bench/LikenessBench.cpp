@@ -1,0 +1,202 @@
+// The likeness controls of matching on 10,000 cells: the best assignment (2,000 tiles at use
+// limit 5, 100,000 tiles at use limit 1) and the minimum distance 5 (100,000 tiles, use limit 5),
+// each against the random order on the same cells and tiles ("x_random": how many times as long).
+// Photograph-like signatures (NaturalSignature). Then what the best assignment buys on real
+// photographs: tiles cut from the conformance photographs, cells from one of them, where the
+// counters give the mean and the 99th percentile of the cell distance in both orders and the
+// tiles left unused with every picture asked for at least once.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "common/NaturalSignature.h"
+#include "common/Scratch.h"
+#include "engine/adding/TileSignature.h"
+#include "engine/matching/PictureAnalysis.h"
+#include "engine/matching/TileMatching.h"
+#include "engine/session/CellGrid.h"
+#include "engine/session/LoadedTiles.h"
+#include "imaging/PictureLoader.h"
+#include "imaging/Resampling.h"
+
+namespace pixadra {
+namespace {
+
+using testing::NaturalSignature;
+
+constexpr int kColumns = 100, kRows = 100;  // 10,000 cells
+constexpr int kMostTiles = 100000;
+
+struct Signatures {
+    std::vector<ColorSignature> cells, tiles;
+    std::map<std::tuple<int, int>, double> randomSeconds;  // by tiles and use limit
+};
+
+Signatures& Data() {
+    static Signatures data = [] {
+        Signatures d;
+        std::mt19937 rng(1);
+        for (int i = 0; i < kColumns * kRows; ++i) d.cells.push_back(NaturalSignature(rng));
+        for (int i = 0; i < kMostTiles; ++i) d.tiles.push_back(NaturalSignature(rng));
+        return d;
+    }();
+    return data;
+}
+
+void Prepare(Session& session, const std::vector<ColorSignature>& cells, int columns, int rows,
+             const std::vector<ColorSignature>& tiles, std::size_t tileCount) {
+    session.grid.assign(static_cast<std::size_t>(columns),
+                        std::vector<TTile>(static_cast<std::size_t>(rows)));
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r)
+            session.grid[c][r].Signature = cells[static_cast<std::size_t>(c * rows + r)];
+    session.tiles.clear();
+    for (std::size_t i = 0; i < tileCount; ++i) {
+        auto tile = std::make_unique<TDataBaseTile>();
+        tile->Signatures[ShapeIndex(TileShape::Landscape)] = tiles[i];
+        session.tiles.push_back(std::move(tile));
+    }
+}
+
+// Arguments: tiles, use limit, minimum distance, 1 for the best assignment.
+void BM_Likeness(benchmark::State& state) {
+    const int tiles = static_cast<int>(state.range(0));
+    const int32_t limit = static_cast<int32_t>(state.range(1));
+    MatchingOptions options{
+        .seed = 7,
+        .minDistance = static_cast<int32_t>(state.range(2)),
+        .assignment = state.range(3) != 0 ? TileAssignment::Optimal : TileAssignment::Random};
+    testing::TestSession session;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Prepare(session, Data().cells, kColumns, kRows, Data().tiles, static_cast<std::size_t>(tiles));
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        FindTiles(session, limit, TileShape::Landscape, {}, options);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    seconds /= static_cast<double>(state.iterations());
+    const bool today = options.minDistance == 0 && options.assignment == TileAssignment::Random;
+    if (today) Data().randomSeconds[{tiles, limit}] = seconds;
+    const auto found = Data().randomSeconds.find({tiles, limit});
+    if (!today && found != Data().randomSeconds.end()) state.counters["x_random"] = seconds / found->second;
+    state.counters["tiles"] = tiles;
+    state.counters["limit"] = limit;
+}
+// Today's random order first, so that the others can say how much longer they take.
+BENCHMARK(BM_Likeness)
+    ->ArgNames({"tiles", "limit", "distance", "optimal"})
+    ->Args({2000, 5, 0, 0})
+    ->Args({2000, 5, 0, 1})
+    ->Args({kMostTiles, 1, 0, 0})
+    ->Args({kMostTiles, 1, 0, 1})
+    ->Args({kMostTiles, 5, 0, 0})
+    ->Args({kMostTiles, 5, 5, 0})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// Cell distances as FindBestTile sums them, for the matched cells.
+std::vector<double> CellDistances(const Session& session) {
+    std::vector<double> out;
+    for (const auto& column : session.grid)
+        for (const TTile& cell : column) {
+            if (!cell.Found) continue;
+            const ColorSignature& tile = session.tiles[static_cast<std::size_t>(cell.TileIndex)]
+                                             ->Signatures[ShapeIndex(TileShape::Landscape)];
+            double sum = 0.0;
+            for (int c = 0; c < 4; ++c)
+                for (int r = 0; r < 4; ++r)
+                    sum += ColorDistance(SignatureColor(tile, c, r), SignatureColor(cell.Signature, c, r));
+            out.push_back(sum);
+        }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+double Percentile(const std::vector<double>& sorted, int percent) {
+    return sorted.empty() ? 0.0 : sorted[(sorted.size() * static_cast<std::size_t>(percent) + 99) / 100 - 1];
+}
+
+double Mean(const std::vector<double>& values) {
+    double sum = 0.0;
+    for (double v : values) sum += v;
+    return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
+}
+
+// 2,000 tiles: windows of random place and size (4:3) cut from the photographs; 10,000 cells:
+// the largest photograph enlarged to 2,560 x 1,920 pixels and analysed.
+void BM_QualityOnPhotographs(benchmark::State& state) {
+    std::vector<Bitmap> photos;
+    for (const char* name :
+         {"jpeg/libjpeg-turbo/testorig.jpg", "jpeg/libjpeg-turbo/monkey12.jpg",
+          "jpeg/pillow/pil_sample_rgb.jpg", "jpeg/jpeg-decoder/crashtest/subtract-with-overflow.jpg",
+          "jpeg/jpeg-decoder/crashtest/multiple-0xff-before-eoi.jpg", "gif/giflib/porsche.gif"}) {
+        Bitmap photo;
+        if (LoadPicture(std::string(PIXADRA_TESTDATA_DIR) + "/" + name, photo))
+            photos.push_back(std::move(photo));
+    }
+    if (photos.empty()) {
+        state.SkipWithError("the conformance photographs (../shared/testdata) are not present");
+        return;
+    }
+    std::mt19937 rng(4);
+    std::vector<ColorSignature> tiles;
+    while (tiles.size() < 2000) {
+        const Bitmap& photo = photos[rng() % photos.size()];
+        const int most = std::min(photo.Width() / 4, photo.Height() / 3);
+        const int unit =
+            std::max(2, static_cast<int>(rng() % static_cast<uint32_t>(std::max(1, most / 2))) + most / 6);
+        if (unit * 4 > photo.Width() || unit * 3 > photo.Height()) continue;
+        const int x = static_cast<int>(rng() % static_cast<uint32_t>(photo.Width() - unit * 4 + 1));
+        const int y = static_cast<int>(rng() % static_cast<uint32_t>(photo.Height() - unit * 3 + 1));
+        ColorSignature signature{};
+        TileSignature(CropBitmap(photo, x, y, unit * 4, unit * 3), signature);
+        tiles.push_back(signature);
+    }
+    const Bitmap* largest = &photos[0];
+    for (const Bitmap& photo : photos)
+        if (int64_t{photo.Width()} * photo.Height() > int64_t{largest->Width()} * largest->Height())
+            largest = &photo;
+    Bitmap input;
+    BoxResample(*largest, input, 2560, 1920);
+
+    testing::TestSession session;
+    AnalysePicture(session, input, 10000, TileShape::Landscape);
+    std::vector<ColorSignature> cells;
+    const int columns = GridColumns(session.grid), rows = GridRows(session.grid);
+    for (const auto& column : session.grid)
+        for (const TTile& cell : column) cells.push_back(cell.Signature);
+
+    std::vector<double> random, best;
+    int64_t unused = 0;
+    for (auto _ : state) {
+        Prepare(session, cells, columns, rows, tiles, tiles.size());
+        FindTiles(session, 5, TileShape::Landscape, {}, MatchingOptions{.seed = 3});
+        random = CellDistances(session);
+        Prepare(session, cells, columns, rows, tiles, tiles.size());
+        FindTiles(session, 5, TileShape::Landscape, {},
+                  MatchingOptions{.seed = 3, .assignment = TileAssignment::Optimal, .minUses = 1});
+        best = CellDistances(session);
+        unused = std::count_if(session.tiles.begin(), session.tiles.end(),
+                               [](const auto& t) { return t->UseCount == 0; });
+    }
+    state.counters["cells"] = static_cast<double>(cells.size());
+    state.counters["mean_random"] = Mean(random);
+    state.counters["mean_optimal"] = Mean(best);
+    state.counters["p99_random"] = Percentile(random, 99);
+    state.counters["p99_optimal"] = Percentile(best, 99);
+    state.counters["p99_drop"] = 1.0 - Percentile(best, 99) / Percentile(random, 99);
+    state.counters["unused_tiles"] = static_cast<double>(unused);
+}
+BENCHMARK(BM_QualityOnPhotographs)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace pixadra

@@ -1,0 +1,410 @@
+// The flow network, per solve:
+//
+//   cell --(capacity 1, cost of the pair)--> tile      for the tiles in the cell's list
+//   cell --(capacity 1, kHubCost)--> hub --(the tile's uses left)--> tile
+//   cell --(capacity 1, cost 0)--> empty --(exactly cells - assigned)--> sink
+//   tile --(at least its minimum, at most its uses left)--> sink
+//
+// Every cell supplies one unit, the sink takes them all. The hub keeps the short lists
+// feasible: any cell can reach any tile through it, at a cost above every real pair. At an
+// optimum over all pairs no unit goes through the hub (a cell that used it would do better on
+// its own arc to the same tile), so once the prices show that no pair outside the lists could
+// lower the total, the hub is empty and the flow is the optimal assignment.
+//
+// Prices: LEMON's potentials pi make every arc's reduced cost c + pi(from) - pi(to) at least 0
+// where its flow can still grow. A pair (i, j) outside the lists carries no flow, so the flow is
+// optimal over all pairs when c(i, j) + pi(i) - pi(j) >= 0 for all of them, that is when
+// c(i, j) + price(j) >= bound(i) with price(j) = top - pi(j) >= 0 and bound(i) = top - pi(i),
+// top being the highest tile potential. The mean-colour tree finds, per cell, the tiles whose
+// cost plus price lies below its bound; they join the lists and the flow is solved again.
+#include "engine/matching/OptimalAssignment.h"
+
+#include <lemon/network_simplex.h>
+#include <lemon/smart_graph.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/matching/MatchingKernel.h"
+#include "engine/matching/MeanColorTree.h"
+#include "engine/matching/NearbyTiles.h"
+#include "engine/matching/TilePlacement.h"
+#include "support/WorkerTeam.h"
+
+namespace pixadra {
+namespace {
+
+constexpr int64_t kPriceCap = int64_t{1} << 62;  // far above every cost; prices beyond it change nothing
+constexpr int kAddedPerRound = 4;                // violating pairs a cell adds per solve
+
+int64_t HubCost() {
+    return MeanColorTree::CostOf(16.0 * std::sqrt(195075.0)) + 1;
+}
+
+struct Candidate {
+    int32_t tile;  // tile node
+    int64_t cost;
+};
+
+struct Problem {
+    std::vector<int32_t> tileIndex;  // per tile node: its index in the loaded tiles
+    std::vector<int32_t> lower;      // per tile node
+    std::vector<int32_t> upper;
+    int64_t assigned = 0;  // cells that get a tile
+    int32_t minUses = 0;
+};
+
+struct Solution {
+    std::vector<int32_t> tileOfCell;  // tile node, -1 without tile, -2 through the hub
+    std::vector<int64_t> cellPotential;
+    std::vector<int64_t> tilePotential;
+    int64_t total = 0;
+    bool hubUsed = false;
+};
+
+// The largest minimum up to `wanted` whose uses fit into the cells that get a tile.
+int32_t FeasibleMinUses(const LoadedTileList& tiles, const Problem& problem, int32_t wanted) {
+    auto need = [&](int32_t uses) {
+        int64_t sum = 0;
+        for (std::size_t t = 0; t < problem.tileIndex.size(); ++t) {
+            const int32_t used = tiles[static_cast<std::size_t>(problem.tileIndex[t])]->UseCount;
+            sum += std::clamp<int64_t>(int64_t{uses} - used, 0, problem.upper[t]);
+        }
+        return sum;
+    };
+    int32_t low = 0, high = std::max(0, wanted);
+    while (low < high) {
+        const int32_t middle = low + (high - low + 1) / 2;
+        if (need(middle) <= problem.assigned) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return low;
+}
+
+Solution Solve(const Problem& problem, const std::vector<std::vector<Candidate>>& lists) {
+    using Graph = lemon::SmartDigraph;
+    const int32_t cells = static_cast<int32_t>(lists.size());
+    const int32_t tiles = static_cast<int32_t>(problem.tileIndex.size());
+    const int32_t hub = cells + tiles, empty = hub + 1, sink = hub + 2;
+    const bool someEmpty = problem.assigned < cells;
+
+    struct ArcSpec {
+        int32_t from, to, lower, upper;
+        int64_t cost;
+    };
+    std::vector<ArcSpec> arcs;
+    std::size_t pairs = 0;
+    for (const auto& list : lists) pairs += list.size();
+    arcs.reserve(pairs + 2 * static_cast<std::size_t>(cells) + 2 * static_cast<std::size_t>(tiles) + 1);
+    for (int32_t c = 0; c < cells; ++c)
+        for (const Candidate& candidate : lists[static_cast<std::size_t>(c)])
+            arcs.push_back({c, cells + candidate.tile, 0, 1, candidate.cost});
+    const int64_t hubCost = HubCost();
+    for (int32_t c = 0; c < cells; ++c) arcs.push_back({c, hub, 0, 1, hubCost});
+    for (int32_t t = 0; t < tiles; ++t)
+        arcs.push_back({hub, cells + t, 0, problem.upper[static_cast<std::size_t>(t)], 0});
+    for (int32_t t = 0; t < tiles; ++t)
+        arcs.push_back({cells + t, sink, problem.lower[static_cast<std::size_t>(t)],
+                        problem.upper[static_cast<std::size_t>(t)], 0});
+    if (someEmpty) {
+        for (int32_t c = 0; c < cells; ++c) arcs.push_back({c, empty, 0, 1, 0});
+        const int32_t left = static_cast<int32_t>(cells - problem.assigned);
+        arcs.push_back({empty, sink, left, left, 0});
+    }
+
+    Graph graph;
+    graph.reserveNode(sink + 1);
+    graph.reserveArc(static_cast<int>(arcs.size()));
+    for (int32_t node = 0; node <= sink; ++node) graph.addNode();
+    for (const ArcSpec& arc : arcs) graph.addArc(graph.nodeFromId(arc.from), graph.nodeFromId(arc.to));
+    Graph::ArcMap<int32_t> lower(graph), upper(graph);
+    Graph::ArcMap<int64_t> cost(graph);
+    for (std::size_t id = 0; id < arcs.size(); ++id) {
+        const Graph::Arc arc = graph.arcFromId(static_cast<int>(id));
+        lower[arc] = arcs[id].lower;
+        upper[arc] = arcs[id].upper;
+        cost[arc] = arcs[id].cost;
+    }
+    Graph::NodeMap<int32_t> supply(graph, 0);
+    for (int32_t c = 0; c < cells; ++c) supply[graph.nodeFromId(c)] = 1;
+    supply[graph.nodeFromId(sink)] = -cells;
+
+    using Solver = lemon::NetworkSimplex<Graph, int32_t, int64_t>;
+    Solver simplex(graph);
+    simplex.lowerMap(lower).upperMap(upper).costMap(cost).supplyMap(supply);
+    // The hub makes every bound reachable, so anything but an optimum is a fault here.
+    // The altering candidate list takes about two thirds of the time of the default block search here.
+    if (simplex.run(Solver::ALTERING_LIST) != Solver::OPTIMAL)
+        throw std::logic_error("the assignment's flow network has no optimal flow");
+
+    Solution solution;
+    solution.tileOfCell.assign(static_cast<std::size_t>(cells), -1);
+    for (std::size_t id = 0; id < pairs; ++id) {
+        if (simplex.flow(graph.arcFromId(static_cast<int>(id))) == 0) continue;
+        solution.tileOfCell[static_cast<std::size_t>(arcs[id].from)] = arcs[id].to - cells;
+        solution.total += arcs[id].cost;
+    }
+    for (int32_t c = 0; c < cells; ++c) {
+        if (simplex.flow(graph.arcFromId(static_cast<int>(pairs) + c)) == 0) continue;
+        solution.tileOfCell[static_cast<std::size_t>(c)] = -2;
+        solution.hubUsed = true;
+    }
+    solution.cellPotential.resize(static_cast<std::size_t>(cells));
+    for (int32_t c = 0; c < cells; ++c)
+        solution.cellPotential[static_cast<std::size_t>(c)] = simplex.potential(graph.nodeFromId(c));
+    solution.tilePotential.resize(static_cast<std::size_t>(tiles));
+    for (int32_t t = 0; t < tiles; ++t)
+        solution.tilePotential[static_cast<std::size_t>(t)] = simplex.potential(graph.nodeFromId(cells + t));
+    return solution;
+}
+
+int64_t Capped(__int128 value) {
+    return static_cast<int64_t>(std::clamp<__int128>(value, -kPriceCap, kPriceCap));
+}
+
+bool Listed(const std::vector<Candidate>& list, int32_t tile) {
+    return std::any_of(list.begin(), list.end(), [tile](const Candidate& c) { return c.tile == tile; });
+}
+
+// Runs job(first, end) over the cells in one range per part.
+void ForCellRanges(WorkerTeam& team, std::size_t cells,
+                   const std::function<void(std::size_t, std::size_t)>& job) {
+    const std::size_t parts = static_cast<std::size_t>(team.Parts());
+    team.Run([&](int part) {
+        const std::size_t p = static_cast<std::size_t>(part);
+        job(cells * p / parts, cells * (p + 1) / parts);
+    });
+}
+
+}  // namespace
+
+AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* const> cells, TileShape shape,
+                                      UseBounds bounds, const AssignmentOptions& options) {
+    AssignmentResult result;
+    for (TTile* cell : cells) cell->Found = false;
+
+    Problem problem;
+    std::vector<MeanColorTree::Tile> treeTiles;
+    std::vector<int32_t> nodeOfIndex(tiles.size(), -1);
+    int64_t uses = 0;
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const TDataBaseTile* tile = tiles[i].get();
+        if (tile == nullptr || tile->UseCount >= bounds.useLimit) continue;
+        nodeOfIndex[i] = static_cast<int32_t>(problem.tileIndex.size());
+        problem.tileIndex.push_back(static_cast<int32_t>(i));
+        problem.upper.push_back(bounds.useLimit - tile->UseCount);
+        uses += problem.upper.back();
+        treeTiles.push_back({SubCellColorsOf(tile->Signatures[ShapeIndex(shape)]), static_cast<int32_t>(i)});
+    }
+    const std::size_t tileCount = problem.tileIndex.size();
+    if (cells.empty() || tileCount == 0) return result;
+    problem.assigned = std::min<int64_t>(static_cast<int64_t>(cells.size()), uses);
+    problem.minUses = FeasibleMinUses(tiles, problem, bounds.minUses);
+    for (std::size_t t = 0; t < tileCount; ++t) {
+        const int32_t used = tiles[static_cast<std::size_t>(problem.tileIndex[t])]->UseCount;
+        problem.lower.push_back(std::clamp(problem.minUses - used, 0, problem.upper[t]));
+    }
+    result.minUses = problem.minUses;
+
+    MeanColorTree tree(treeTiles);
+    std::vector<MeanColorTree::Query> queries(cells.size());
+    for (std::size_t c = 0; c < cells.size(); ++c)
+        queries[c] = MeanColorTree::MakeQuery(SubCellColorsOf(cells[c]->Signature));
+    WorkerTeam team(options.threads > 0 ? options.threads : WorkerTeam::DefaultParts());
+
+    // First lists: the nearest tiles of each cell, a few more where the uses run short.
+    const int64_t slack = uses / std::max<int64_t>(1, problem.assigned);
+    const int first = options.denseGraph       ? static_cast<int>(tileCount)
+                      : options.candidates > 0 ? options.candidates
+                                               : static_cast<int>(std::clamp<int64_t>(10 - 2 * slack, 4, 8));
+    std::vector<std::vector<Candidate>> lists(cells.size());
+    ForCellRanges(team, cells.size(), [&](std::size_t begin, std::size_t end) {
+        std::vector<MeanColorTree::Priced> found;
+        for (std::size_t c = begin; c < end; ++c) {
+            tree.Cheapest(queries[c], first, std::numeric_limits<int64_t>::max(), found);
+            for (const auto& f : found)
+                lists[c].push_back({nodeOfIndex[static_cast<std::size_t>(f.index)], f.cost});
+        }
+    });
+
+    // Where uses are scarce or asked for, a tile far from every cell would be reached only
+    // through the hub, a few pairs a round. So each tile also lists its nearest cells, and after
+    // each solve the tiles look for the cells whose pairs the prices say are missing, as the
+    // cells look for tiles.
+    std::unique_ptr<MeanColorTree> cellTree;
+    if (!options.denseGraph && (slack < 2 || problem.minUses > 0)) {
+        std::vector<MeanColorTree::Tile> cellItems(cells.size());
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            cellItems[c] = {SubCellColorsOf(cells[c]->Signature), static_cast<int32_t>(c)};
+        cellTree = std::make_unique<MeanColorTree>(cellItems);
+    }
+    std::vector<std::vector<Candidate>> cellsOfTile(tileCount);
+    // Each tile's `count` cheapest cells below its bound (or all tiles' nearest when the bounds are
+    // empty) that are not yet listed, into cellsOfTile; false when there is none.
+    auto tilesLookForCells = [&](int count, const std::vector<int64_t>& tileBounds) {
+        ForCellRanges(team, tileCount, [&](std::size_t begin, std::size_t end) {
+            std::vector<MeanColorTree::Priced> found;
+            for (std::size_t t = begin; t < end; ++t) {
+                cellsOfTile[t].clear();
+                const int64_t bound =
+                    tileBounds.empty() ? std::numeric_limits<int64_t>::max() : tileBounds[t];
+                if (bound <= 0) continue;
+                cellTree->Cheapest(MeanColorTree::MakeQuery(treeTiles[t].colors), count, bound, found);
+                for (const auto& f : found)
+                    if (!Listed(lists[static_cast<std::size_t>(f.index)], static_cast<int32_t>(t)))
+                        cellsOfTile[t].push_back({f.index, f.cost});
+            }
+        });
+        bool grew = false;
+        for (std::size_t t = 0; t < tileCount; ++t)
+            for (const Candidate& cell : cellsOfTile[t]) {
+                std::vector<Candidate>& list = lists[static_cast<std::size_t>(cell.tile)];
+                if (Listed(list, static_cast<int32_t>(t))) continue;
+                list.push_back({static_cast<int32_t>(t), cell.cost});
+                grew = true;
+            }
+        return grew;
+    };
+    if (cellTree) tilesLookForCells(std::clamp(2 * bounds.useLimit, 4, 16), {});
+
+    std::vector<int64_t> prices(tiles.size(), 0);
+    std::vector<std::vector<Candidate>> added(cells.size());
+    Solution solution;
+    for (;;) {
+        ++result.rounds;
+        solution = Solve(problem, lists);
+        const int64_t top = *std::max_element(solution.tilePotential.begin(), solution.tilePotential.end());
+        for (std::size_t t = 0; t < tileCount; ++t)
+            prices[static_cast<std::size_t>(problem.tileIndex[t])] =
+                std::max<int64_t>(0, Capped(__int128{top} - solution.tilePotential[t]));
+        tree.SetPrices(prices);
+        ForCellRanges(team, cells.size(), [&](std::size_t begin, std::size_t end) {
+            std::vector<MeanColorTree::Priced> found;
+            for (std::size_t c = begin; c < end; ++c) {
+                added[c].clear();
+                const int64_t bound = Capped(__int128{top} - solution.cellPotential[c]);
+                if (bound <= 0) continue;
+                tree.Cheapest(queries[c], kAddedPerRound + 1, bound, found);
+                for (const auto& f : found) {
+                    const int32_t node = nodeOfIndex[static_cast<std::size_t>(f.index)];
+                    if (!Listed(lists[c], node) && added[c].size() < kAddedPerRound)
+                        added[c].push_back({node, f.cost});
+                }
+            }
+        });
+        bool grew = false;
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            grew = grew || !added[c].empty();
+            lists[c].insert(lists[c].end(), added[c].begin(), added[c].end());
+        }
+        if (cellTree) {
+            const int64_t lowest =
+                *std::min_element(solution.cellPotential.begin(), solution.cellPotential.end());
+            std::vector<int64_t> cellPrices(cells.size()), tileBounds(tileCount);
+            for (std::size_t c = 0; c < cells.size(); ++c)
+                cellPrices[c] = std::max<int64_t>(0, Capped(__int128{solution.cellPotential[c]} - lowest));
+            for (std::size_t t = 0; t < tileCount; ++t)
+                tileBounds[t] = Capped(__int128{solution.tilePotential[t]} - lowest);
+            cellTree->SetPrices(cellPrices);
+            grew = tilesLookForCells(kAddedPerRound, tileBounds) || grew;
+        }
+        if (grew) continue;
+        if (!solution.hubUsed) break;
+        // Prices capped far out can hide a pair while the hub still carries a unit: such
+        // cells take their next nearest tiles instead.
+        tree.SetPrices({});
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            if (solution.tileOfCell[c] != -2) continue;
+            std::vector<MeanColorTree::Priced> found;
+            tree.Cheapest(queries[c], static_cast<int>(lists[c].size()) + first,
+                          std::numeric_limits<int64_t>::max(), found);
+            for (const auto& f : found) {
+                const int32_t node = nodeOfIndex[static_cast<std::size_t>(f.index)];
+                if (!Listed(lists[c], node)) lists[c].push_back({node, f.cost});
+            }
+        }
+    }
+
+    result.totalCost = solution.total;
+    for (const auto& list : lists) result.arcs += list.size();
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        const int32_t node = solution.tileOfCell[c];
+        if (node < 0) continue;
+        const int32_t index = problem.tileIndex[static_cast<std::size_t>(node)];
+        TDataBaseTile& tile = *tiles[static_cast<std::size_t>(index)];
+        PlaceTileInCell(*cells[c], index, tile);
+        ++tile.UseCount;
+    }
+    return result;
+}
+
+void RepairMinimumDistance(LoadedTileList& tiles, std::span<TTile* const> cells,
+                           std::span<const int32_t> order, GridExtent grid, TileShape shape, UseBounds bounds,
+                           int32_t minDistance) {
+    if (minDistance <= 0 || order.empty()) return;
+    NearbyTiles nearby(grid.columns, grid.rows, minDistance);
+    std::vector<int32_t> excluded;
+    std::vector<int32_t> released;
+    for (int32_t number : order) {
+        TTile& cell = *cells[static_cast<std::size_t>(number)];
+        if (!cell.Found) continue;
+        nearby.Collect(number, excluded);
+        if (std::binary_search(excluded.begin(), excluded.end(), cell.TileIndex)) {
+            --tiles[static_cast<std::size_t>(cell.TileIndex)]->UseCount;
+            cell.Found = false;
+            released.push_back(number);
+        } else {
+            nearby.Show(number, cell.TileIndex);
+        }
+    }
+    if (released.empty()) return;
+
+    std::vector<int32_t> needy;  // tiles below the minimum, ascending
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        if (tiles[i] && tiles[i]->UseCount < std::min(bounds.minUses, bounds.useLimit))
+            needy.push_back(static_cast<int32_t>(i));
+    FastTileMatcher matcher(tiles, shape, bounds.useLimit, 1);
+    for (int32_t number : released) {
+        TTile& cell = *cells[static_cast<std::size_t>(number)];
+        nearby.Collect(number, excluded);
+        // The closest needy tile that is allowed here, as FindBestTile would rank it.
+        double best = 10000.0;
+        int32_t chosen = -1;
+        const SubCellColors colors = SubCellColorsOf(cell.Signature);
+        for (int32_t index : needy) {
+            if (std::binary_search(excluded.begin(), excluded.end(), index)) continue;
+            const SubCellColors tile =
+                SubCellColorsOf(tiles[static_cast<std::size_t>(index)]->Signatures[ShapeIndex(shape)]);
+            double sum = 0.0;
+            for (int k = 0; k < 16; ++k) {
+                const int dr = tile[k * 3] - colors[k * 3], dg = tile[k * 3 + 1] - colors[k * 3 + 1],
+                          db = tile[k * 3 + 2] - colors[k * 3 + 2];
+                sum += std::sqrt(static_cast<double>(dr * dr + dg * dg + db * db));
+            }
+            if (sum < best) {
+                best = sum;
+                chosen = index;
+            }
+        }
+        if (chosen >= 0) {
+            TDataBaseTile& tile = *tiles[static_cast<std::size_t>(chosen)];
+            PlaceTileInCell(cell, chosen, tile);
+            ++tile.UseCount;
+            matcher.Refresh(chosen);
+            if (tile.UseCount >= bounds.minUses) needy.erase(std::find(needy.begin(), needy.end(), chosen));
+        } else {
+            matcher.Match(cell, excluded);
+        }
+        nearby.Show(number, cell.Found ? cell.TileIndex : -1);
+    }
+}
+
+}  // namespace pixadra

@@ -1,0 +1,58 @@
+#pragma once
+// The best assignment of tiles to cells: the smallest total signature distance such that no
+// tile passes the use limit, as many cells get a tile as the random order would give
+// (min(cells, the uses left under the limit)), and every tile is used at least a given number
+// of times as far as the cells allow. A minimum-cost flow with lower and upper bounds solved by
+// LEMON's network simplex on short candidate lists from the mean-colour tree; the dual prices
+// then prove the flow optimal over all tiles, or name the tiles to add before solving again.
+#include <cstdint>
+#include <span>
+
+#include "engine/session/CellGrid.h"
+#include "engine/session/LoadedTiles.h"
+#include "imaging/TileShape.h"
+
+namespace pixadra {
+
+struct UseBounds {
+    int32_t useLimit = 5;
+    int32_t minUses = 0;
+};
+
+struct AssignmentOptions {
+    int threads = 0;          // for the tree searches; 0: chosen from the machine
+    int candidates = 0;       // first list length per cell; 0: chosen from cells and tiles
+    bool denseGraph = false;  // every tile in every list from the start (a reference for tests)
+};
+
+struct AssignmentResult {
+    int64_t totalCost = 0;  // sum of MeanColorTree::CostOf of the assigned cells' distances
+    int32_t minUses = 0;    // the least uses per tile that the cells allowed
+    int rounds = 0;         // solves until the prices proved the flow optimal
+    std::size_t arcs = 0;   // cell-to-tile arcs of the last solve
+};
+
+// Gives the cells (the grid's cells by number, column by column) their tiles as described
+// above and raises the tiles' UseCount; tiles already used count against the limit. Costs are
+// the exact sums of FindBestTile in units of 1/65536 (MeanColorTree::CostOf), so the total is
+// optimal for those; ties fall the same way in every run and with any number of threads.
+// When the cells cannot give every tile minUses uses, every tile gets at least
+// min(minUses, cells with a tile / tiles).
+AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* const> cells, TileShape shape,
+                                      UseBounds bounds, const AssignmentOptions& options = {});
+
+struct GridExtent {
+    int columns = 0;
+    int rows = 0;
+};
+
+// Makes an assignment keep a minimum distance between two uses of one tile. The cells are
+// visited in `order`; a cell whose tile a cell visited before it keeps within `minDistance`
+// columns and rows gives its tile back. Those cells then, in the same order, take the closest
+// tile under the use limit that no cell within the distance shows, a tile still below
+// `minUses` first where one is allowed; a cell that none is allowed stays without tile.
+void RepairMinimumDistance(LoadedTileList& tiles, std::span<TTile* const> cells,
+                           std::span<const int32_t> order, GridExtent grid, TileShape shape, UseBounds bounds,
+                           int32_t minDistance);
+
+}  // namespace pixadra

@@ -1,0 +1,241 @@
+// The best assignment against references: every assignment tried on tiny cases, and the flow on
+// the dense graph (every tile in every cell's list) on small random and tie-heavy ones; the use
+// bounds, the number of cells with a tile, the same result on any number of threads, and the
+// repair that adds a minimum distance.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/NaturalSignature.h"
+#include "common/TestSupport.h"
+#include "engine/MatchingFixtures.h"
+#include "engine/matching/MatchingOrder.h"
+#include "engine/matching/MeanColorTree.h"
+#include "engine/matching/OptimalAssignment.h"
+#include "engine/matching/TileMatching.h"
+#include "engine/mosaic/LikenessReport.h"
+
+namespace pixadra {
+namespace {
+
+using testing::LoadTiles;
+using testing::MakeGrid;
+using testing::NaturalSignature;
+using testing::PaletteSignature;
+using testing::TileEntry;
+
+constexpr TileShape kShape = TileShape::Square;
+
+struct Case {
+    std::vector<ColorSignature> cells;
+    std::vector<TileEntry> tiles;
+};
+
+Case RandomCase(int cells, int tiles, int colours, uint32_t seed) {
+    std::mt19937 rng(seed);
+    Case data;
+    std::vector<uint32_t> palette;
+    for (int i = 0; i < colours; ++i) palette.push_back(rng() & 0xFFFFFF);
+    auto make = [&] { return colours > 0 ? PaletteSignature(rng, palette) : NaturalSignature(rng); };
+    for (int i = 0; i < cells; ++i) data.cells.push_back(make());
+    for (int i = 0; i < tiles; ++i) data.tiles.push_back(make());
+    return data;
+}
+
+int64_t PairCost(const ColorSignature& cell, const ColorSignature& tile) {
+    double sum = 0.0;
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            sum += ColorDistance(SignatureColor(tile, c, r), SignatureColor(cell, c, r));
+    return MeanColorTree::CostOf(sum);
+}
+
+// A session with the case's cells in a columns x 1 grid and its tiles; the grid's cells by number.
+struct Loaded {
+    testing::TestSession session;
+    std::vector<TTile*> cells;
+    Loaded(const Case& data, int rows = 1) {
+        MakeGrid(session, static_cast<int>(data.cells.size()) / rows, rows, data.cells);
+        LoadTiles(session, data.tiles, kShape);
+        for (auto& column : session.grid)
+            for (TTile& cell : column) cells.push_back(&cell);
+    }
+    std::vector<int32_t> Choices() const {
+        std::vector<int32_t> out;
+        for (const TTile* cell : cells) out.push_back(cell->Found ? cell->TileIndex : -1);
+        return out;
+    }
+};
+
+// The cost of the cells' choices, and the checks every assignment must pass: the use limit,
+// the minimum, and min(cells, tiles x limit) cells with a tile.
+int64_t CheckedTotal(const Loaded& loaded, UseBounds bounds, int32_t minUses, const std::string& what) {
+    const auto& tiles = loaded.session.tiles;
+    std::vector<int32_t> uses(tiles.size(), 0);
+    int64_t total = 0, assigned = 0;
+    for (const TTile* cell : loaded.cells) {
+        if (!cell->Found) continue;
+        ++assigned;
+        ++uses[static_cast<std::size_t>(cell->TileIndex)];
+        total += PairCost(cell->Signature, tiles[static_cast<std::size_t>(cell->TileIndex)]->Signatures[0]);
+    }
+    const int64_t cells = static_cast<int64_t>(loaded.cells.size());
+    EXPECT_EQ(assigned, std::min<int64_t>(cells, static_cast<int64_t>(tiles.size()) * bounds.useLimit))
+        << what;
+    for (std::size_t t = 0; t < tiles.size(); ++t) {
+        EXPECT_EQ(uses[t], tiles[t]->UseCount) << what << " tile " << t;
+        EXPECT_LE(uses[t], bounds.useLimit) << what << " tile " << t;
+        EXPECT_GE(uses[t], minUses) << what << " tile " << t;
+    }
+    return total;
+}
+
+// The cheapest assignment by trying them all: each cell takes one of the tiles or none.
+int64_t BruteForceTotal(const Case& data, UseBounds bounds, int32_t minUses) {
+    const int cells = static_cast<int>(data.cells.size()), tiles = static_cast<int>(data.tiles.size());
+    const int64_t assigned = std::min<int64_t>(cells, int64_t{tiles} * bounds.useLimit);
+    int64_t best = INT64_MAX;
+    std::vector<int> choice(static_cast<std::size_t>(cells), -1);
+    std::vector<int> uses(static_cast<std::size_t>(tiles), 0);
+    std::function<void(int, int64_t, int64_t)> visit = [&](int cell, int64_t cost, int64_t count) {
+        if (cell == cells) {
+            if (count != assigned) return;
+            for (int u : uses)
+                if (u < minUses) return;
+            best = std::min(best, cost);
+            return;
+        }
+        visit(cell + 1, cost, count);
+        for (int t = 0; t < tiles; ++t) {
+            if (uses[static_cast<std::size_t>(t)] >= bounds.useLimit) continue;
+            ++uses[static_cast<std::size_t>(t)];
+            visit(cell + 1,
+                  cost + PairCost(data.cells[static_cast<std::size_t>(cell)],
+                                  *data.tiles[static_cast<std::size_t>(t)]),
+                  count + 1);
+            --uses[static_cast<std::size_t>(t)];
+        }
+    };
+    visit(0, 0, 0);
+    return best;
+}
+
+TEST(OptimalAssignmentTest, TinyCasesCostWhatTheBestOfAllAssignmentsCosts) {
+    struct Tiny {
+        int cells, tiles, colours;
+        UseBounds bounds;
+        int32_t effectiveMin;  // what the cells allow of bounds.minUses
+    };
+    const Tiny cases[] = {
+        {5, 3, 0, {1, 0}, 0},                        // two cells stay without tile
+        {5, 3, 0, {2, 0}, 0}, {6, 3, 0, {2, 2}, 2},  // every tile exactly twice
+        {6, 3, 2, {5, 1}, 1},                        // two colours: ties everywhere
+        {4, 3, 0, {5, 2}, 1},                        // 2 uses of 3 tiles do not fit 4 cells: at least 1
+        {2, 4, 0, {1, 1}, 0},                        // fewer cells than tiles
+        {6, 2, 1, {4, 3}, 3},                        // one colour: every assignment costs the same
+    };
+    for (uint32_t seed = 1; seed <= 3; ++seed) {
+        for (const Tiny& tiny : cases) {
+            const Case data = RandomCase(tiny.cells, tiny.tiles, tiny.colours, seed);
+            Loaded loaded(data);
+            const AssignmentResult result =
+                AssignTilesOptimally(loaded.session.tiles, loaded.cells, kShape, tiny.bounds);
+            const std::string what = std::to_string(tiny.cells) + " cells " + std::to_string(tiny.tiles) +
+                                     " tiles limit " + std::to_string(tiny.bounds.useLimit) + " min " +
+                                     std::to_string(tiny.bounds.minUses) + " seed " + std::to_string(seed);
+            EXPECT_EQ(result.minUses, tiny.effectiveMin) << what;
+            EXPECT_EQ(CheckedTotal(loaded, tiny.bounds, tiny.effectiveMin, what), result.totalCost) << what;
+            EXPECT_EQ(result.totalCost, BruteForceTotal(data, tiny.bounds, tiny.effectiveMin)) << what;
+        }
+    }
+}
+
+TEST(OptimalAssignmentTest, ShortListsReachTheTotalOfTheDenseGraph) {
+    struct Small {
+        const char* name;
+        int cells, tiles, colours;
+        UseBounds bounds;
+    };
+    const Small cases[] = {
+        {"tight limit", 200, 40, 0, {5, 0}},
+        {"every tile once", 150, 120, 0, {2, 1}},
+        {"one use each, many tiles", 80, 300, 0, {1, 0}},
+        {"too few uses", 150, 25, 0, {4, 1}},
+        {"three colours", 160, 50, 3, {3, 2}},
+        {"one colour", 90, 30, 1, {3, 3}},
+        {"near colours", 200, 60, 6, {4, 0}},
+    };
+    for (const Small& small : cases) {
+        const Case data = RandomCase(small.cells, small.tiles, small.colours, 11);
+        Loaded dense(data), sparse(data), threads(data);
+        const AssignmentResult reference = AssignTilesOptimally(
+            dense.session.tiles, dense.cells, kShape, small.bounds, {.threads = 1, .denseGraph = true});
+        const AssignmentResult result = AssignTilesOptimally(sparse.session.tiles, sparse.cells, kShape,
+                                                             small.bounds, {.threads = 1, .candidates = 2});
+        AssignTilesOptimally(threads.session.tiles, threads.cells, kShape, small.bounds,
+                             {.threads = 3, .candidates = 2});
+        EXPECT_EQ(result.totalCost, reference.totalCost) << small.name;
+        EXPECT_EQ(CheckedTotal(sparse, small.bounds, result.minUses, small.name), result.totalCost)
+            << small.name;
+        EXPECT_EQ(sparse.Choices(), threads.Choices()) << small.name << ": another choice on three threads";
+        EXPECT_GT(result.rounds, 1) << small.name << ": two candidates should not have been enough";
+    }
+}
+
+TEST(OptimalAssignmentTest, BeatsOrEqualsTheRandomOrderAndHonoursTilesAlreadyUsed) {
+    const Case data = RandomCase(300, 70, 0, 5);
+    Loaded random(data), best(data);
+    FindTiles(random.session, 5, kShape, {}, MatchingOptions{.seed = 3});
+    best.session.tiles[4]->UseCount = 5;  // at the limit already: never chosen
+    best.session.tiles[7]->UseCount = 3;
+    AssignTilesOptimally(best.session.tiles, best.cells, kShape, {5, 0});
+    for (const TTile* cell : best.cells) EXPECT_NE(cell->TileIndex, 4);
+    EXPECT_EQ(best.session.tiles[7]->UseCount, 5);
+
+    Loaded fresh(data);
+    const AssignmentResult result = AssignTilesOptimally(fresh.session.tiles, fresh.cells, kShape, {5, 0});
+    EXPECT_LE(result.totalCost, CheckedTotal(random, {5, 0}, 0, "random order"));
+}
+
+TEST(OptimalAssignmentTest, RepairKeepsTheDistanceTheLimitAndTheMinimum) {
+    const int columns = 20, rows = 15;
+    for (int32_t distance : {1, 2, 4}) {
+        for (int colours : {0, 2}) {
+            const Case data = RandomCase(columns * rows, 90, colours, 21);
+            Loaded loaded(data, rows);
+            const UseBounds bounds{6, 1};
+            const AssignmentResult result =
+                AssignTilesOptimally(loaded.session.tiles, loaded.cells, kShape, bounds);
+            MatchRandom random(9);
+            const std::vector<int32_t> order = MatchingOrder(columns * rows, random);
+            RepairMinimumDistance(loaded.session.tiles, loaded.cells, order, {columns, rows}, kShape,
+                                  {bounds.useLimit, result.minUses}, distance);
+            const std::string what =
+                "distance " + std::to_string(distance) + " colours " + std::to_string(colours);
+            const LikenessFigures figures =
+                MeasureMatching(loaded.session.grid, loaded.session.tiles, kShape);
+            EXPECT_GT(figures.closestRepeat, distance) << what;
+            EXPECT_LE(figures.highestUse, bounds.useLimit) << what;
+            EXPECT_EQ(figures.cellsWithoutTile, 0) << what;
+            EXPECT_EQ(figures.distinctTiles, 90) << what << ": every tile at least once";
+        }
+    }
+}
+
+TEST(OptimalAssignmentTest, FindTilesAssignsOptimallyWhenAskedAndIsTheSameWithTheSeed) {
+    const Case data = RandomCase(120, 30, 0, 8);
+    MatchingOptions options{.seed = 1, .assignment = TileAssignment::Optimal, .minUses = 2};
+    const auto first = testing::RunFindTiles(12, 10, data.cells, data.tiles, 5, kShape, options);
+    options.seed = 2;
+    options.threads = 2;
+    testing::ExpectSameMatching(
+        first, testing::RunFindTiles(12, 10, data.cells, data.tiles, 5, kShape, options), "another seed");
+    for (int32_t uses : first.useCounts) EXPECT_GE(uses, 2);
+}
+
+}  // namespace
+}  // namespace pixadra
