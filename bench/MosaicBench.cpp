@@ -4,27 +4,20 @@
 // file back. Matching has its own file.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "RenderData.h"
 #include "common/Scratch.h"
-#include "engine/adding/AddPictures.h"
-#include "engine/database/IndexLoading.h"
 #include "engine/mosaic/BigBmp.h"
 #include "engine/mosaic/Composition.h"
 #include "engine/mosaic/MosaicPreview.h"
 #include "engine/mosaic/RenderJob.h"
 #include "engine/session/CellGrid.h"
-#include "engine/session/LoadedTiles.h"
-#include "imaging/JpegEncoder.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/PreviewImage.h"
 #include "imaging/Resampling.h"
-#include "support/AtomicFileWriter.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
 
@@ -33,84 +26,12 @@ namespace {
 
 constexpr int kCellColumns = 100, kCellRows = 100;  // 10,000 cells
 constexpr int kUseLimit = 5;
-constexpr int kDatabaseTiles = 2500;
 constexpr int kComposedTiles = 2000;  // each used 5 times by the 10,000 cells
-
-// A photograph-like picture: gradients, a soft texture and pixel noise, so JPEG has work to do.
-Bitmap NaturalPicture(int width, int height, uint32_t seed) {
-    std::mt19937 rng(seed);
-    Bitmap picture(width, height);
-    int base[3], across[3], down[3];
-    for (int ch = 0; ch < 3; ++ch) {
-        base[ch] = static_cast<int>(rng() % 200) + 28;
-        across[ch] = static_cast<int>(rng() % 121) - 60;
-        down[ch] = static_cast<int>(rng() % 121) - 60;
-    }
-    for (int y = 0; y < height; ++y) {
-        uint8_t* p = picture.Row(y);
-        for (int x = 0; x < width; ++x, p += 3) {
-            const int texture = ((x / 7 + y / 5) % 3) * 6;
-            for (int ch = 0; ch < 3; ++ch) {
-                const int v = base[ch] + across[ch] * x / width + down[ch] * y / height + texture +
-                              static_cast<int>(rng() % 13) - 6;
-                p[2 - ch] = static_cast<uint8_t>(std::clamp(v, 0, 255));
-            }
-        }
-    }
-    return picture;
-}
-
-// A database of 346 x 259 tiles (what resolution 300 stores for 4:3 pictures) and a 4000 x 3000
-// input picture, made once in a temporary folder.
-struct RenderData {
-    testing::TempFolder scratch;
-    std::string folder = scratch.Path();
-    std::string input;
-};
-
-RenderData& Rendering() {
-    static RenderData data;
-    static const bool made = [] {
-        RenderData& d = data;
-        testing::TestSession session;
-        for (int i = 0; i < kDatabaseTiles; ++i) {
-            Bitmap picture = NaturalPicture(346, 259, static_cast<uint32_t>(i + 1));
-            AddPicture(session, picture, d.folder + "pictures/p" + std::to_string(i) + ".jpg",
-                       d.folder + "bench", 90000, false, nullptr, 0);
-        }
-        d.input = d.folder + "input.jpg";
-        const std::vector<uint8_t> jpeg = EncodeJpeg(NaturalPicture(4000, 3000, 12345), 90);
-        WriteWholeFileAtomically(d.input, jpeg.data(), jpeg.size());
-        return true;
-    }();
-    (void)made;
-    return data;
-}
-
-// 10,000 cells, each of the first 2,000 tiles in 5 of them, in a shuffled order.
-void PrepareComposition(Session& session) {
-    RenderData& data = Rendering();
-    LoadDataBase(session, data.folder + "bench");
-    std::vector<int> uses;
-    for (int i = 0; i < kCellColumns * kCellRows; ++i) uses.push_back(i % kComposedTiles);
-    std::shuffle(uses.begin(), uses.end(), std::mt19937(3));
-    CellGrid& grid = session.grid;
-    grid.assign(kCellColumns, std::vector<TTile>(kCellRows));
-    for (int c = 0; c < kCellColumns; ++c)
-        for (int r = 0; r < kCellRows; ++r) {
-            const TDataBaseTile& tile = *session.tiles[static_cast<std::size_t>(uses[c * kCellRows + r])];
-            TTile& cell = grid[c][r];
-            cell.Found = true;
-            cell.DataBaseName = tile.DataBaseName;
-            cell.DataOffset = tile.DataOffset;
-            cell.DataSize = tile.DataSize;
-        }
-}
 
 void CompositionBenchmark(benchmark::State& state, bool everyCell) {
     RenderData& data = Rendering();
     testing::TestSession session;
-    PrepareComposition(session);
+    PrepareComposition(session, kCellColumns, kCellRows, kComposedTiles);
     CompositionOptions options;
     options.decodeEveryCell = everyCell;
     for (auto _ : state)
@@ -127,12 +48,6 @@ void BM_ComposeEachTileOnceAllCores(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeCellByCellOneThread)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComposeEachTileOnceAllCores)->Iterations(3)->Unit(benchmark::kMillisecond);
-
-class AnswerYes : public DialogPresenter {
-  public:
-    ModalResult Present(const DialogRequest&) override { return ModalResult::Yes; }
-    void PresentPlain(const std::string&) override {}
-};
 
 // The wizard's preview view (237 x 317 pixels); keeps only the size of what it is shown.
 class BenchPreview : public PreviewImage {

@@ -28,8 +28,9 @@ thousands of small pictures, the tiles, each chosen because its colours
 match the part of the photograph it covers.
 
 A German-language wizard builds tile databases from folders of pictures or
-from a playing movie, renders mosaics of any size as BMP files with a table
-of every tile's source, and cross-fades them with the photograph. The command
+from a playing movie, renders mosaics of any size as BMP, PNG, TIFF or JPEG
+files at a print resolution, with a table of every tile's source, and
+cross-fades them with the photograph. The command
 pixadra-cli does the same work for scripts and machines without a display.")
 
 include(CPack)

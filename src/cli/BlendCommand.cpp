@@ -7,12 +7,13 @@
 #include "cli/ExitStatus.h"
 #include "cli/PictureCeilingOption.h"
 #include "cli/TileShape.h"
+#include "engine/mosaic/BandCrossFade.h"
 #include "engine/mosaic/CrossFade.h"
-#include "engine/mosaic/MosaicFile.h"
 #include "engine/session/Session.h"
 #include "imaging/Bitmap.h"
 #include "imaging/PictureLoader.h"
 #include "support/Dialogs.h"
+#include "support/SystemInfo.h"
 
 namespace pixadra::cli {
 namespace {
@@ -26,12 +27,22 @@ int RunBlend(Session& session, const ParsedArguments& args) {
     const TileShape shape = ParseShape(args.Value("shape", "landscape"));
     if (!args.Has("factor")) throw UsageError("--factor is required");
     const int factor = static_cast<int>(args.Integer("factor", 0, 0, 100));
+    const int quality = static_cast<int>(args.Integer("quality", 90, 1, 100));
     ApplyMaxPixels(args, session);
 
     Console console(session.messages, args.Has("quiet"), false);
-    Bitmap result;
     CrossFadeFailure failure;
-    if (!CrossFadeTheBitmaps(mosaic, input, tiles, shape, factor, result, &failure, session.pictureCeiling)) {
+    const CrossFadeRequest request{.mosaicPath = mosaic,
+                                   .inputPath = input,
+                                   .tileCount = tiles,
+                                   .shape = shape,
+                                   .blendPercent = factor,
+                                   .ceiling = session.pictureCeiling,
+                                   .cacheFolder = UserCacheFolder(),
+                                   .quality = quality};
+    // In the mosaic's own format, band by band, written beside it and renamed over it: a failed
+    // save leaves the mosaic as it was.
+    if (!CrossFadeMosaicFile(request, &failure)) {
         ShowCrossFadeFailure(session.messages, failure);
         if (!failure.picture.message.empty()) {
             std::fprintf(stderr, "pixadra-cli: %s\n", PictureRefusal(failure.picture).c_str());
@@ -42,9 +53,6 @@ int RunBlend(Session& session, const ParsedArguments& args) {
                      mosaic.c_str(), input.c_str());
         return kExitError;
     }
-    // In the mosaic's own format, written beside it and renamed over it: a failed save leaves
-    // the mosaic as it was.
-    SaveMosaicOver(result, mosaic);
     return kExitDone;
 }
 
@@ -59,15 +67,18 @@ const Command& BlendCommand() {
         "Lays PICTURE over the mosaic FILE with PERCENT opacity (0 keeps the mosaic, 100 gives the\n"
         "picture alone) and saves the result over FILE. PICTURE is cut to the area that the mosaic's\n"
         "cells cover, so --tiles and --shape must be those the mosaic was rendered with; a mosaic\n"
-        "whose size does not fit them is refused. FILE must be a mosaic as render writes it (an\n"
-        "uncompressed 24-bit BMP) and not PICTURE itself; anything else is refused and left as it is.\n"
+        "whose size does not fit them is refused. FILE must be a mosaic as render writes it (BMP,\n"
+        "PNG, TIFF or JPEG) and not PICTURE itself; anything else is refused and left as it is. The\n"
+        "result is written in FILE's format, with its print resolution, a band at a time. A JPEG is\n"
+        "faded from the lossless copy its render kept in the cache folder when there is one.\n"
         "\n"
         "Options:\n"
         "  --input PICTURE    the picture the mosaic was rendered from\n"
-        "  --mosaic FILE      the mosaic BMP (as printed by render)\n"
+        "  --mosaic FILE      the mosaic (as printed by render)\n"
         "  --tiles N          the mosaic's tile count, 10 to 100000000\n"
         "  --shape SHAPE      landscape (default), portrait or square\n"
-        "  --factor PERCENT   share of the picture, 0 to 100\n" +
+        "  --factor PERCENT   share of the picture, 0 to 100\n"
+        "  --quality Q        JPEG quality of a faded JPEG, 1 to 100 (default 90)\n" +
             MaxPixelsHelp(21) +
             "  --quiet            no progress (blending shows none anyway)\n"
             "  -h, --help         show this help\n",
@@ -76,6 +87,7 @@ const Command& BlendCommand() {
          {"tiles", true},
          {"shape", true},
          {"factor", true},
+         {"quality", true},
          kMaxPixelsOption,
          {"quiet"}},
         0,

@@ -11,12 +11,15 @@
 #include "cli/LineEscaping.h"
 #include "cli/PictureCeilingOption.h"
 #include "cli/TileShape.h"
+#include "engine/matching/TileGrid.h"
+#include "engine/mosaic/PrintSize.h"
 #include "engine/mosaic/RenderJob.h"
 #include "engine/session/Session.h"
 #include "imaging/Bitmap.h"
 #include "imaging/PictureLoader.h"
 #include "support/FileSystem.h"
 #include "support/PathNames.h"
+#include "support/SystemInfo.h"
 namespace pixadra::cli {
 namespace {
 
@@ -50,6 +53,29 @@ void RecordInputSize(RenderRequest& request, int64_t ceiling) {
     request.inputHeight = picture.Height();
 }
 
+// --print-width with --dpi: the widest tile with which the mosaic is no wider than asked.
+void ApplyPrintWidth(RenderRequest& request, const ParsedArguments& args) {
+    if (!args.Has("print-width")) return;
+    if (!args.Has("dpi")) throw UsageError("--print-width needs --dpi (the resolution it is printed at)");
+    if (args.Has("tile-width")) throw UsageError("--print-width and --tile-width cannot both be given");
+    const std::string text = args.Value("print-width");
+    const std::optional<long double> inches = ParsePrintLength(text);
+    if (!inches)
+        throw UsageError("--print-width must be a length in cm, mm or in, such as 42cm, not \"" + text +
+                         "\"");
+    const GridSize grid =
+        CalcTileGrid(request.inputWidth, request.inputHeight, request.tileCount, request.shape);
+    const std::optional<TileSize> tile =
+        TileSizeForPrintWidth(grid.Columns, *inches, request.dpi, request.shape);
+    if (!tile) {
+        throw CliError("a mosaic of " + std::to_string(grid.Columns) + " tiles across cannot be printed " +
+                       text + " wide at " + std::to_string(request.dpi) +
+                       " dpi: even the smallest tile is too wide");
+    }
+    request.tileWidth = tile->width;
+    request.tileHeight = tile->height;
+}
+
 int RunRender(Session& session, const ParsedArguments& args) {
     // Everything the command line alone can refuse is refused before a file is touched.
     RenderRequest request;
@@ -66,6 +92,9 @@ int RunRender(Session& session, const ParsedArguments& args) {
     request.tileHeight = tile.height;
     request.useLimit = static_cast<int32_t>(args.Integer("max-uses", 5, 1, 100000));
     request.sourcesTable = args.Has("sources-table");
+    request.dpi = static_cast<int>(args.Integer("dpi", 0, 1, kMaxDpi));
+    request.quality = static_cast<int>(args.Integer("quality", 90, 1, 100));
+    request.cacheFolder = UserCacheFolder();
     request.minDistance = static_cast<int32_t>(args.Integer("min-distance", 0, 0, kMaxMinDistance));
     request.assignment = ParseAssignment(args.Value("assignment", "random"));
     request.minUses = static_cast<int32_t>(args.Integer("min-uses", 0, 0, 100000));
@@ -84,6 +113,7 @@ int RunRender(Session& session, const ParsedArguments& args) {
     RequireOutputFolder(request.outputPath, "mosaic");
     if (!request.reportPath.empty()) RequireOutputFolder(request.reportPath, "report");
     RecordInputSize(request, session.pictureCeiling);
+    ApplyPrintWidth(request, args);
 
     Console console(session.messages, args.Has("quiet"), args.Has("yes"));
     const RenderResult result = RenderMosaic(session, request, nullptr, console.Outputs());
@@ -108,8 +138,12 @@ const Command& RenderCommand() {
         "                          --output FILE [options]\n"
         "\n"
         "Cuts PICTURE into about --tiles cells, gives every cell the closest tile of the databases\n"
-        "(loaded in the order of --use), and writes the mosaic as an uncompressed 24-bit BMP. \".bmp\"\n"
-        "is appended to FILE unless it ends in it; the final name is printed on standard output, on\n"
+        "(loaded in the order of --use), and writes the mosaic in the format of FILE's extension:\n"
+        ".bmp (uncompressed 24-bit BMP, at most 4 GiB), .png, .tif or .tiff (tiled, compressed without\n"
+        "loss, BigTIFF past 4 GiB), .jpg or .jpeg (at most 65500 pixels a side), or .dzi (a zoomable\n"
+        "mosaic: the Deep Zoom pyramid FILE with its tiles in NAME_files/ and the page NAME.html that\n"
+        "shows it in a browser), in any case.\n"
+        "\".bmp\" is appended to any other name; the final name is printed on standard output, on\n"
         "one line as list prints names (a line break as \"\\n\", a backslash as \"\\\\\").\n"
         "An output that is PICTURE itself (by any name) or cannot be written is refused before any\n"
         "work. The mosaic and its table replace earlier ones together, so without --sources-table an\n"
@@ -126,6 +160,10 @@ const Command& RenderCommand() {
         "  --shape SHAPE       landscape (4:3, default), portrait (3:4) or square\n"
         "  --max-uses N        how often one tile may be used, 1 to 100000 (default 5)\n"
         "  --sources-table     also write FILE.source.csv naming the source of every cell's tile\n"
+        "  --dpi N             print resolution written into the file, 1 to 65535 dots per inch\n"
+        "  --print-width LEN   with --dpi: the tile width that makes the mosaic as wide as LEN\n"
+        "                      (such as 42cm, 420mm or 16.5in) without passing it\n"
+        "  --quality Q         JPEG quality, 1 to 100 (default 90)\n"
         "  --seed N            fixed seed for the order in which cells get their tiles\n"
         "                      (default: from the clock)\n"
         "  --min-distance D    no tile twice within D columns and rows, 0 to 1000 (default 0: off);\n"
@@ -153,6 +191,9 @@ const Command& RenderCommand() {
          {"shape", true},
          {"max-uses", true},
          {"sources-table"},
+         {"dpi", true},
+         {"print-width", true},
+         {"quality", true},
          {"seed", true},
          {"min-distance", true},
          {"assignment", true},

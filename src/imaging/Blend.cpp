@@ -22,33 +22,29 @@ std::vector<uint8_t> MixTable(long double x) {
     return table;
 }
 
-void MixRows(const Bitmap& a, const Bitmap& b, Bitmap& out, const uint8_t* table) {
-    const std::size_t count = a.Stride();
-    for (int y = 0; y < a.Height(); ++y) {
-        const uint8_t* pa = a.Row(y);
-        const uint8_t* pb = b.Row(y);
-        uint8_t* po = out.Row(y);
-        for (std::size_t i = 0; i < count; ++i) po[i] = table[pa[i] * 256u + pb[i]];
-    }
+void MixRows(const Bitmap& a, const Bitmap& b, Bitmap& out, const BlendTable& table) {
+    for (int y = 0; y < a.Height(); ++y) table.Mix(a.Row(y), b.Row(y), out.Row(y), a.Stride());
 }
 
 }  // namespace
 
+BlendTable::BlendTable(long double x) : table_(MixTable(x)) {}
+
 bool BlendBitmaps(const Bitmap& a, const Bitmap& b, Bitmap& out, long double x) {
     if (b.Width() < a.Width() || b.Height() < a.Height()) return false;
     try {
-        const std::vector<uint8_t> table = MixTable(x);
+        const BlendTable table(x);
         if (&out == &a) {
             // In place: each byte is read before it is overwritten, at the same place.
-            MixRows(a, b, out, table.data());
+            MixRows(a, b, out, table);
         } else if (&out == &b) {
             Bitmap result(a.Width(), a.Height());
-            MixRows(a, b, result, table.data());
+            MixRows(a, b, result, table);
             out = std::move(result);
         } else {
             out = Bitmap();  // release the old content before taking a new block
             out.SetSize(a.Width(), a.Height());
-            MixRows(a, b, out, table.data());
+            MixRows(a, b, out, table);
         }
         return true;
     } catch (...) {

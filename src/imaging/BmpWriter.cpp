@@ -13,7 +13,6 @@ namespace pixadra {
 namespace {
 
 constexpr uint32_t kHeadersSize = 14 + 40;
-constexpr uint32_t kPixelsPerMetre = 3780;
 
 }  // namespace
 
@@ -21,7 +20,7 @@ int64_t BmpRowBytes(int64_t width) {
     return (width * 3 + 3) / 4 * 4;
 }
 
-std::array<uint8_t, 54> BmpHeaders24(int64_t width, int64_t height) {
+std::array<uint8_t, 54> BmpHeaders24(int64_t width, int64_t height, int32_t pixelsPerMetre) {
     const int64_t imageSize = BmpRowBytes(width) * height;
     if (width < 0 || height < 0 || imageSize + kHeadersSize > std::numeric_limits<uint32_t>::max()) {
         throw SizeError("A BMP file of " + std::to_string(width) + " x " + std::to_string(height) +
@@ -36,8 +35,8 @@ std::array<uint8_t, 54> BmpHeaders24(int64_t width, int64_t height) {
     PutLE16(headers.data() + 26, 1);
     PutLE16(headers.data() + 28, 24);
     PutLE32(headers.data() + 34, static_cast<uint32_t>(imageSize));
-    PutLE32(headers.data() + 38, kPixelsPerMetre);
-    PutLE32(headers.data() + 42, kPixelsPerMetre);
+    PutLE32(headers.data() + 38, static_cast<uint32_t>(pixelsPerMetre));
+    PutLE32(headers.data() + 42, static_cast<uint32_t>(pixelsPerMetre));
     return headers;
 }
 

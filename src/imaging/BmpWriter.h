@@ -12,7 +12,7 @@ namespace pixadra {
 int64_t BmpRowBytes(int64_t width);
 // The 14-byte file header and the 40-byte info header of an uncompressed 24-bit BMP with rows
 // bottom-up; throws SizeError when the file would be larger than its 32-bit size field allows.
-std::array<uint8_t, 54> BmpHeaders24(int64_t width, int64_t height);
+std::array<uint8_t, 54> BmpHeaders24(int64_t width, int64_t height, int32_t pixelsPerMetre = 3780);
 
 // Writes a 24-bit BMP (40-byte info header, 3780 pixels per metre like the mosaic) of the bitmap
 // to the sink. Throws SizeError for an empty picture or one whose file would pass 4 GiB, and

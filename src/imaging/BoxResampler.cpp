@@ -230,6 +230,135 @@ void BoxResample(const Bitmap& source, Bitmap& target, int width, int height) {
         source.Width(), source.Height(), [&source](int y) { return source.Row(y); }, width, height);
 }
 
+struct BoxResampleStream::State {
+    State(int fromWidth, int fromHeight, int width, int height)
+        : xAxis(MakeAxisWeights(fromWidth, width)),
+          yAxis(MakeAxisWeights(fromHeight, height)),
+          divide(xAxis.total * yAxis.total),
+          target(width, height),
+          sourceHeight(fromHeight),
+          stride(static_cast<std::size_t>(fromWidth) * 3) {
+        if (!yAxis.Nearest()) {
+            sums[0].assign(stride, 0);
+            sums[1].assign(stride, 0);
+        }
+    }
+
+    // One source row, in order. Shrinking, a source row lies under at most two target rows
+    // (the current one and the next); the integer sums are those of the pull resampler.
+    void Add(const uint8_t* row) {
+        const int ys = nextSource++;
+        const int height = target.Height(), width = target.Width();
+        if (yAxis.Nearest()) {
+            for (; nextTarget < height && yAxis.first[nextTarget] == ys; ++nextTarget) {
+                if (xAxis.Nearest()) {
+                    PickRow(row, target.Row(nextTarget), xAxis, width);
+                } else {
+                    ReduceRow(row, target.Row(nextTarget), xAxis, divide, width);
+                }
+            }
+            return;
+        }
+        for (int k = 0; k < 2 && nextTarget + k < height; ++k) {
+            const int t = nextTarget + k;
+            const int first = yAxis.first[t];
+            if (ys < first || ys >= first + static_cast<int>(yAxis.Count(t))) continue;
+            AddWeightedRow(sums[k].data(), row, stride, yAxis.weights[yAxis.start[t] + (ys - first)]);
+        }
+        while (nextTarget < height &&
+               ys == yAxis.first[nextTarget] + static_cast<int>(yAxis.Count(nextTarget)) - 1) {
+            ReduceRow(sums[0].data(), target.Row(nextTarget), xAxis, divide, width);
+            std::swap(sums[0], sums[1]);
+            std::fill(sums[1].begin(), sums[1].end(), uint64_t{0});
+            ++nextTarget;
+        }
+    }
+
+    AxisWeights xAxis, yAxis;
+    RoundedDivider divide;
+    Bitmap target;
+    int sourceHeight;
+    std::size_t stride;
+    std::vector<uint64_t> sums[2];
+    int nextSource = 0;
+    int nextTarget = 0;
+};
+
+BoxResampleStream::BoxResampleStream(int sourceWidth, int sourceHeight, int width, int height) {
+    CheckResampleSizes(sourceWidth, sourceHeight, width, height);
+    state_ = std::make_unique<State>(sourceWidth, sourceHeight, width, height);
+}
+
+BoxResampleStream::~BoxResampleStream() = default;
+
+void BoxResampleStream::AddRows(const uint8_t* rows, std::size_t stride, int count) {
+    if (count > state_->sourceHeight - state_->nextSource)
+        throw PixadraError("More rows than the picture has");
+    for (int i = 0; i < count; ++i) state_->Add(rows + static_cast<std::size_t>(i) * stride);
+}
+
+Bitmap BoxResampleStream::Take() {
+    if (state_->nextSource != state_->sourceHeight) throw PixadraError("Rows of the picture are missing");
+    return std::move(state_->target);
+}
+
+struct BoxRowResampler::State {
+    State(const Bitmap& from, int toWidth, int toHeight)
+        : source(from),
+          xAxis(MakeAxisWeights(from.Width(), toWidth)),
+          yAxis(MakeAxisWeights(from.Height(), toHeight)),
+          divide(xAxis.total * yAxis.total),
+          width(toWidth),
+          height(toHeight),
+          sums(yAxis.Nearest() ? 0 : from.Stride()),
+          previous(static_cast<std::size_t>(toWidth) * 3) {}
+
+    // Target row ty into `out`, as ResampleRows makes it.
+    void Row(int ty, uint8_t* out) {
+        const int firstRow = yAxis.first[ty];
+        if (yAxis.Nearest()) {
+            if (firstRow == previousFirst) {
+                std::memcpy(out, previous.data(), previous.size());
+                return;
+            }
+            if (xAxis.Nearest()) {
+                PickRow(source.Row(firstRow), out, xAxis, width);
+            } else {
+                ReduceRow(source.Row(firstRow), out, xAxis, divide, width);
+            }
+            std::memcpy(previous.data(), out, previous.size());
+            previousFirst = firstRow;
+            return;
+        }
+        std::fill(sums.begin(), sums.end(), uint64_t{0});
+        const uint32_t* w = yAxis.weights.data() + yAxis.start[ty];
+        for (uint32_t k = 0; k < yAxis.Count(ty); ++k)
+            AddWeightedRow(sums.data(), source.Row(firstRow + static_cast<int>(k)), source.Stride(), w[k]);
+        ReduceRow(sums.data(), out, xAxis, divide, width);
+    }
+
+    const Bitmap& source;
+    AxisWeights xAxis, yAxis;
+    RoundedDivider divide;
+    int width, height;
+    std::vector<uint64_t> sums;
+    std::vector<uint8_t> previous;  // the last row picked, which the next may repeat
+    int previousFirst = -1;
+    int next = 0;
+};
+
+BoxRowResampler::BoxRowResampler(const Bitmap& source, int width, int height) {
+    CheckResampleSizes(source.Width(), source.Height(), width, height);
+    state_ = std::make_unique<State>(source, width, height);
+}
+
+BoxRowResampler::~BoxRowResampler() = default;
+
+void BoxRowResampler::NextRows(uint8_t* rows, std::size_t stride, int count) {
+    if (count > state_->height - state_->next) throw PixadraError("More rows than the resampled picture has");
+    for (int i = 0; i < count; ++i) state_->Row(state_->next++, rows + static_cast<std::size_t>(i) * stride);
+}
+
 Bitmap BoxResampleRows(int sourceWidth, int sourceHeight, const SourceRows& rows, int width, int height) {
     CheckResampleSizes(sourceWidth, sourceHeight, width, height);
     if (width == sourceWidth && height == sourceHeight) {

@@ -128,9 +128,68 @@ bool FitIntoBox(const Bitmap& source, Bitmap& target, int boxWidth, int boxHeigh
         boxHeight);
 }
 
+namespace {
+
+// The fitted size of a W x H picture in the box (kept aspect, never enlarged); false for a
+// picture smaller than the box, which is kept as it is.
+bool FittedSize(int W, int H, int boxWidth, int boxHeight, int64_t& width, int64_t& height) {
+    if (W < boxWidth && H < boxHeight) return false;
+    const long double bw = boxWidth;
+    const long double bh = boxHeight;
+    if (bh > bw / W * H) {
+        width = boxWidth;
+        height = RoundHalfEven(bw / W * H);
+    } else {
+        width = RoundHalfEven(bh / H * W);
+        height = boxHeight;
+    }
+    return true;
+}
+
+}  // namespace
+
+BoxFitStream::BoxFitStream(int sourceWidth, int sourceHeight, int boxWidth, int boxHeight) {
+    try {
+        int64_t width = 0, height = 0;
+        if (!FittedSize(sourceWidth, sourceHeight, boxWidth, boxHeight, width, height)) {
+            copy_ = Bitmap(sourceWidth, sourceHeight);
+        } else if (sourceWidth == 0 || sourceHeight == 0) {
+            failed_ = true;
+        } else {
+            resampler_ = std::make_unique<BoxResampleStream>(
+                sourceWidth, sourceHeight, static_cast<int>(width), static_cast<int>(height));
+        }
+    } catch (...) {
+        failed_ = true;  // a size of 0, or no memory: Fitted() says false
+    }
+}
+
+BoxFitStream::~BoxFitStream() = default;
+
+void BoxFitStream::AddRows(const uint8_t* rows, std::size_t stride, int count) {
+    if (failed_) return;
+    if (resampler_) {
+        resampler_->AddRows(rows, stride, count);
+        return;
+    }
+    for (int i = 0; i < count && next_ < copy_.Height(); ++i, ++next_)
+        std::memcpy(copy_.Row(next_), rows + static_cast<std::size_t>(i) * stride, copy_.Stride());
+}
+
+bool BoxFitStream::Fitted(Bitmap& target) {
+    if (failed_) return false;
+    try {
+        target = resampler_ ? resampler_->Take() : std::move(copy_);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 bool FitRowsIntoBox(int W, int H, const SourceRows& rows, Bitmap& target, int boxWidth, int boxHeight) {
     try {
-        if (W < boxWidth && H < boxHeight) {
+        int64_t width = 0, height = 0;
+        if (!FittedSize(W, H, boxWidth, boxHeight, width, height)) {
             Bitmap copy(W, H);
             if (W > 0) {
                 for (int y = 0; y < H; ++y) std::memcpy(copy.Row(y), rows(y), copy.Stride());
@@ -139,16 +198,6 @@ bool FitRowsIntoBox(int W, int H, const SourceRows& rows, Bitmap& target, int bo
             return true;
         }
         if (W == 0 || H == 0) return false;
-        const long double bw = boxWidth;
-        const long double bh = boxHeight;
-        int64_t width = 0, height = 0;
-        if (bh > bw / W * H) {
-            width = boxWidth;
-            height = RoundHalfEven(bw / W * H);
-        } else {
-            width = RoundHalfEven(bh / H * W);
-            height = boxHeight;
-        }
         // A size of 0 throws here and leaves the target as it was.
         target = BoxResampleRows(W, H, rows, static_cast<int>(width), static_cast<int>(height));
         return true;

@@ -2,8 +2,10 @@
 // Every change of a picture's size: the box resampler and the fitting operations built on it.
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "imaging/Bitmap.h"
+#include "imaging/RowConsumer.h"
 #include "imaging/TileShape.h"
 
 namespace pixadra {
@@ -34,6 +36,54 @@ bool CropToShape(Bitmap& bitmap, TileShape shape, int64_t targetArea, int64_t mi
 bool ShapeCropIsEmpty(int64_t width, int64_t height);
 // Tile size that CropToShape aims at for a target area.
 void ShapeTargetSize(TileShape shape, int64_t targetArea, int& width, int& height);
+// BoxResample of a picture whose rows arrive one after another, top to bottom (from a
+// composition band by band): the same pixels, without the whole picture in memory.
+class BoxResampleStream : public RowConsumer {
+  public:
+    // Throws SizeError as BoxResample does.
+    BoxResampleStream(int sourceWidth, int sourceHeight, int width, int height);
+    ~BoxResampleStream() override;
+    void AddRows(const uint8_t* rows, std::size_t stride, int count) override;
+    // The result once every source row has come; throws PixadraError before.
+    Bitmap Take();
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// BoxResample of a picture in memory, made a few rows at a time (for a target too large to
+// hold): the same pixels, row by row from the top.
+class BoxRowResampler {
+  public:
+    // Throws SizeError as BoxResample does. `source` must outlive the resampler.
+    BoxRowResampler(const Bitmap& source, int width, int height);
+    ~BoxRowResampler();
+    // The next `count` rows of the target.
+    void NextRows(uint8_t* rows, std::size_t stride, int count);
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// FitRowsIntoBox of rows that arrive one after another; Fitted() gives the same answer and
+// pixels once every row has come.
+class BoxFitStream : public RowConsumer {
+  public:
+    BoxFitStream(int sourceWidth, int sourceHeight, int boxWidth, int boxHeight);
+    ~BoxFitStream() override;
+    void AddRows(const uint8_t* rows, std::size_t stride, int count) override;
+    // False (target untouched) when the picture cannot be fitted.
+    bool Fitted(Bitmap& target);
+
+  private:
+    std::unique_ptr<BoxResampleStream> resampler_;
+    Bitmap copy_;  // a picture smaller than the box, kept as it is
+    int next_ = 0;
+    bool failed_ = false;
+};
+
 // Resamples to exactly width x height; false on any error.
 bool ResampleTo(Bitmap& bitmap, int width, int height);
 // Fits source into a box (keeping aspect, never enlarging) into target; false leaves target untouched.

@@ -92,6 +92,15 @@ void AtomicFileWriter::Write(const void* data, std::size_t size) {
     file_.WriteAll(data, size);
 }
 
+void AtomicFileWriter::WriteAt(int64_t offset, const void* data, std::size_t size) {
+    if (completed_) throw FileError("\"" + target_ + "\" was already written");
+    file_.WriteAt(offset, data, size);
+}
+
+std::size_t AtomicFileWriter::ReadAtMost(int64_t offset, void* data, std::size_t size) const {
+    return file_.ReadAtMost(offset, data, size);
+}
+
 void AtomicFileWriter::Flush() {
     if (flushed_) return;
     file_.Sync();
@@ -131,6 +140,13 @@ int AtomicFileWriter::TryPublish(const FileRenamer& rename) {
     tempPath_.clear();
     file_.Close();  // the bytes are on disk already; closing releases the lock
     return 0;
+}
+
+void AtomicFileWriter::PublishAs(const std::string& target) {
+    if (FolderOf(target) != FolderOf(target_))
+        throw FileError("\"" + target + "\" is not in the folder of \"" + target_ + "\"");
+    target_ = target;
+    Publish();
 }
 
 void AtomicFileWriter::Commit() {

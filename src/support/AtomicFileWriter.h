@@ -40,12 +40,18 @@ class AtomicFileWriter : public ByteSink {
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     void Write(const void* data, std::size_t size) override;
+    // For formats that are not written front to back (a BMP's rows go bottom-up, a TIFF's
+    // directory is placed after its tiles): bytes at `offset`, and bytes read back.
+    void WriteAt(int64_t offset, const void* data, std::size_t size);
+    std::size_t ReadAtMost(int64_t offset, void* data, std::size_t size) const;
     // Flushes the bytes to disk and gives them their hidden name beside the target; the target
     // is not touched, so several files can be made complete before any of them is published.
     void Complete();
     // Renames the completed file over the target (completing it first when needed); throws
     // FileError naming the target.
     void Publish();
+    // Publish() under another name in the same folder (a name known only once the bytes are).
+    void PublishAs(const std::string& target);
     // Publish through `rename`: 0, or its errno, after which the completed file is still ready
     // (for another try, or for the destructor to remove).
     int TryPublish(const FileRenamer& rename);

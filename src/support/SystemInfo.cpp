@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,14 @@ std::string ExecutableFolder() {
     if (n <= 0) return "./";
     std::string path(buffer, static_cast<std::size_t>(n));
     return path.substr(0, path.rfind('/') + 1);
+}
+
+std::string UserCacheFolder() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache != nullptr && cache[0] == '/') return std::string(cache) + "/pixadra/";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return std::string(home) + "/.cache/pixadra/";
+    return {};
 }
 
 std::vector<std::string> ProgramDataCandidates(const std::string& executableFolder, const std::string& name) {

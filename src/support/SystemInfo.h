@@ -10,6 +10,9 @@ namespace pixadra {
 int64_t AvailableMemory();
 // Folder of the running executable, with its trailing "/".
 std::string ExecutableFolder();
+// Pixadra's folder in the user's cache: $XDG_CACHE_HOME/pixadra/, else ~/.cache/pixadra/; empty
+// when neither variable is set to an absolute path. It may not exist yet.
+std::string UserCacheFolder();
 // Where a file or folder the program brings along is looked for, in order: beside the
 // executable in `executableFolder` (ending in "/"), as in the build, then in the installed data
 // folder ../share/pixadra/ relative to it.

@@ -81,7 +81,9 @@ TEST(CliBlendTest, RefusalsSayWhyAndWriteNothing) {
     TempFolder out;
     const std::string mosaic = RenderPortraitMosaic(out);
     const PictureSize size = BmpSize(mosaic);
-    WritePicture(out.File("p.jpg"), ShadedPicture(40, 30, 10, 200, 30));
+    // A GIF is no mosaic: render writes BMP, PNG, TIFF and JPEG (a JPEG photo would be refused
+    // by its size instead).
+    WriteFile(out.File("p.gif"), "GIF89a");
     const Bitmap input = Load(SharedRenderSetup().input);
     const GridSize grid = CalcTileGrid(input.Width(), input.Height(), 30, TileShape::Portrait);
     struct Case {
@@ -89,7 +91,7 @@ TEST(CliBlendTest, RefusalsSayWhyAndWriteNothing) {
         std::vector<std::string> args;
     };
     const Case cases[] = {
-        {out.File("p.jpg"), "10", "NotAMosaic", {out.File("p.jpg")}},
+        {out.File("p.gif"), "10", "NotAMosaic", {out.File("p.gif")}},
         {mosaic,
          "30",
          "MosaicDoesNotMatchTiles",

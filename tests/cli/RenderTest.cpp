@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -61,7 +62,7 @@ TEST(CliRenderTest, PrintsTheFinalNameAfterTheBmpRule) {
         std::string written;
         std::string printed;  // on one line, as list prints names
     };
-    for (const Case& c : {Case{"out.jpg", "out.jpg.bmp", "out.jpg.bmp"}, Case{"out", "out.bmp", "out.bmp"},
+    for (const Case& c : {Case{"out.gif", "out.gif.bmp", "out.gif.bmp"}, Case{"out", "out.bmp", "out.bmp"},
                           Case{"Out.Bmp", "Out.Bmp", "Out.Bmp"},
                           Case{"two\nlines\t\\", "two\nlines\t\\.bmp", "two\\nlines\\t\\\\.bmp"}}) {
         SCOPED_TRACE(c.given);
@@ -170,6 +171,69 @@ TEST(CliRenderTest, SameSeedGivesTheSameMosaic) {
     ASSERT_EQ(RunCli(RenderArgs(out.File("a.bmp"), {"--tiles", "40", "--max-uses", "4"})).status, 0);
     ASSERT_EQ(RunCli(RenderArgs(out.File("b.bmp"), {"--tiles", "40", "--max-uses", "4"})).status, 0);
     EXPECT_EQ(ReadFileText(out.File("a.bmp")), ReadFileText(out.File("b.bmp")));
+}
+
+// Every format by its extension, with the print resolution, faded back in its own format; a
+// JPEG's lossless copy goes into the cache folder, nothing else beside the mosaic.
+TEST(CliRenderTest, WritesAndFadesEveryFormatByItsExtension) {
+    TempFolder cache;
+    ::setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+    struct Case {
+        const char* name;
+        std::string magic;
+    };
+    const Case cases[] = {{"m.PNG", "\x89PNG"},
+                          {"m.tif", "II*"},
+                          {"m.tiff", "II*"},
+                          {"m.jpeg", "\xFF\xD8\xFF"},
+                          {"m.bmp", "BM"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder out;
+        const CliResult rendered = RunCli(RenderArgs(out.File(c.name), {"--tiles", "10", "--dpi", "300"}));
+        ASSERT_EQ(rendered.status, 0) << Describe(rendered);
+        EXPECT_EQ(rendered.out, out.File(c.name) + "\n");
+        EXPECT_EQ(ReadFileText(out.File(c.name)).substr(0, c.magic.size()), c.magic);
+        const CliResult faded = RunCli({"blend", "--input", SharedRenderSetup().input, "--mosaic",
+                                        out.File(c.name), "--tiles", "10", "--factor", "40"});
+        ASSERT_EQ(faded.status, 0) << Describe(faded);
+        EXPECT_EQ(ReadFileText(out.File(c.name)).substr(0, c.magic.size()), c.magic);
+        EXPECT_EQ(SnapshotFolder(out.Path()).size(), 1u);
+    }
+    EXPECT_FALSE(SnapshotFolder(cache.Path()).empty()) << "no lossless copy of the JPEG";
+    ::unsetenv("XDG_CACHE_HOME");
+}
+
+TEST(CliRenderTest, PrintWidthChoosesTheTileWidthAndRefusesWhatCannotBe) {
+    TempFolder out;
+    // 10 tiles of the 160 x 120 picture are 4 columns; 10 cm at 100 dpi are 393 pixels: 98 a column, cut
+    // to 96.
+    const CliResult printed =
+        RunCli(RenderArgs(out.File("p.bmp"), {"--tiles", "10", "--dpi", "100", "--print-width", "10cm"}));
+    ASSERT_EQ(printed.status, 0) << Describe(printed);
+    EXPECT_EQ(BmpSize(out.File("p.bmp")).width, 4 * 96);
+    struct Case {
+        std::vector<std::string> extra;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--print-width", "10cm"}, 2, "--print-width needs --dpi"},
+        {{"--print-width", "10 furlongs", "--dpi", "100"}, 2, "--print-width must be a length"},
+        {{"--print-width", "10cm", "--dpi", "100", "--tile-width", "8"}, 2, "cannot both be given"},
+        {{"--print-width", "1mm", "--dpi", "100"}, 1, "even the smallest tile is too wide"},
+        {{"--dpi", "0"}, 2, "--dpi"},
+        {{"--quality", "101"}, 2, "--quality"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> extra = {"--tiles", "10"};
+        extra.insert(extra.end(), c.extra.begin(), c.extra.end());
+        TempFolder refused;
+        const CliResult result = RunCli(RenderArgs(refused.File("r.bmp"), extra));
+        EXPECT_EQ(result.status, c.status) << Describe(result);
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+        EXPECT_TRUE(SnapshotFolder(refused.Path()).empty());
+    }
 }
 
 // The value of a number key of the report (-1 for null).

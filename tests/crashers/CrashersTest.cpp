@@ -1,10 +1,11 @@
 // Every input in this folder once made a reader misbehave (most were found by the fuzz targets in
 // fuzz/). Each is a named case that must be refused, quickly and without a large allocation,
 // by the reader its name calls for: a picture reader by its extension, the index loader (".idx"),
-// the language file (".lang"), or the cross-fade's mosaic reader (names beginning "mosaic-").
-// Add a file here for every fault found, named after what it does. The bombs of Bombs.cpp, too
-// large to keep, are made by the test and read the same way; those whose picture is sound must
-// be read, as quickly.
+// the language file (".lang"), the cross-fade's mosaic reader (names beginning "mosaic-"), or
+// the row readers that bring a mosaic of any format back band by band (".rows." before the
+// extension). Add a file here for every fault found, named after what it does. The bombs of
+// Bombs.cpp, too large to keep, are made by the test and read the same way; those whose picture
+// is sound must be read, as quickly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "common/TestSupport.h"
 #include "engine/database/IndexLoading.h"
 #include "engine/mosaic/MosaicFile.h"
+#include "imaging/MosaicReader.h"
 #include "imaging/PictureLoader.h"
 #include "support/Errors.h"
 #include "support/Language.h"
@@ -80,6 +82,20 @@ class Crasher : public ::testing::TestWithParam<std::string> {
 
 TEST_P(Crasher, IsRefusedQuicklyWithoutALargeAllocation) {
     const std::string source = std::string(PIXADRA_SOURCE_DIR "/tests/crashers/") + GetParam();
+    if (GetParam().find(".rows.") != std::string::npos) {
+        const auto start = std::chrono::steady_clock::now();
+        testing::LargestAllocation largest;
+        EXPECT_THROW(
+            {
+                const auto reader = OpenMosaicReader(source, kDefaultPictureCeiling);
+                std::vector<uint8_t> row(static_cast<std::size_t>(reader->Width()) * 3);
+                for (int y = 0; y < reader->Height(); ++y) reader->ReadRows(row.data(), row.size(), 1);
+            },
+            PixadraError);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+        EXPECT_LT(largest.Bytes(), std::size_t{64} << 20);
+        return;
+    }
     // The index loader takes the database's path; the crasher goes there as its index.
     const std::string path = UpperExtension(GetParam()) == ".IDX" ? folder_.File("crasher.idx") : source;
     if (path != source) std::filesystem::copy_file(source, path);

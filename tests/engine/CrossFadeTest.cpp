@@ -213,7 +213,7 @@ TEST_F(CrossFadeTest, AMosaicUnderAnotherNameIsBlendedAndSavedAsTheBmpItIs) {
     ASSERT_TRUE(CrossFadeTheBitmaps(renamed, inputPath_, 117, TileShape::Square, 0, result));
     EXPECT_EQ(result, mosaic_);
     SaveMosaicOver(RandomBitmap(240, 180, 9), renamed);
-    EXPECT_EQ(MosaicFormatOf(renamed), MosaicFormat::Bmp24);
+    EXPECT_EQ(MosaicFileKindOf(renamed), MosaicFileKind::Bmp24);
     Bitmap saved;
     ASSERT_TRUE(LoadMosaic(renamed, saved));
     EXPECT_EQ(saved, RandomBitmap(240, 180, 9));

@@ -260,7 +260,11 @@ TEST_F(RenderJobTest, SupplyCheckComparesTheRoundedShareWithTheLoadedTiles) {
 TEST_F(RenderJobTest, MemoryWarningShowsRoundedKilobytesAndNoDeclinesBeforeLoading) {
     AddColours("alpha", {0, 1, 2, 3, 4, 5});
     request.databaseNames = {"alpha"};
-    const int64_t need = 28 * 8 * 4 * 8 * 21;  // 150528 bytes = 147 KB
+    // The 224 x 168 mosaic is made in bands of two tile rows (42 pixel rows), which the BMP
+    // writer turns upside down in a copy of its own, and the tile cache holds at most the
+    // mosaic's pixels: 672 x (42 + 42) + 672 x 168 = 169344 bytes = 165 KB.
+    const int64_t need = 672 * (42 + 42) + 672 * 168;
+    ASSERT_EQ(BandRenderMemory(224, 168, 21, MosaicFormat::Bmp), need);
     struct Case {
         int64_t available;
         ModalResult answer;  // None: no question expected
@@ -269,7 +273,7 @@ TEST_F(RenderJobTest, MemoryWarningShowsRoundedKilobytesAndNoDeclinesBeforeLoadi
     };
     const Case cases[] = {
         {need + 1, ModalResult::None, "", RenderOutcome::Previewed},
-        {need, ModalResult::Yes, "147", RenderOutcome::Previewed},
+        {need, ModalResult::Yes, "165", RenderOutcome::Previewed},
         {2560, ModalResult::No, "2", RenderOutcome::Declined},    // 2.5 to even
         {3584, ModalResult::No, "4", RenderOutcome::Declined},    // 3.5 to even
         {0, ModalResult::Cancel, "0", RenderOutcome::Previewed},  // only No declines
@@ -286,7 +290,7 @@ TEST_F(RenderJobTest, MemoryWarningShowsRoundedKilobytesAndNoDeclinesBeforeLoadi
             continue;
         }
         ASSERT_EQ(answers.requests.size(), 1u) << c.available;
-        EXPECT_EQ(answers.requests[0].text, Message("NotEnoughMemory", {c.availableText, "147"}));
+        EXPECT_EQ(answers.requests[0].text, Message("NotEnoughMemory", {c.availableText, "165"}));
         EXPECT_EQ(answers.requests[0].kind, DialogKind::Warning);
         ASSERT_EQ(answers.requests[0].buttons.size(), 2u);
         EXPECT_EQ(answers.requests[0].buttons[1].result, ModalResult::No);
@@ -307,6 +311,7 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
         std::string key;
         std::vector<std::string> args;
         std::string reason = {};  // why the picture did not load, in a paragraph after the message
+        std::string output = "refused";
     };
     const auto reason = [this](const std::string& key, const std::string& name) {
         return FormatLanguageWord(session.messages, "PictureLoadFailures", key, {name});
@@ -333,28 +338,19 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
          "TooManyTilesForPicture",
          {"160", "120", "100000"}},
         {"recorded size too small", "", 1, 1, 64, 28, 21, 2, "TooManyTilesForPicture", {"1", "1", "64"}},
-        // The pixel block in memory (4 bytes a pixel) is the limit, also where the file (3 bytes a
-        // pixel, 1,866,240,054 bytes) would fit.
-        {"block beyond 32 bits",
+        {"BMP beyond 4 GiB", "", 160, 120, 64, 6000, 4500, 2, "MosaicTooLarge", {"48000", "36000"}},
+        {"JPEG beyond its sides",
          "",
          160,
          120,
          64,
-         3600,
-         2700,
+         8400,
+         6300,
          2,
-         "MosaicBlockTooLarge",
-         {"28800", "21600", "2.488.320.000", "2.147.483.647"}},
-        {"block and file beyond 32 bits",
+         "JpegTooLarge",
+         {"67200", "50400", "65500"},
          "",
-         160,
-         120,
-         64,
-         4000,
-         3000,
-         2,
-         "MosaicBlockTooLarge",
-         {"32000", "24000", "3.072.000.000", "2.147.483.647"}},
+         "refused.jpg"},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -369,7 +365,7 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
         request.tileWidth = c.tileWidth;
         request.tileHeight = c.tileHeight;
         request.shape = TileShapeFromCode(c.shape);
-        request.outputPath = folder.File("refused");
+        request.outputPath = folder.File(c.output);
         const RenderResult result = RenderMosaic(session, request, nullptr);
         EXPECT_EQ(result.outcome, RenderOutcome::Declined) << c.what;
         ASSERT_EQ(answers.requests.size(), 1u) << c.what;
@@ -379,8 +375,9 @@ TEST_F(RenderJobTest, RefusesBeforeLoadingOrWritingAnything) {
         EXPECT_EQ(answers.requests[0].source.key, c.key) << c.what;
         EXPECT_EQ(answers.requests[0].kind, DialogKind::Information) << c.what;
         EXPECT_TRUE(EarlierTilesKept()) << c.what;
-        EXPECT_EQ(result.outputPath, folder.File("refused")) << c.what;
+        EXPECT_EQ(result.outputPath, folder.File(c.output)) << c.what;
         EXPECT_FALSE(FileExists(folder.File("refused.bmp"))) << c.what;
+        EXPECT_FALSE(FileExists(folder.File(c.output))) << c.what;
     }
 }
 
@@ -492,6 +489,7 @@ TEST_F(RenderJobTest, APictureAboveTheCeilingIsRefusedWithItsSizeAndTheCeiling) 
     EXPECT_FALSE(FileExists(request.outputPath));
 }
 
+// A name with a mosaic format's extension (in any case) keeps it; any other gets ".bmp".
 TEST_F(RenderJobTest, OutputNameEndsInBmpAndTheChangeReachesTheCaller) {
     AddColours("alpha", {0, 1, 2, 3, 4, 5});
     CreateFolders(folder.File("my.folder"));
@@ -499,7 +497,10 @@ TEST_F(RenderJobTest, OutputNameEndsInBmpAndTheChangeReachesTheCaller) {
         std::string given, expected;
     };
     const Case cases[] = {
-        {"mosaic.JPG", "mosaic.JPG.bmp"},
+        {"mosaic.gif", "mosaic.gif.bmp"},
+        {"mosaic.JPG", "mosaic.JPG"},
+        {"Mosaic.TiFf", "Mosaic.TiFf"},
+        {"mosaic.Png", "mosaic.Png"},
         {"Mosaic.Bmp", "Mosaic.Bmp"},
         {"mosaic", "mosaic.bmp"},
         {"my.folder/mosaic", "my.folder/mosaic.bmp"},
@@ -514,7 +515,7 @@ TEST_F(RenderJobTest, OutputNameEndsInBmpAndTheChangeReachesTheCaller) {
         EXPECT_TRUE(FileExists(folder.File(c.expected))) << c.given;
         EXPECT_TRUE(FileExists(folder.File(c.expected + ".source.csv"))) << c.given;
     }
-    EXPECT_FALSE(FileExists(folder.File("mosaic.JPG")));
+    EXPECT_FALSE(FileExists(folder.File("mosaic.gif")));
 }
 
 // Bytes this process has read through read(2) and its relatives so far.

@@ -179,6 +179,16 @@ TEST(BoxResampleRows, GivesThePixelsOfTheWholePictureResampler) {
         RowFeeder feeder(source);
         EXPECT_EQ(BoxResampleRows(c.W, c.H, feeder.Rows(), c.width, c.height), expected)
             << c.W << "x" << c.H << " to " << c.width << "x" << c.height;
+        // Source rows pushed in bands of 7, and target rows pulled 5 at a time.
+        BoxResampleStream stream(c.W, c.H, c.width, c.height);
+        for (int y = 0; y < c.H; y += 7) stream.AddRows(source.Row(y), source.Stride(), std::min(7, c.H - y));
+        EXPECT_EQ(stream.Take(), expected)
+            << "pushed " << c.W << "x" << c.H << " to " << c.width << "x" << c.height;
+        BoxRowResampler pulled(source, c.width, c.height);
+        Bitmap rows(c.width, c.height);
+        for (int y = 0; y < c.height; y += 5)
+            pulled.NextRows(rows.Row(y), rows.Stride(), std::min(5, c.height - y));
+        EXPECT_EQ(rows, expected) << "pulled " << c.W << "x" << c.H << " to " << c.width << "x" << c.height;
     }
     RowFeeder feeder(RandomBitmap(4, 4, random));
     EXPECT_THROW(BoxResampleRows(4, 4, feeder.Rows(), 0, 3), SizeError);
@@ -201,6 +211,13 @@ TEST(BoxResampleRows, FitsIntoABoxAsTheWholePictureDoes) {
         EXPECT_EQ(FitRowsIntoBox(c.W, c.H, feeder.Rows(), fitted, c.boxWidth, c.boxHeight), fits)
             << c.W << "x" << c.H << " into " << c.boxWidth << "x" << c.boxHeight;
         EXPECT_EQ(fitted, expected) << c.W << "x" << c.H << " into " << c.boxWidth << "x" << c.boxHeight;
+        BoxFitStream stream(c.W, c.H, c.boxWidth, c.boxHeight);
+        for (int y = 0; y < c.H; y += 11)
+            stream.AddRows(source.Row(y), source.Stride(), std::min(11, c.H - y));
+        Bitmap streamed(1, 1);
+        EXPECT_EQ(stream.Fitted(streamed), fits) << "pushed " << c.W << "x" << c.H;
+        EXPECT_EQ(streamed, expected)
+            << "pushed " << c.W << "x" << c.H << " into " << c.boxWidth << "x" << c.boxHeight;
     }
 }
 

@@ -58,6 +58,9 @@ const NeededWord kNeededWords[] = {
     {"Messages", "CanNotRenderPicture", 1},     // the picture's path
     {"Messages", "TooManyTilesForPicture", 3},  // picture width, height, tile count
     {"Messages", "MosaicTooLarge", 2},          // mosaic width and height
+    {"Messages", "JpegTooLarge", 3},            // mosaic width and height, the longest side
+    {"Messages", "MosaicSidesTooLarge", 2},     // mosaic width and height
+    {"Messages", "FormatNotAvailable", 1},      // the format's name
     {"Messages", "MosaicBlockTooLarge", 4},     // mosaic width and height, block bytes, most bytes
     {"Messages", "OutputIsPicture", 2},         // the mosaic's file, the picture's
     {"Messages", "CanNotWriteMosaic", 2},       // the file, the system's reason

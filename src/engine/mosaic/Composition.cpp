@@ -12,6 +12,7 @@
 #include "engine/database/DamagedTile.h"
 #include "engine/database/TileDecoding.h"
 #include "engine/mosaic/BigBmp.h"
+#include "engine/mosaic/ScaledTiles.h"
 #include "engine/mosaic/ColorCorrection.h"
 #include "engine/session/CellGrid.h"
 #include "engine/session/Session.h"
@@ -33,25 +34,9 @@ struct CellAt {
 // The tile of one cell, read from its database, decoded, cut to the shape and scaled.
 Bitmap ScaledTile(const std::string& databaseFolder, const TTile& cell, TileShape shape, int64_t targetArea,
                   TilePixels size) {
-    const std::string database = databaseFolder + cell.DataBaseName;
-    Bitmap tile;
-    try {
-        tile = DecodeTile(database, cell.DataOffset, cell.DataSize);
-        CropToShape(tile, shape, targetArea, 0, true);
-    } catch (const DamagedTileError&) {
-        throw;
-    } catch (const PixadraError& error) {
-        // A missing data file is the database's fault, not the tile's.
-        if (!FileExists(database + ".dat")) throw;
-        throw DamagedTileError(cell.DataBaseName, cell.DataOffset, cell.DataSize, error.what());
-    }
-    if (tile.Width() != size.width || tile.Height() != size.height) {
-        throw PixadraError("The tile at offset " + std::to_string(cell.DataOffset) + " of database \"" +
-                           database + "\" came out at " + std::to_string(tile.Width()) + " x " +
-                           std::to_string(tile.Height()) + " pixels instead of " +
-                           std::to_string(size.width) + " x " + std::to_string(size.height));
-    }
-    return tile;
+    return DecodingTileSource(targetArea)
+        .Scaled({databaseFolder + cell.DataBaseName, cell.DataOffset, cell.DataSize, size.width, size.height,
+                 shape});
 }
 
 // What SetPixel would store for every pixel of the tile, a whole row at a time. A block that

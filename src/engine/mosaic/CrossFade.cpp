@@ -24,8 +24,13 @@ Bitmap CropToGrid(Bitmap picture, GridSize grid) {
     return CropBitmap(picture, 0, 0, width, height);
 }
 
-// True when width x height is Columns x Rows tiles of a size the render gives the shape:
-// square, or 4 to 3 (3 to 4) with the long side a multiple of 4.
+bool Fail(CrossFadeFailure* failure, Kind kind) {
+    if (failure) failure->kind = kind;
+    return false;
+}
+
+}  // namespace
+
 bool IsMosaicOfGrid(int64_t width, int64_t height, GridSize grid, TileShape shape) {
     if (width % grid.Columns != 0 || height % grid.Rows != 0) return false;
     const int64_t tileWidth = width / grid.Columns, tileHeight = height / grid.Rows;
@@ -39,13 +44,6 @@ bool IsMosaicOfGrid(int64_t width, int64_t height, GridSize grid, TileShape shap
     }
     return false;
 }
-
-bool Fail(CrossFadeFailure* failure, Kind kind) {
-    if (failure) failure->kind = kind;
-    return false;
-}
-
-}  // namespace
 
 bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t tileCount, TileShape shape,
                         PictureLoadFailure* failure, int64_t ceiling) {
@@ -75,7 +73,7 @@ bool CrossFadeTheBitmaps(const std::string& mosaicPath, const std::string& input
         // Both refusals come before a byte of either picture is read: the save would write over
         // the picture, or write a format the file does not hold.
         if (SameFile(mosaicPath, inputPath)) return Fail(failure, Kind::MosaicIsPicture);
-        if (MosaicFormatOf(mosaicPath) == MosaicFormat::Other) return Fail(failure, Kind::NotAMosaic);
+        if (MosaicFileKindOf(mosaicPath) == MosaicFileKind::Other) return Fail(failure, Kind::NotAMosaic);
         Bitmap mosaic;
         if (!LoadMosaic(mosaicPath, mosaic, loadFailure)) return Fail(failure, Kind::PictureLoad);
         {

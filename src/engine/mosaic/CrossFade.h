@@ -19,6 +19,11 @@ namespace pixadra {
 bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t tileCount, TileShape shape,
                         PictureLoadFailure* failure = nullptr, int64_t ceiling = kDefaultPictureCeiling);
 
+struct GridSize;
+// True when width x height is Columns x Rows tiles of a size the render gives the shape:
+// square, or 4 to 3 (3 to 4) with the long side a multiple of 4.
+bool IsMosaicOfGrid(int64_t width, int64_t height, GridSize grid, TileShape shape);
+
 // Why a cross-fade did not give a picture.
 struct CrossFadeFailure {
     enum class Kind {

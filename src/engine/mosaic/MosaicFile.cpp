@@ -29,23 +29,23 @@ std::string NotAMosaicMessage(const std::string& path) {
 
 }  // namespace
 
-MosaicFormat MosaicFormatOf(const std::string& path) {
+MosaicFileKind MosaicFileKindOf(const std::string& path) {
     const File file = File::TryOpenForReading(path);
-    if (!file.IsOpen() || !file.IsRegularFile()) return MosaicFormat::Unreadable;
+    if (!file.IsOpen() || !file.IsRegularFile()) return MosaicFileKind::Unreadable;
     uint8_t bytes[kProbeBytes] = {};
     std::size_t size = 0;
     try {
         size = file.ReadAtMost(0, bytes, sizeof bytes);
     } catch (const FileError&) {
-        return MosaicFormat::Unreadable;
+        return MosaicFileKind::Unreadable;
     }
-    return IsUncompressed24BitBmp(bytes, size) ? MosaicFormat::Bmp24 : MosaicFormat::Other;
+    return IsUncompressed24BitBmp(bytes, size) ? MosaicFileKind::Bmp24 : MosaicFileKind::Other;
 }
 
 bool LoadMosaic(const std::string& path, Bitmap& mosaic, PictureLoadFailure* failure) {
     // Only an uncompressed file backs its size with its bytes; run-length data of a few hundred
     // kilobytes can claim gigabytes.
-    if (MosaicFormatOf(path) == MosaicFormat::Other) {
+    if (MosaicFileKindOf(path) == MosaicFileKind::Other) {
         if (failure) {
             *failure = {};
             failure->kind = PictureLoadFailureKind::Damaged;
@@ -58,12 +58,12 @@ bool LoadMosaic(const std::string& path, Bitmap& mosaic, PictureLoadFailure* fai
 }
 
 void SaveMosaicOver(const Bitmap& mosaic, const std::string& path) {
-    switch (MosaicFormatOf(path)) {
-        case MosaicFormat::Bmp24:
+    switch (MosaicFileKindOf(path)) {
+        case MosaicFileKind::Bmp24:
             SaveBitmapAsBmp(mosaic, path);
             return;
-        case MosaicFormat::Unreadable:
-        case MosaicFormat::Other:
+        case MosaicFileKind::Unreadable:
+        case MosaicFileKind::Other:
             break;
     }
     throw PixadraError(NotAMosaicMessage(path) + "; it was left as it was");

@@ -8,7 +8,7 @@
 
 namespace pixadra {
 
-enum class MosaicFormat {
+enum class MosaicFileKind {
     Unreadable,  // no file of that name, or it cannot be read (the loader says why)
     Other,       // something a render does not write: another picture format, a palette or
                  // compressed BMP, or no picture at all
@@ -16,7 +16,7 @@ enum class MosaicFormat {
 };
 
 // The format of the file at `path` by its first bytes; never throws.
-MosaicFormat MosaicFormatOf(const std::string& path);
+MosaicFileKind MosaicFileKindOf(const std::string& path);
 
 // Reads a mosaic file. The ceiling on pictures read does not apply: an uncompressed file holds
 // every pixel it claims, so its size is its cost; a file of another format is refused unread.

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 
 #include "support/Errors.h"
 #include "support/FileSystem.h"
@@ -21,12 +22,11 @@ bool TableStandsAt(const std::string& path) {
     throw SystemFileError(what + ": " + std::strerror(error), error);
 }
 
-}  // namespace
-
-void ReplaceMosaicAndTable(AtomicFileWriter& mosaic, AtomicFileWriter* table, const std::string& tablePath,
-                           const FileRenamer& rename) {
-    const std::string& mosaicPath = mosaic.Target();
-    mosaic.Complete();
+// The mosaic completes and publishes through these, whatever writes it.
+void Replace(const std::string& mosaicPath, const std::function<void()>& completeMosaic,
+             const std::function<int(const FileRenamer&)>& publishMosaic, AtomicFileWriter* table,
+             const std::string& tablePath, const FileRenamer& rename) {
+    completeMosaic();
     if (table != nullptr) table->Complete();
 
     // Killed from here on, the earlier mosaic stands without a table, and the next writer in the
@@ -40,7 +40,7 @@ void ReplaceMosaicAndTable(AtomicFileWriter& mosaic, AtomicFileWriter* table, co
                  error);
         }
     }
-    if (const int error = mosaic.TryPublish(rename); error != 0) {
+    if (const int error = publishMosaic(rename); error != 0) {
         // Should even that fail, the hidden table goes with the next writer in the folder.
         if (!earlierTable.empty()) rename(earlierTable, tablePath);
         Fail("Cannot write \"" + mosaicPath + "\"", error);
@@ -50,6 +50,22 @@ void ReplaceMosaicAndTable(AtomicFileWriter& mosaic, AtomicFileWriter* table, co
     if (const int error = table->TryPublish(rename); error != 0) {
         Fail("Cannot write \"" + tablePath + "\" (the mosaic \"" + mosaicPath + "\" is complete)", error);
     }
+}
+
+}  // namespace
+
+void ReplaceMosaicAndTable(AtomicFileWriter& mosaic, AtomicFileWriter* table, const std::string& tablePath,
+                           const FileRenamer& rename) {
+    Replace(
+        mosaic.Target(), [&] { mosaic.Complete(); },
+        [&](const FileRenamer& renamer) { return mosaic.TryPublish(renamer); }, table, tablePath, rename);
+}
+
+void ReplaceMosaicAndTable(PictureWriter& mosaic, const std::string& mosaicPath, AtomicFileWriter* table,
+                           const std::string& tablePath, const FileRenamer& rename) {
+    Replace(
+        mosaicPath, [&] { mosaic.Complete(); },
+        [&](const FileRenamer& renamer) { return mosaic.TryPublish(renamer); }, table, tablePath, rename);
 }
 
 }  // namespace pixadra

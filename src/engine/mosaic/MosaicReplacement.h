@@ -4,6 +4,7 @@
 // on disk or is absent.
 #include <string>
 
+#include "imaging/RowConsumer.h"
 #include "support/AtomicFileWriter.h"
 #include "support/File.h"
 
@@ -17,5 +18,8 @@ namespace pixadra {
 // folder at `tablePath` is no table and stays. Throws FileError naming the user's file.
 void ReplaceMosaicAndTable(AtomicFileWriter& mosaic, AtomicFileWriter* table, const std::string& tablePath,
                            const FileRenamer& rename = File::TryRename);
+// The same for a mosaic written row by row in any format (its file at `mosaicPath`).
+void ReplaceMosaicAndTable(PictureWriter& mosaic, const std::string& mosaicPath, AtomicFileWriter* table,
+                           const std::string& tablePath, const FileRenamer& rename = File::TryRename);
 
 }  // namespace pixadra

@@ -8,15 +8,19 @@
 #include "engine/matching/PictureAnalysis.h"
 #include "engine/matching/TileGrid.h"
 #include "engine/matching/TileMatching.h"
-#include "engine/mosaic/BigBmp.h"
+#include "engine/mosaic/BandComposition.h"
 #include "engine/mosaic/Composition.h"
-#include "engine/mosaic/MosaicPreview.h"
+#include "engine/mosaic/DeepZoomWriter.h"
+#include "engine/mosaic/LosslessCopy.h"
+#include "engine/mosaic/MosaicFiles.h"
 #include "engine/mosaic/MosaicReplacement.h"
 #include "engine/mosaic/PsnrMeter.h"
 #include "engine/mosaic/SourcesTable.h"
 #include "engine/session/Session.h"
+#include "imaging/BmpWriter.h"
 #include "imaging/PictureFailureWords.h"
 #include "imaging/PictureLoader.h"
+#include "imaging/Resampling.h"
 #include "support/AtomicFileWriter.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
@@ -51,29 +55,93 @@ int64_t SaturatedProduct(std::initializer_list<int64_t> factors) {
     return product;
 }
 
-// The output name with ".bmp" appended unless it ends in it (in any case).
-std::string MosaicFileName(const std::string& outputPath) {
-    return UpperExtension(outputPath) == ".BMP" ? outputPath : outputPath + ".bmp";
+// Rows a format's writer holds besides the band: a BMP turns the band upside down, a TIFF
+// keeps a row of tiles and its compressed copy, libjpeg a few rows of blocks.
+int64_t WriterRows(MosaicFormat format, int bandRows) {
+    switch (format) {
+        case MosaicFormat::Bmp:
+            return bandRows;
+        case MosaicFormat::Png:
+            return 2;
+        case MosaicFormat::Tiff:
+            return 2 * 256;
+        case MosaicFormat::Jpeg:
+            return 2 * 16 + 2;  // and the lossless copy's row
+        case MosaicFormat::DeepZoom:
+            return 0;  // its own need is counted whole (DeepZoomWriter::MemoryNeed)
+    }
+    return bandRows;
 }
 
-// Says which limit a mosaic of this size passes: nearly always its pixel block in memory (4
-// bytes a pixel), which is larger than the file (3 bytes a pixel and the rows' padding).
-void InformTooLarge(const Messages& messages, int64_t width, int64_t height) {
-    const int64_t block = SaturatedProduct({width, height, 4});
-    if (block <= TBigBmp::kMaxBytes) {
-        Inform(messages, "MosaicTooLarge", {std::to_string(width), std::to_string(height)});
-        return;
+// What the zoomable mosaic's writer holds; the most there is when it cannot take the size.
+int64_t DeepZoomNeed(int64_t width, int64_t height) {
+    try {
+        if (width > INT32_MAX || height > INT32_MAX) return std::numeric_limits<int64_t>::max() / 2;
+        return DeepZoomWriter::MemoryNeed(static_cast<int>(width), static_cast<int>(height));
+    } catch (const SizeError&) {
+        return std::numeric_limits<int64_t>::max() / 2;
     }
-    Inform(messages, "MosaicBlockTooLarge",
-           {std::to_string(width), std::to_string(height), GroupedNumber(block, messages.decimalSeparator),
-            GroupedNumber(TBigBmp::kMaxBytes, messages.decimalSeparator)});
 }
+
+// Why a mosaic of this size cannot be written in its format: the message's key and arguments,
+// or no key.
+std::pair<std::string, std::vector<std::string>> FormatRefusal(MosaicFormat format, int64_t width,
+                                                               int64_t height) {
+    const std::vector<std::string> size = {std::to_string(width), std::to_string(height)};
+    if (!MosaicFormatAvailable(format)) return {"FormatNotAvailable", {MosaicFormatName(format)}};
+    if (width > INT32_MAX || height > INT32_MAX) return {"MosaicSidesTooLarge", size};
+    if (format == MosaicFormat::Bmp) {
+        try {
+            BmpHeaders24(width, height);
+        } catch (const SizeError&) {
+            return {"MosaicTooLarge", size};
+        }
+    }
+    if (format == MosaicFormat::DeepZoom) {
+        try {
+            DeepZoomWriter::MemoryNeed(static_cast<int>(width), static_cast<int>(height));
+        } catch (const SizeError&) {
+            return {"MosaicSidesTooLarge", size};
+        }
+    }
+    if (format == MosaicFormat::Jpeg && (width > kMaxJpegMosaicSide || height > kMaxJpegMosaicSide))
+        return {"JpegTooLarge", {size[0], size[1], std::to_string(kMaxJpegMosaicSide)}};
+    return {};
+}
+
+// The composed rows, band by band, to the likeness's PSNR.
+class RowsToMeter : public RowConsumer {
+  public:
+    explicit RowsToMeter(PsnrMeter& meter) : meter_(meter) {}
+    void AddRows(const uint8_t* rows, std::size_t stride, int count) override {
+        meter_.AddRows(next_, next_ + count,
+                       [rows, stride](int y) { return rows + static_cast<std::size_t>(y) * stride; });
+        next_ += count;
+    }
+
+  private:
+    PsnrMeter& meter_;
+    int32_t next_ = 0;
+};
 
 std::string Kilobytes(int64_t bytes) {
     return std::to_string(RoundHalfEven(static_cast<long double>(bytes) / 1024));
 }
 
 }  // namespace
+
+int64_t BandRenderMemory(int64_t width, int64_t height, int tileHeight, MosaicFormat format,
+                         int64_t tileCacheBytes) {
+    const int64_t rowBytes = SaturatedProduct({width, 3});
+    const int bandRows = BandTileRows(tileHeight) * std::max(tileHeight, 1);
+    const int64_t rows = bandRows + WriterRows(format, bandRows);
+    // The cache holds the budget, or one band's tiles when they alone pass it (never more than
+    // the band's pixels), and never more than the whole mosaic's pixels.
+    const int64_t cache = std::min(std::max(tileCacheBytes, SaturatedProduct({rowBytes, bandRows})),
+                                   SaturatedProduct({rowBytes, height}));
+    const int64_t writer = format == MosaicFormat::DeepZoom ? DeepZoomNeed(width, height) : 0;
+    return SaturatedProduct({rowBytes, rows}) + cache + writer;
+}
 
 RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
                           const Progress& progress) {
@@ -100,7 +168,8 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
         Inform(session.messages, "NoDataBaseChoosen", {});
         return declined;
     }
-    const std::string outputPath = MosaicFileName(request.outputPath);
+    const std::string outputPath = MosaicOutputName(request.outputPath);
+    const MosaicFormat format = MosaicFormatOf(outputPath);
     if (SameFile(outputPath, request.inputPath)) {
         Inform(session.messages, "OutputIsPicture", {outputPath, request.inputPath});
         return declined;
@@ -136,15 +205,13 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
     }
     const int64_t mosaicWidth = int64_t{cells.Columns} * tile.width;
     const int64_t mosaicHeight = int64_t{cells.Rows} * tile.height;
-    try {
-        TBigBmp::CheckSize(mosaicWidth, mosaicHeight);
-    } catch (const SizeError&) {
-        InformTooLarge(session.messages, mosaicWidth, mosaicHeight);
+    if (const auto [key, args] = FormatRefusal(format, mosaicWidth, mosaicHeight); !key.empty()) {
+        Inform(session.messages, key, args);
         return declined;
     }
 
-    const int64_t need =
-        SaturatedProduct({request.tileWidth, grid.Columns, 4, grid.Rows, request.tileHeight});
+    const int64_t need = BandRenderMemory(int64_t{grid.Columns} * tile.width, int64_t{grid.Rows} * tile.height,
+                                          tile.height, format, request.bands.tileCacheBytes);
     const int64_t available = request.availableMemory ? request.availableMemory() : AvailableMemory();
     if (available - need <= 0 &&
         WarningAnsweredNo(session.messages, "NotEnoughMemory", {Kilobytes(available), Kilobytes(need)}))
@@ -178,36 +245,49 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
     FindTiles(session, request.useLimit, request.shape, progress, matching);
     std::optional<LikenessFigures> figures;
     if (measuring) figures = MeasureMatching(session.grid, session.tiles, request.shape);
-    std::optional<PsnrMeter> psnr;
-    CompositionOptions composition;
-    composition.colorCorrection = request.colorCorrection;
-    if (measuring) {
-        psnr.emplace(picture, GridColumns(session.grid), GridRows(session.grid), tile);
-        composition.rowsComposed = [&](int32_t first, int32_t end, const SourceRows& rows) {
-            psnr->AddRows(first, end, rows);
-        };
-    }
-
     // The mosaic and its table are both written in full beside their targets before either
     // replaces an earlier file, so a failure leaves the earlier pair as it was.
-    std::unique_ptr<AtomicFileWriter> mosaicFile;
-    std::unique_ptr<TBigBmp> mosaic = ComposeMosaic(
-        session, targetArea, request.shape, request.databaseFolder,
-        [&](const TBigBmp& composed) {
-            mosaicFile = std::make_unique<AtomicFileWriter>(outputPath);
-            composed.SaveToStream(*mosaicFile);
-            mosaicFile->Complete();
-        },
-        progress, composition);
-    // The preview comes from the mosaic in memory (the same pixels as the file read back), and
-    // the mosaic's memory is free again before the table is built.
+    const MosaicWriterOptions writerOptions{
+        .dpi = request.dpi, .quality = request.quality, .bigTiffThreshold = request.bigTiffThreshold};
+    std::unique_ptr<PictureWriter> mosaicFile =
+        OpenMosaicFile(format, outputPath, mosaicWidth, mosaicHeight, writerOptions);
+    std::vector<RowConsumer*> consumers = {mosaicFile.get()};
+    // A JPEG loses detail; its pixels are kept losslessly for the cross-fade, which would
+    // otherwise lose again.
+    std::unique_ptr<LosslessCopyWriter> lossless;
+    if (format == MosaicFormat::Jpeg && !request.cacheFolder.empty()) {
+        lossless =
+            std::make_unique<LosslessCopyWriter>(request.cacheFolder, outputPath, mosaicWidth, mosaicHeight);
+        consumers.push_back(lossless.get());
+    }
+    // The preview comes from the composed rows: the same pixels as the file read back.
+    std::unique_ptr<BoxFitStream> fitting;
+    if (preview != nullptr) {
+        fitting =
+            std::make_unique<BoxFitStream>(static_cast<int>(mosaicWidth), static_cast<int>(mosaicHeight),
+                                           preview->Width(), preview->Height());
+        consumers.push_back(fitting.get());
+    }
+    std::optional<PsnrMeter> psnr;
+    std::unique_ptr<RowsToMeter> meter;
+    if (measuring) {
+        psnr.emplace(picture, GridColumns(session.grid), GridRows(session.grid), tile);
+        meter = std::make_unique<RowsToMeter>(*psnr);
+        consumers.push_back(meter.get());
+    }
+    consumers.insert(consumers.end(), request.rowConsumers.begin(), request.rowConsumers.end());
+    BandOptions bands = request.bands;
+    bands.colorCorrection = request.colorCorrection;
+    ComposeMosaicInBands(session, targetArea, request.shape, request.databaseFolder, consumers, progress, bands);
     Bitmap fitted;
-    const bool fits =
-        preview == nullptr || FitMosaicIntoBox(*mosaic, fitted, preview->Width(), preview->Height());
-    mosaic.reset();
+    const bool fits = fitting == nullptr || fitting->Fitted(fitted);
+    fitting.reset();
     std::unique_ptr<AtomicFileWriter> tableFile;
     if (request.sourcesTable) tableFile = WriteSourcesTableBeside(session, tablePath, progress);
-    ReplaceMosaicAndTable(*mosaicFile, tableFile.get(), tablePath, request.rename);
+    ReplaceMosaicAndTable(*mosaicFile, outputPath, tableFile.get(), tablePath, request.rename);
+    // The copy names the file it belongs to, so it is put in place after it; a copy left from
+    // before describes another file and is ignored.
+    if (lossless) lossless->Publish();
     if (figures) {
         figures->psnr = psnr->Psnr();
         if (!request.reportPath.empty()) WriteLikenessReport(request.reportPath, *figures);

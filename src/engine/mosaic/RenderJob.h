@@ -1,15 +1,18 @@
 #pragma once
-// The render job: one call from the input picture and the chosen databases to the mosaic BMP,
-// its sources table and the preview.
+// The render job: one call from the input picture and the chosen databases to the mosaic file
+// (BMP, PNG, TIFF or JPEG), its sources table and the preview.
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/mosaic/BandComposition.h"
+#include "imaging/MosaicFormat.h"
 #include "engine/matching/TileMatching.h"
 #include "engine/mosaic/LikenessReport.h"
 #include "imaging/PreviewImage.h"
+#include "imaging/RowConsumer.h"
 #include "imaging/TileShape.h"
 #include "support/AtomicFileWriter.h"
 #include "support/File.h"
@@ -24,8 +27,8 @@ enum class RenderOutcome { Previewed, Unreadable, Declined };
 
 struct RenderResult {
     RenderOutcome outcome = RenderOutcome::Declined;
-    // The mosaic's file: the requested name, with ".bmp" appended unless it ends in it
-    // (case-insensitive); the requested name as it is when the job declined.
+    // The mosaic's file: the requested name, with ".bmp" appended unless it ends in a mosaic
+    // format's extension (MosaicOutputName); the requested name as it is when the job declined.
     std::string outputPath;
     // The likeness figures once the mosaic is written, when the request asked for them.
     std::optional<LikenessFigures> likeness;
@@ -35,7 +38,9 @@ struct RenderRequest {
     std::string inputPath;
     int32_t inputWidth = 0;  // recorded when the picture was chosen
     int32_t inputHeight = 0;
-    std::string outputPath;      // the mosaic's name as chosen; the result gives its final form
+    // The mosaic's name as chosen; the format follows its extension (MosaicFormatOfName), and
+    // the result gives its final form.
+    std::string outputPath;
     std::string databaseFolder;  // ends in "/"
     std::vector<std::string> databaseNames;
     int32_t tileCount = 1000;
@@ -52,6 +57,16 @@ struct RenderRequest {
     // The renames that put the mosaic and its table into place (tests make one fail, or end the
     // process there).
     FileRenamer rename = File::TryRename;
+    int dpi = 0;       // print resolution written into the file; 0: none (a BMP keeps 3780 px/m)
+    int quality = 90;  // JPEG
+    int64_t bigTiffThreshold = kBigTiffThreshold;
+    BandOptions bands;
+    // Where a JPEG's pixels are kept losslessly for a later cross-fade (LosslessCopy.h); empty:
+    // nowhere.
+    std::string cacheFolder = {};
+    // More consumers of the composed rows, top to bottom (a report, a check); they see every row
+    // before the files are put in place.
+    std::vector<RowConsumer*> rowConsumers = {};
 
     // Likeness controls; each off (0, Random) gives the mosaic of a render without it.
     int32_t minDistance = 0;  // no tile twice within this many columns and rows
@@ -64,20 +79,26 @@ struct RenderRequest {
     std::string reportPath;
 };
 
+// Bytes the band-wise render of a width x height mosaic of tiles `tileHeight` pixels high
+// holds at its peak: the band, the writer's own rows, and the tile cache (at most the budget or
+// one band's tiles, whichever is more, and never more than the mosaic's own pixels).
+int64_t BandRenderMemory(int64_t width, int64_t height, int tileHeight, MosaicFormat format,
+                         int64_t tileCacheBytes = kDefaultTileCacheBytes);
+
 // Runs the job and says how it ended and under which name the mosaic was written. The warnings
 // (memory, tile supply) are asked through ShowLanguageDialog. Declined, after an information
 // message and before the picture is read, a database loaded or a file written, when no database
 // is given, when the output (or the sources table, when one is wanted) is the input picture
 // under any name or cannot be written there, when the input picture no longer loads, when the
-// grid would have no cell, or when the mosaic's pixel block or file would not fit their 32-bit
-// fields. The mosaic and its sources table replace earlier files only when both are written, and
-// together: the table on disk always describes the mosaic on disk or is absent (a render without
-// a table removes an earlier one). The preview is made from the mosaic in memory (nothing is
-// read back); Unreadable, after an error message, when it cannot be fitted into the preview.
-// Errors are thrown (FileError, DecodeError, SizeError, ...). Memory: the mosaic's block (4 bytes
-// a pixel) and a tile in flight per core; while the likeness is measured, the input picture as
-// well. With a minimum distance the tile supply warning is "MinDistanceLeavesCellsEmpty" with the
-// most cells that may stay without tile (MostCellsWithoutTile) instead of the usual one.
+// grid would have no cell, or when the mosaic does not fit its format (a BMP past 4 GiB, a JPEG
+// past 65500 pixels a side, a format this version cannot write). The mosaic and its sources table replace
+// earlier files only when both are written, and together: the table on disk always describes the mosaic on
+// disk or is absent (a render without a table removes an earlier one). The mosaic is composed and written
+// band by band; the preview is made from the composed rows (nothing is read back); Unreadable, after an error
+// message, when it cannot be fitted into the preview. Errors are thrown (FileError, DecodeError, SizeError,
+// ...). Memory: BandRenderMemory; while the likeness is measured, the input picture as well. With a minimum
+// distance the tile supply warning is "MinDistanceLeavesCellsEmpty" with the most cells that may stay
+// without tile (MostCellsWithoutTile) instead of the usual one.
 RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
                           const Progress& progress = {});
 

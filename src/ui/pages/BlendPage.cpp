@@ -2,12 +2,13 @@
 
 #include "Artwork.h"
 #include "PreviewView.h"
+#include "engine/mosaic/BandCrossFade.h"
 #include "engine/mosaic/CrossFade.h"
-#include "engine/mosaic/MosaicFile.h"
 #include "engine/session/Session.h"
 #include "imaging/Resampling.h"
 #include "pages/OptionsPage.h"
 #include "support/Dialogs.h"
+#include "support/SystemInfo.h"
 #include "ui_BlendPage.h"
 
 namespace pixadra {
@@ -28,15 +29,10 @@ void BlendPage::Attach(Wizard& wizard, const OptionsPage& options) {
 
 std::optional<PageId> BlendPage::Next() {
     BusyScope busy(wizard());
-    Bitmap result;
     CrossFadeFailure failure;
-    if (CrossFadeIntoBitmap(result, failure)) {
-        // In its own format, written beside it and renamed over it: a failed save leaves it as
-        // it was.
-        SaveMosaicOver(result, wizard().State().outputPath);
-    } else {
-        ShowCrossFadeFailure(messages(), failure);
-    }
+    // In its own format, band by band, written beside it and renamed over it: a failed save
+    // leaves it as it was.
+    if (!CrossFadeMosaicFile(LastRender(), &failure)) ShowCrossFadeFailure(messages(), failure);
     return PageId::Done;
 }
 
@@ -44,24 +40,26 @@ std::optional<PageId> BlendPage::Back() {
     return PageId::Options;
 }
 
-bool BlendPage::CrossFadeIntoBitmap(Bitmap& result, CrossFadeFailure& failure) const {
+CrossFadeRequest BlendPage::LastRender() const {
     // Everything is read anew each time: the mosaic file, the picture and the values of the
     // last render (only a render leads to this page).
     const WizardState& state = wizard().State();
-    return CrossFadeTheBitmaps(state.outputPath, state.inputPath, options_->TileCount(), options_->Shape(),
-                               ui_->TrackBar_BlendFactor->value(), result, &failure,
-                               session().pictureCeiling);
+    return {.mosaicPath = state.outputPath,
+            .inputPath = state.inputPath,
+            .tileCount = options_->TileCount(),
+            .shape = options_->Shape(),
+            .blendPercent = ui_->TrackBar_BlendFactor->value(),
+            .ceiling = session().pictureCeiling,
+            .cacheFolder = UserCacheFolder()};
 }
 
 void BlendPage::ShowPreview() {
     wizard().RunHandler([this] {
         BusyScope busy(wizard());
         PreviewView& preview = wizard().Preview();
-        Bitmap result;
         Bitmap fitted;
         CrossFadeFailure failure;
-        if (CrossFadeIntoBitmap(result, failure) &&
-            FitIntoBox(result, fitted, preview.Width(), preview.Height())) {
+        if (CrossFadePreview(LastRender(), preview.Width(), preview.Height(), fitted, &failure)) {
             preview.Show(fitted);
         } else {
             ShowCrossFadeFailure(messages(), failure);

@@ -13,9 +13,9 @@ class BlendPage;
 
 namespace pixadra {
 
-class Bitmap;
 class OptionsPage;
 struct CrossFadeFailure;
+struct CrossFadeRequest;
 
 class BlendPage : public WizardPage {
     Q_OBJECT
@@ -41,8 +41,8 @@ class BlendPage : public WizardPage {
     QSlider& FactorSlider() const;
 
   private:
-    // False also when a picture does not load or the cross-fade is refused; `failure` then says why.
-    bool CrossFadeIntoBitmap(Bitmap& result, CrossFadeFailure& failure) const;
+    // The cross-fade of the last render's mosaic, picture and values.
+    CrossFadeRequest LastRender() const;
 
     std::unique_ptr<Ui::BlendPage> ui_;
     const OptionsPage* options_ = nullptr;

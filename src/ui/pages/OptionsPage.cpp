@@ -12,6 +12,7 @@
 #include "pages/ChooseDataBasePage.h"
 #include "pages/FilePage.h"
 #include "support/Language.h"
+#include "support/SystemInfo.h"
 #include "ui_OptionsPage.h"
 
 namespace pixadra {
@@ -175,6 +176,7 @@ RenderRequest OptionsPage::Request() const {
     request.useLimit = static_cast<int32_t>(SpinValue(ui_->Spin_MaxCount));
     request.shape = Shape();
     request.sourcesTable = files_->SourcesTableWanted();
+    request.cacheFolder = UserCacheFolder();  // a JPEG's pixels for the cross-fade
     return request;
 }
 

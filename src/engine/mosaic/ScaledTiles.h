@@ -1,0 +1,44 @@
+#pragma once
+// A tile as the mosaic shows it: decoded from its database, cut to the shape and scaled to the
+// tile size. Composition asks for tiles through this one interface, so a cache of scaled tiles
+// (in memory, on disk) can stand between it and the databases.
+#include <cstdint>
+#include <string>
+
+#include "imaging/Bitmap.h"
+#include "imaging/TileShape.h"
+
+namespace pixadra {
+
+struct ScaledTileKey {
+    std::string databasePath;  // the database folder followed by the name
+    int32_t offset = 0;
+    int32_t size = 0;
+    int32_t width = 0;  // the tile size in the mosaic
+    int32_t height = 0;
+    TileShape shape = TileShape::Landscape;
+
+    bool operator==(const ScaledTileKey&) const = default;
+};
+
+class ScaledTileSource {
+  public:
+    virtual ~ScaledTileSource() = default;
+    // The tile at exactly width x height pixels. Called from several threads at once. Throws
+    // FileError for a missing data file, DamagedTileError for a tile that does not decode or
+    // scale, PixadraError when it does not come out at the tile size.
+    virtual Bitmap Scaled(const ScaledTileKey& key) = 0;
+};
+
+// Reads, decodes and scales every tile asked for, for mosaics of tiles of `targetArea`
+// pixels (the tile size of the options, which the key's size follows from).
+class DecodingTileSource : public ScaledTileSource {
+  public:
+    explicit DecodingTileSource(int64_t targetArea) : targetArea_(targetArea) {}
+    Bitmap Scaled(const ScaledTileKey& key) override;
+
+  private:
+    int64_t targetArea_;
+};
+
+}  // namespace pixadra

@@ -1,0 +1,108 @@
+#include "imaging/TiffStream.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace pixadra {
+namespace {
+
+TiffStream& StreamOf(thandle_t handle) {
+    return *static_cast<TiffStream*>(handle);
+}
+
+tmsize_t Read(thandle_t handle, void* data, tmsize_t size) {
+    TiffStream& stream = StreamOf(handle);
+    if (!stream.read || size < 0) return -1;
+    try {
+        const std::size_t done = stream.read(stream.position, data, static_cast<std::size_t>(size));
+        stream.position += static_cast<int64_t>(done);
+        return static_cast<tmsize_t>(done);
+    } catch (const std::exception& error) {
+        if (stream.error.empty()) stream.error = error.what();
+        return -1;
+    }
+}
+
+tmsize_t Write(thandle_t handle, void* data, tmsize_t size) {
+    TiffStream& stream = StreamOf(handle);
+    if (!stream.write || size < 0) return -1;
+    try {
+        if (!stream.write(stream.position, data, static_cast<std::size_t>(size))) return -1;
+    } catch (const std::exception& error) {
+        if (stream.error.empty()) stream.error = error.what();
+        return -1;
+    }
+    stream.position += size;
+    if (stream.position > stream.size) stream.size = stream.position;
+    return size;
+}
+
+toff_t Seek(thandle_t handle, toff_t offset, int whence) {
+    TiffStream& stream = StreamOf(handle);
+    const auto signedOffset = static_cast<int64_t>(offset);
+    switch (whence) {
+        case SEEK_SET:
+            stream.position = signedOffset;
+            break;
+        case SEEK_CUR:
+            stream.position += signedOffset;
+            break;
+        case SEEK_END:
+            stream.position = stream.size + signedOffset;
+            break;
+        default:
+            return static_cast<toff_t>(-1);
+    }
+    return static_cast<toff_t>(stream.position);
+}
+
+int Close(thandle_t) {
+    return 0;
+}
+
+toff_t Size(thandle_t handle) {
+    return static_cast<toff_t>(StreamOf(handle).size);
+}
+
+int Map(thandle_t, void**, toff_t*) {
+    return 0;
+}
+
+void Unmap(thandle_t, void*, toff_t) {}
+
+// libtiff's message is a printf format with its arguments.
+__attribute__((format(printf, 4, 0))) int KeepError(TIFF*, void* user, const char* module, const char* format,
+                                                    va_list args) {
+    TiffStream& stream = *static_cast<TiffStream*>(user);
+    if (stream.error.empty()) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, args);
+        stream.error = (module != nullptr ? std::string(module) + ": " : std::string()) + text;
+    }
+    return 1;
+}
+
+int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+}  // namespace
+
+TIFF* OpenTiffStream(const std::string& name, const char* mode, TiffStream& stream) {
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (options == nullptr) {
+        stream.error = "out of memory";
+        return nullptr;
+    }
+    TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, &stream);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, &stream);
+    // "m": no memory mapping, every read goes through the stream.
+    const std::string fullMode = std::string(mode) + "m";
+    TIFF* tiff = TIFFClientOpenExt(name.c_str(), fullMode.c_str(), &stream, Read, Write, Seek, Close, Size,
+                                   Map, Unmap, options);
+    TIFFOpenOptionsFree(options);
+    if (tiff == nullptr && stream.error.empty()) stream.error = "not a TIFF file libtiff can open";
+    return tiff;
+}
+
+}  // namespace pixadra

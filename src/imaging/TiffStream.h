@@ -1,0 +1,31 @@
+#pragma once
+// libtiff over our own files: a TIFF handle whose reads and writes go through callbacks, with
+// the library's errors kept as text instead of printed.
+#include <tiffio.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace pixadra {
+
+struct TiffStream {
+    // Bytes at an offset; a write returns false when it failed (the reason in `error`).
+    std::function<std::size_t(int64_t offset, void* data, std::size_t size)> read;
+    std::function<bool(int64_t offset, const void* data, std::size_t size)> write;
+    int64_t size = 0;      // the end of the bytes so far
+    int64_t position = 0;  // where libtiff reads or writes next
+    std::string error;     // libtiff's first error, or the write's
+};
+
+// The TIFF handle over `stream` in libtiff's `mode` ("r", "w", "w8" for BigTIFF); nullptr with
+// stream.error set when libtiff refuses. TIFFClose does not close anything of ours.
+TIFF* OpenTiffStream(const std::string& name, const char* mode, TiffStream& stream);
+
+struct TiffCloser {
+    void operator()(TIFF* tiff) const {
+        if (tiff != nullptr) TIFFClose(tiff);
+    }
+};
+
+}  // namespace pixadra
