@@ -100,7 +100,8 @@ void BM_AddFortyPictures(benchmark::State& state) {
         double cpuStart = CpuSeconds();
         for (const std::string& file : files) {
             Bitmap bitmap;
-            if (!LoadPicture(file, bitmap)) state.SkipWithError("a generated picture did not load");
+            if (!LoadPicture(file, bitmap, kDefaultPictureCeiling))
+                state.SkipWithError("a generated picture did not load");
             benchmark::DoNotOptimize(bitmap.Data());
         }
         const double decode = SecondsSince(start);

@@ -50,14 +50,15 @@ const std::vector<uint8_t>& PhotoJpeg() {
 }
 
 const Bitmap& Photo() {
-    static const Bitmap photo = DecodeJpeg(PhotoJpeg().data(), PhotoJpeg().size(), "photo.jpg");
+    static const Bitmap photo =
+        DecodeJpeg(PhotoJpeg().data(), PhotoJpeg().size(), "photo.jpg", kDefaultPictureCeiling);
     return photo;
 }
 
 void BM_DecodeJpeg4000x3000(benchmark::State& state) {
     const std::vector<uint8_t>& jpeg = PhotoJpeg();
     for (auto _ : state) {
-        Bitmap bitmap = DecodeJpeg(jpeg.data(), jpeg.size(), "photo.jpg");
+        Bitmap bitmap = DecodeJpeg(jpeg.data(), jpeg.size(), "photo.jpg", kDefaultPictureCeiling);
         benchmark::DoNotOptimize(bitmap.Data());
     }
     state.counters["jpeg_bytes"] = static_cast<double>(jpeg.size());

@@ -135,7 +135,7 @@ void BM_PreviewReadBackAndFit(benchmark::State& state) {
     PreviewData& data = Previewing();
     for (auto _ : state) {
         Bitmap done, fitted;
-        if (!LoadPicture(data.file, done) || !FitIntoBox(done, fitted, 237, 317))
+        if (!LoadPicture(data.file, done, kDefaultPictureCeiling) || !FitIntoBox(done, fitted, 237, 317))
             state.SkipWithError("no preview");
         benchmark::DoNotOptimize(fitted.Data());
     }
@@ -143,7 +143,7 @@ void BM_PreviewReadBackAndFit(benchmark::State& state) {
 void BM_PreviewFromMosaicInMemory(benchmark::State& state) {
     PreviewData& data = Previewing();
     Bitmap expected;
-    LoadPicture(data.file, expected);
+    LoadPicture(data.file, expected, kDefaultPictureCeiling);
     FitIntoBox(expected, expected, 237, 317);
     for (auto _ : state) {
         Bitmap fitted;

@@ -132,8 +132,8 @@ bool LoadWith(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* f
 
 }  // namespace
 
-bool LoadPicture(const std::string& fileName, Bitmap& bitmap) {
-    return LoadPicture(fileName, bitmap, nullptr);
+bool LoadPicture(const std::string& fileName, Bitmap& bitmap, int64_t ceiling) {
+    return LoadPicture(fileName, bitmap, nullptr, ceiling);
 }
 
 bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure, int64_t ceiling) {

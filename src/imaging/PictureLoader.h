@@ -9,12 +9,12 @@
 
 namespace pixadra {
 
-// Every reader takes the most pixels a picture may claim (`ceiling`, PictureCeiling.h): the
-// caller's session says how many, the default is kDefaultPictureCeiling.
+// Every reader takes the most pixels a picture may claim (`ceiling`, PictureCeiling.h), always
+// given by the caller: the session's ceiling for the user's pictures.
 
 // True: `bitmap` holds the picture at its own size. False: missing file, unknown extension,
 // or a file that does not decode; `bitmap` is then unchanged. Never throws.
-bool LoadPicture(const std::string& fileName, Bitmap& bitmap);
+bool LoadPicture(const std::string& fileName, Bitmap& bitmap, int64_t ceiling);
 
 // What kind of failure made LoadPicture answer false.
 enum class PictureLoadFailureKind {
@@ -40,36 +40,30 @@ struct PictureLoadFailure {
     int64_t ceiling = 0;
 };
 // LoadPicture that also says why it failed (when `failure` is not null).
-bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure,
-                 int64_t ceiling = kDefaultPictureCeiling);
+bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure, int64_t ceiling);
 
 // LoadPicture with the BMP reader whatever the name ends in, for a file known by its content.
 bool LoadBmpPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure,
-                    int64_t ceiling = kDefaultPictureCeiling);
+                    int64_t ceiling);
 
 // An HPI file: a JPEG picture and a PNG mask; mask pixels that are black turn the picture's
 // pixels white (over the area common to both). Same contract as LoadPicture.
-bool LoadHpiPicture(const std::string& fileName, Bitmap& bitmap, int64_t ceiling = kDefaultPictureCeiling);
+bool LoadHpiPicture(const std::string& fileName, Bitmap& bitmap, int64_t ceiling);
 
 // Decoders over bytes in memory; they throw DecodeError (naming `what`) on bad data,
 // PictureTooLargeError for pictures that claim more pixels than the ceiling, and SizeError for
 // pictures that claim more pixels than the data can hold.
-Bitmap DecodeBmp(const uint8_t* data, std::size_t size, const std::string& what,
-                 int64_t ceiling = kDefaultPictureCeiling);
-Bitmap DecodeJpeg(const uint8_t* data, std::size_t size, const std::string& what,
-                  int64_t ceiling = kDefaultPictureCeiling);
-Bitmap DecodePng(const uint8_t* data, std::size_t size, const std::string& what,
-                 int64_t ceiling = kDefaultPictureCeiling);
-Bitmap DecodeGif(const uint8_t* data, std::size_t size, const std::string& what,
-                 int64_t ceiling = kDefaultPictureCeiling);
-Bitmap DecodeHpi(const uint8_t* data, std::size_t size, const std::string& what,
-                 int64_t ceiling = kDefaultPictureCeiling);
+Bitmap DecodeBmp(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling);
+Bitmap DecodeJpeg(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling);
+Bitmap DecodePng(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling);
+Bitmap DecodeGif(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling);
+Bitmap DecodeHpi(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling);
 // A BMP file read row block by row block, without a copy of the whole file in memory; throws
 // like DecodeBmp, and FileError when the file cannot be read.
-Bitmap ReadBmpFile(const std::string& path, int64_t ceiling = kDefaultPictureCeiling);
+Bitmap ReadBmpFile(const std::string& path, int64_t ceiling);
 // An HPI file read part by part; throws like DecodeHpi, and FileError when the file cannot be
 // read or a part lies outside it.
-Bitmap ReadHpiFile(const std::string& path, int64_t ceiling = kDefaultPictureCeiling);
+Bitmap ReadHpiFile(const std::string& path, int64_t ceiling);
 
 // Width and height from a JPEG header without decoding the pixels; throws DecodeError.
 void ReadJpegSize(const uint8_t* data, std::size_t size, int& width, int& height, const std::string& what);

@@ -78,7 +78,7 @@ Bitmap Screenshot(const std::string& page, const TempFolder& work) {
     }
     if (!FileExists(shot)) return {};
     const std::vector<uint8_t> png = ReadWholeFile(shot);
-    return DecodePng(png.data(), png.size(), shot);
+    return DecodePng(png.data(), png.size(), shot, kDefaultPictureCeiling);
 }
 
 struct Colour {

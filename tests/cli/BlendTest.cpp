@@ -23,7 +23,7 @@ std::string RenderPortraitMosaic(const TempFolder& out) {
 
 Bitmap Load(const std::string& path) {
     Bitmap picture;
-    EXPECT_TRUE(LoadPicture(path, picture)) << path;
+    EXPECT_TRUE(LoadPicture(path, picture, kDefaultPictureCeiling)) << path;
     return picture;
 }
 

@@ -61,7 +61,8 @@ void ReadsQuicklyAndSmall(Session& session, const std::string& path, bool readab
         Bitmap bitmap;
         PictureLoadFailure failure;
         const bool mosaic = name.rfind("mosaic-", 0) == 0;
-        const bool loaded = mosaic ? LoadMosaic(path, bitmap, &failure) : LoadPicture(path, bitmap, &failure);
+        const bool loaded = mosaic ? LoadMosaic(path, bitmap, &failure)
+                                   : LoadPicture(path, bitmap, &failure, session.pictureCeiling);
         EXPECT_EQ(loaded, readable) << failure.message;
         if (!readable) {
             EXPECT_NE(failure.message, "") << "refused for a reason that names the file";

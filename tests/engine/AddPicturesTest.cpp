@@ -75,7 +75,7 @@ struct ExpectedTile {
 
 ExpectedTile Expect(const std::string& path, const std::string& source, uint64_t offset) {
     Bitmap bitmap;
-    EXPECT_TRUE(LoadPicture(path, bitmap)) << path;
+    EXPECT_TRUE(LoadPicture(path, bitmap, kDefaultPictureCeiling)) << path;
     EXPECT_TRUE(ReduceToArea(bitmap, kTarget, kMinimum));
     std::string signatures[3];
     for (TileShape shape : kTileShapes) {
@@ -150,9 +150,10 @@ TEST_F(AddPicturesTest, FolderBecomesExactlyTheExpectedDatabase) {
     EXPECT_EQ(index.substr(30), e.record + a.record + b.record + c.record);
     const std::string data = ReadFileText(db + ".dat");
     EXPECT_EQ(data, e.jpeg + a.jpeg + b.jpeg + c.jpeg);
-    EXPECT_EQ(
-        DecodeTile(db, static_cast<int32_t>(e.jpeg.size()), static_cast<int32_t>(a.jpeg.size())).Width(),
-        346);
+    EXPECT_EQ(DecodeTile(db, static_cast<int32_t>(e.jpeg.size()), static_cast<int32_t>(a.jpeg.size()),
+                         kDefaultPictureCeiling)
+                  .Width(),
+              346);
 
     // A second run with synchronisation stores nothing and leaves both files as they were.
     EXPECT_EQ(AddPicturesToDatabase(
@@ -276,7 +277,7 @@ TEST_F(AddPicturesTest, AddPictureSizes) {
             continue;
         }
         const std::string data = ReadFileText(db + ".dat");
-        const Bitmap stored = DecodeTile(db, 0, static_cast<int32_t>(data.size()));
+        const Bitmap stored = DecodeTile(db, 0, static_cast<int32_t>(data.size()), kDefaultPictureCeiling);
         EXPECT_EQ(stored.Width(), c.storedWidth) << c.width << "x" << c.height;
         EXPECT_EQ(stored.Height(), c.storedHeight) << c.width << "x" << c.height;
     }

@@ -54,7 +54,8 @@ TEST_F(CrossFadeTest, CropOriginalToGridKeepsTheCellsArea) {
         ASSERT_EQ(grid.Columns, c.columns);
         ASSERT_EQ(grid.Rows, c.rows);
         Bitmap target;
-        ASSERT_TRUE(CropOriginalToGrid(target, inputPath_, c.tiles, TileShape::Square));
+        ASSERT_TRUE(CropOriginalToGrid(target, inputPath_, c.tiles, TileShape::Square, nullptr,
+                                       kDefaultPictureCeiling));
         EXPECT_EQ(target, CropBitmap(original_, 0, 0, c.width, c.height));
     }
 }
@@ -62,9 +63,12 @@ TEST_F(CrossFadeTest, CropOriginalToGridKeepsTheCellsArea) {
 TEST_F(CrossFadeTest, CropOriginalToGridFailsWithoutTouchingTheTarget) {
     Bitmap target(2, 2);
     const Bitmap before = target;
-    EXPECT_FALSE(CropOriginalToGrid(target, folder_.File("gone.bmp"), 70, TileShape::Square));
-    EXPECT_FALSE(CropOriginalToGrid(target, inputPath_, 10000000, TileShape::Square));    // no cell fits
-    EXPECT_FALSE(CropOriginalToGrid(target, inputPath_, 70, static_cast<TileShape>(5)));  // no such shape
+    EXPECT_FALSE(CropOriginalToGrid(target, folder_.File("gone.bmp"), 70, TileShape::Square, nullptr,
+                                    kDefaultPictureCeiling));
+    EXPECT_FALSE(CropOriginalToGrid(target, inputPath_, 10000000, TileShape::Square, nullptr,
+                                    kDefaultPictureCeiling));  // no cell fits
+    EXPECT_FALSE(CropOriginalToGrid(target, inputPath_, 70, static_cast<TileShape>(5), nullptr,
+                                    kDefaultPictureCeiling));  // no such shape
     EXPECT_EQ(target, before);
 }
 
@@ -73,7 +77,8 @@ TEST_F(CrossFadeTest, MixesTheResampledPictureIntoTheMosaic) {
     BoxResample(expectedPicture, expectedPicture, 240, 180);
     for (int percent : {0, 37, 50, 100}) {
         Bitmap result(5, 5);
-        ASSERT_TRUE(CrossFadeTheBitmaps(mosaicPath_, inputPath_, 117, TileShape::Square, percent, result))
+        ASSERT_TRUE(CrossFadeTheBitmaps(mosaicPath_, inputPath_, 117, TileShape::Square, percent, result,
+                                        nullptr, kDefaultPictureCeiling))
             << percent;
         Bitmap expected;
         ASSERT_TRUE(BlendBitmaps(mosaic_, expectedPicture, expected, percent / 100.0L));
@@ -109,13 +114,15 @@ TEST(CrossFadeCeiling, AppliesToThePictureNotToTheMosaic) {
 
 TEST_F(CrossFadeTest, FailsWhenAPictureIsMissingOrTheGridIsEmpty) {
     Bitmap result;
-    EXPECT_FALSE(
-        CrossFadeTheBitmaps(folder_.File("moved.bmp"), inputPath_, 117, TileShape::Square, 50, result));
-    EXPECT_FALSE(
-        CrossFadeTheBitmaps(mosaicPath_, folder_.File("gone.jpg"), 117, TileShape::Square, 50, result));
-    EXPECT_FALSE(CrossFadeTheBitmaps(mosaicPath_, inputPath_, 10000000, TileShape::Square, 50, result));
+    EXPECT_FALSE(CrossFadeTheBitmaps(folder_.File("moved.bmp"), inputPath_, 117, TileShape::Square, 50,
+                                     result, nullptr, kDefaultPictureCeiling));
+    EXPECT_FALSE(CrossFadeTheBitmaps(mosaicPath_, folder_.File("gone.jpg"), 117, TileShape::Square, 50,
+                                     result, nullptr, kDefaultPictureCeiling));
+    EXPECT_FALSE(CrossFadeTheBitmaps(mosaicPath_, inputPath_, 10000000, TileShape::Square, 50, result,
+                                     nullptr, kDefaultPictureCeiling));
     testing::WriteFile(mosaicPath_, "BM not a bitmap");
-    EXPECT_FALSE(CrossFadeTheBitmaps(mosaicPath_, inputPath_, 117, TileShape::Square, 50, result));
+    EXPECT_FALSE(CrossFadeTheBitmaps(mosaicPath_, inputPath_, 117, TileShape::Square, 50, result, nullptr,
+                                     kDefaultPictureCeiling));
 }
 
 // The word of the error dialog that the failure shows, as "Section/Key(argument, ...)".
@@ -186,7 +193,8 @@ TEST_F(CrossFadeTest, RefusesAMosaicFileItCannotWriteBackOrThatIsThePicture) {
         const std::string before = testing::ReadFileText(path);
         Bitmap result;
         CrossFadeFailure failure;
-        EXPECT_FALSE(CrossFadeTheBitmaps(path, inputPath_, 117, TileShape::Square, 50, result, &failure))
+        EXPECT_FALSE(CrossFadeTheBitmaps(path, inputPath_, 117, TileShape::Square, 50, result, &failure,
+                                         kDefaultPictureCeiling))
             << c.what;
         EXPECT_EQ(failure.kind, c.kind) << c.what;
         EXPECT_TRUE(result.Empty()) << c.what;
@@ -210,7 +218,8 @@ TEST_F(CrossFadeTest, AMosaicUnderAnotherNameIsBlendedAndSavedAsTheBmpItIs) {
     const std::string renamed = folder_.File("mosaic.jpg");
     std::filesystem::copy_file(mosaicPath_, renamed);
     Bitmap result;
-    ASSERT_TRUE(CrossFadeTheBitmaps(renamed, inputPath_, 117, TileShape::Square, 0, result));
+    ASSERT_TRUE(CrossFadeTheBitmaps(renamed, inputPath_, 117, TileShape::Square, 0, result, nullptr,
+                                    kDefaultPictureCeiling));
     EXPECT_EQ(result, mosaic_);
     SaveMosaicOver(RandomBitmap(240, 180, 9), renamed);
     EXPECT_EQ(MosaicFileKindOf(renamed), MosaicFileKind::Bmp24);
@@ -235,8 +244,8 @@ TEST_F(CrossFadeTest, RefusesATileCountOrShapeTheMosaicWasNotRenderedWith) {
     for (const Case& c : cases) {
         Bitmap result;
         CrossFadeFailure failure;
-        const bool blended =
-            CrossFadeTheBitmaps(mosaicPath_, inputPath_, c.tiles, c.shape, 50, result, &failure);
+        const bool blended = CrossFadeTheBitmaps(mosaicPath_, inputPath_, c.tiles, c.shape, 50, result,
+                                                 &failure, kDefaultPictureCeiling);
         EXPECT_EQ(blended, c.matches) << c.tiles << " " << c.shape;
         if (c.matches) continue;
         const GridSize grid = CalcTileGrid(1000, 700, c.tiles, c.shape);

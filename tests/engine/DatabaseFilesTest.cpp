@@ -336,7 +336,7 @@ TEST(ReadTileJpeg, ATileOfNoBytesIsADamagedRecordNotAnEmptyFile) {
         testing::AllOf(testing::HasSubstr("\"Zero\""), testing::HasSubstr("offset 3"),
                        testing::HasSubstr("size of 0 bytes"), ::testing::Not(testing::HasSubstr("empty"))));
     EXPECT_THAT([&] { ReadTileJpeg(db, 3, 0); }, message);
-    EXPECT_THAT([&] { DecodeTile(db, 3, 0); }, message);
+    EXPECT_THAT([&] { DecodeTile(db, 3, 0, kDefaultPictureCeiling); }, message);
 }
 
 TEST(AppendTile, AFailedIndexWriteTakesBackItsPartialRecord) {
@@ -472,11 +472,11 @@ TEST(DecodeTile, BrokenStreamNamesTheDatabaseAndTheTile) {
     TempFolder folder;
     const std::string db = folder.File("Broken");
     WriteFile(db + ".dat", "0123456789 not a JPEG stream");
-    EXPECT_THAT([&] { DecodeTile(db, 4, 20); },
+    EXPECT_THAT([&] { DecodeTile(db, 4, 20, kDefaultPictureCeiling); },
                 testing::ThrowsMessage<DamagedTileError>(
                     testing::AllOf(testing::HasSubstr("\"Broken\""), testing::HasSubstr("offset 4"))))
         << "decoded garbage";
-    EXPECT_THROW(DecodeTile(db, 20, 20), FileError);
+    EXPECT_THROW(DecodeTile(db, 20, 20, kDefaultPictureCeiling), FileError);
 }
 
 TEST(ReadTileJpeg, MissingDataFileIsAnErrorAndCreatesNothing) {

@@ -85,7 +85,7 @@ void WriteZoomable(const std::string& target, const Bitmap& picture, const DeepZ
 
 Bitmap ReadJpegFile(const std::string& path) {
     const std::vector<uint8_t> bytes = ReadWholeFile(path);
-    return DecodeJpeg(bytes.data(), bytes.size(), path);
+    return DecodeJpeg(bytes.data(), bytes.size(), path, kDefaultPictureCeiling);
 }
 
 std::set<std::string> EntriesOf(const std::string& folder) {

@@ -71,14 +71,14 @@ void PlaceTile(Session& session, int c, int r, const std::string& databaseName, 
 Bitmap ExpectedTile(const std::string& databasePath, int32_t offset, int32_t size, TileShape shape,
                     int64_t targetArea) {
     const std::vector<uint8_t> jpeg = ReadTileJpeg(databasePath, offset, size);
-    Bitmap tile = DecodeJpeg(jpeg.data(), jpeg.size(), "expected tile");
+    Bitmap tile = DecodeJpeg(jpeg.data(), jpeg.size(), "expected tile", kDefaultPictureCeiling);
     CropToShape(tile, shape, targetArea, 0, true);
     return tile;
 }
 
 Bitmap ReadMosaic(const std::string& path) {
     const std::vector<uint8_t> bytes = ReadWholeFile(path);
-    return DecodeBmp(bytes.data(), bytes.size(), path);
+    return DecodeBmp(bytes.data(), bytes.size(), path, kDefaultPictureCeiling);
 }
 
 bool BlockEquals(const Bitmap& mosaic, int x0, int y0, const Bitmap& tile) {

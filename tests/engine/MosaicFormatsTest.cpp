@@ -377,7 +377,7 @@ TEST_F(MosaicFormatsTest, CrossFadeWritesEveryFormatBackBandByBand) {
     ASSERT_EQ(RenderMosaic(session, reference, nullptr).outcome, RenderOutcome::Previewed);
     Bitmap expected;
     ASSERT_TRUE(CrossFadeTheBitmaps(reference.outputPath, folder.File("input.bmp"), 48, TileShape::Landscape,
-                                    37, expected));
+                                    37, expected, nullptr, kDefaultPictureCeiling));
     SaveBitmapAsBmp(expected, folder.File("expected.bmp"));
     Bitmap expectedPreview;
     ASSERT_TRUE(FitIntoBox(expected, expectedPreview, 100, 80));
@@ -491,7 +491,7 @@ TEST_F(MosaicFormatsTest, TheZoomableMosaicIsRenderedAndFadedLikeTheOthers) {
 
     Bitmap expected;
     ASSERT_TRUE(CrossFadeTheBitmaps(reference.outputPath, folder.File("input.bmp"), 48, TileShape::Landscape,
-                                    37, expected));
+                                    37, expected, nullptr, kDefaultPictureCeiling));
     ASSERT_TRUE(CrossFadeMosaicFile({.mosaicPath = folder.File("z.dzi"),
                                      .inputPath = folder.File("input.bmp"),
                                      .tileCount = 48,

@@ -97,7 +97,7 @@ CaseData Pictures(TileShape shape, int cellCount) {
     for (const char* name :
          {"jpeg/libjpeg-turbo/testorig.jpg", "jpeg/pillow/pil_sample_rgb.jpg", "gif/giflib/porsche.gif"}) {
         Bitmap picture;
-        const bool loaded = LoadPicture(testing::TestDataPath(name), picture);
+        const bool loaded = LoadPicture(testing::TestDataPath(name), picture, kDefaultPictureCeiling);
         EXPECT_TRUE(loaded) << name;
         if (loaded) pictures.push_back(std::move(picture));
     }

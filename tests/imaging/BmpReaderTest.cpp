@@ -145,7 +145,7 @@ class BmpDecode : public ::testing::TestWithParam<DecodeCase> {};
 TEST_P(BmpDecode, GivesTheStoredPixels) {
     const DecodeCase& c = GetParam();
     const Bytes file = MakeBmp(c.recipe);
-    const Bitmap bitmap = DecodeBmp(file.data(), file.size(), c.name);
+    const Bitmap bitmap = DecodeBmp(file.data(), file.size(), c.name, kDefaultPictureCeiling);
     ASSERT_EQ(bitmap.Width(), c.recipe.width);
     ASSERT_EQ(bitmap.Height(), std::abs(c.recipe.height));
     EXPECT_EQ(PixelsOf(bitmap), c.expected);
@@ -181,7 +181,7 @@ TEST_P(BmpRefuse, ThrowsAPixadraError) {
     const RefuseCase& c = GetParam();
     Bytes file = MakeBmp(c.recipe);
     file.resize(file.size() - c.cut);
-    EXPECT_THROW(DecodeBmp(file.data(), file.size(), c.name), PixadraError);
+    EXPECT_THROW(DecodeBmp(file.data(), file.size(), c.name, kDefaultPictureCeiling), PixadraError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BmpRefuse, ::testing::ValuesIn(kRefuseCases),
@@ -204,7 +204,7 @@ TEST(BmpReader, RefusesClaimsBeyondTheDataWithoutAllocating) {
         const Bytes file =
             MakeBmp({40, claim.width, claim.height, claim.bits, claim.compression, {}, {K}, Bytes(64, 0)});
         testing::LargestAllocation largest;
-        EXPECT_THROW(DecodeBmp(file.data(), file.size(), "claim"), SizeError)
+        EXPECT_THROW(DecodeBmp(file.data(), file.size(), "claim", kDefaultPictureCeiling), SizeError)
             << claim.width << " x " << claim.height;
         EXPECT_LT(largest.Bytes(), std::size_t{1} << 20);
     }
@@ -222,7 +222,7 @@ TEST(BmpReader, HostileRunsStayInsideThePicture) {
         for (uint32_t compression : {1u, 2u}) {
             const Bytes file = MakeBmp({40, 3, 2, compression == 1 ? 8 : 4, compression, {}, {K, R}, stream});
             try {
-                const Bitmap bitmap = DecodeBmp(file.data(), file.size(), "runs");
+                const Bitmap bitmap = DecodeBmp(file.data(), file.size(), "runs", kDefaultPictureCeiling);
                 EXPECT_EQ(bitmap.Width(), 3);
             } catch (const PixadraError&) {
                 // refusing is as good as clipping; touching memory outside is not
@@ -236,7 +236,7 @@ TEST(BmpReader, PaletteStopsAtThePixelData) {
     BmpRecipe recipe{40, 2, 1, 8, 0, {}, {R, G}, {0, 1, 0, 0}};
     Bytes file = MakeBmp(recipe);
     PutLE32(&file[46], 305402420);  // colours used: absurd
-    const Bitmap bitmap = DecodeBmp(file.data(), file.size(), "palette");
+    const Bitmap bitmap = DecodeBmp(file.data(), file.size(), "palette", kDefaultPictureCeiling);
     EXPECT_EQ(PixelsOf(bitmap), (std::vector<uint32_t>{R, G}));
 }
 

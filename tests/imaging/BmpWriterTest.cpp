@@ -59,7 +59,8 @@ TEST(BmpWriter, WritesExactHeadersAndPaddedRowsBottomUp) {
         MemorySink sink;
         WriteBmp(c.bitmap, sink);
         EXPECT_EQ(sink.bytes, c.expected) << c.name;
-        EXPECT_EQ(DecodeBmp(sink.bytes.data(), sink.bytes.size(), c.name), c.bitmap) << c.name;
+        EXPECT_EQ(DecodeBmp(sink.bytes.data(), sink.bytes.size(), c.name, kDefaultPictureCeiling), c.bitmap)
+            << c.name;
     }
 }
 
@@ -71,7 +72,7 @@ TEST(BmpWriter, RoundTripsThroughTheFile) {
         const std::string path = folder.File("out.bmp");
         SaveBitmapAsBmp(picture, path);
         Bitmap loaded;
-        ASSERT_TRUE(LoadPicture(path, loaded));
+        ASSERT_TRUE(LoadPicture(path, loaded, kDefaultPictureCeiling));
         EXPECT_EQ(loaded, picture) << size.first << " x " << size.second;
     }
 }

@@ -69,7 +69,7 @@ std::vector<uint8_t> LoadReference(const std::string& reference, const Bitmap& l
     std::vector<uint8_t> rgba;
     const std::size_t pixels = static_cast<std::size_t>(loaded.Width()) * loaded.Height();
     if (reference.ends_with(".png")) {
-        const Bitmap picture = DecodePng(bytes.data(), bytes.size(), path);
+        const Bitmap picture = DecodePng(bytes.data(), bytes.size(), path, kDefaultPictureCeiling);
         if (picture.Width() != loaded.Width() || picture.Height() != loaded.Height()) return {};
         for (int y = 0; y < picture.Height(); ++y) {
             const uint8_t* p = picture.Row(y);
@@ -131,7 +131,7 @@ TEST_P(Conformance, LoadsOrRefusesAsDocumented) {
     bitmap.Fill(1, 2, 3);
     const Bitmap before = bitmap;
     LargestAllocation largest;
-    const bool loaded = LoadPicture(TestDataPath(row.path), bitmap);
+    const bool loaded = LoadPicture(TestDataPath(row.path), bitmap, kDefaultPictureCeiling);
 
     if (row.expect == "load") {
         ASSERT_TRUE(loaded);
@@ -171,9 +171,9 @@ TEST(ConformancePngSuite, InterlacedPicturesEqualTheirPlainTwins) {
         std::string twin = row.path;
         twin[twin.size() - name.size() + 3] = 'n';
         Bitmap interlaced, plain;
-        if (!LoadPicture(TestDataPath(twin), plain)) continue;
+        if (!LoadPicture(TestDataPath(twin), plain, kDefaultPictureCeiling)) continue;
         ++pairs;
-        ASSERT_TRUE(LoadPicture(TestDataPath(row.path), interlaced)) << row.path;
+        ASSERT_TRUE(LoadPicture(TestDataPath(row.path), interlaced, kDefaultPictureCeiling)) << row.path;
         EXPECT_EQ(interlaced, plain) << row.path << " and " << twin;
     }
     EXPECT_GT(pairs, 20);
@@ -211,7 +211,7 @@ TEST(ConformanceTruncated, CutFilesAreRefused) {
             WriteBytes(
                 path, std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)));
             Bitmap bitmap;
-            EXPECT_FALSE(LoadPicture(path, bitmap))
+            EXPECT_FALSE(LoadPicture(path, bitmap, kDefaultPictureCeiling))
                 << file << " cut to " << size << " of " << bytes.size() << " bytes";
             EXPECT_TRUE(bitmap.Empty());
         }

@@ -95,7 +95,7 @@ class GifDecode : public ::testing::TestWithParam<GifCase> {};
 TEST_P(GifDecode, ShowsTheFirstFrame) {
     const GifCase& c = GetParam();
     const std::vector<uint8_t> file = EncodeGif(c.recipe);
-    const Bitmap bitmap = DecodeGif(file.data(), file.size(), c.name);
+    const Bitmap bitmap = DecodeGif(file.data(), file.size(), c.name, kDefaultPictureCeiling);
     ASSERT_EQ(bitmap.Width(), c.recipe.screenWidth);
     ASSERT_EQ(bitmap.Height(), c.recipe.screenHeight);
     EXPECT_EQ(PixelsOf(bitmap), c.expected);
@@ -114,14 +114,14 @@ TEST(GifReader, RefusesWhatHoldsNoPicture) {
                                             0,   0,   0,   1,   0,   1,   0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
     const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size()) - 8);
     for (const auto& file : {noImage, noPalette, cut, std::vector<uint8_t>{'G', 'I', 'F'}}) {
-        EXPECT_THROW(DecodeGif(file.data(), file.size(), "broken"), PixadraError);
+        EXPECT_THROW(DecodeGif(file.data(), file.size(), "broken", kDefaultPictureCeiling), PixadraError);
     }
 }
 
 TEST(GifReader, RefusesAHugeScreenInATinyFileWithoutAllocating) {
     const std::vector<uint8_t> file = EncodeGif({20000, 20000, kPalette, {Image(0, 0, 1, 1, {0})}});
     testing::LargestAllocation largest;
-    EXPECT_THROW(DecodeGif(file.data(), file.size(), "huge"), SizeError);
+    EXPECT_THROW(DecodeGif(file.data(), file.size(), "huge", kDefaultPictureCeiling), SizeError);
     EXPECT_LT(largest.Bytes(), std::size_t{1} << 20);
 }
 

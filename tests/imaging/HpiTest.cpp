@@ -50,14 +50,14 @@ class Hpi : public ::testing::Test {
         const std::string path = folder_.File("picture.hpi");
         testing::WriteBytes(path, file);
         Bitmap bitmap(1, 1);
-        EXPECT_EQ(LoadPicture(path, bitmap), expectLoaded);
+        EXPECT_EQ(LoadPicture(path, bitmap, kDefaultPictureCeiling), expectLoaded);
         return bitmap;
     }
 
     testing::TempFolder folder_;
     const Bitmap picture_ = testing::Gradient(24, 16);
     const Bytes jpeg_ = EncodeJpeg(picture_);
-    const Bitmap decoded_ = DecodeJpeg(jpeg_.data(), jpeg_.size(), "picture");
+    const Bitmap decoded_ = DecodeJpeg(jpeg_.data(), jpeg_.size(), "picture", kDefaultPictureCeiling);
 };
 
 TEST_F(Hpi, BlackMaskPixelsTurnWhiteOverTheCommonArea) {
@@ -121,7 +121,7 @@ TEST_F(Hpi, AReadOnlyFileLoads) {
     testing::WriteBytes(path, MakeHpi(jpeg_, testing::EncodePng(Mask(24, 16, 24))));
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
     Bitmap bitmap;
-    ASSERT_TRUE(LoadHpiPicture(path, bitmap));
+    ASSERT_TRUE(LoadHpiPicture(path, bitmap, kDefaultPictureCeiling));
     EXPECT_EQ(bitmap, decoded_);
 }
 

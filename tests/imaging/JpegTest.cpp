@@ -46,7 +46,7 @@ TEST(JpegEncoder, WritesABaselineFileThatDecodesClose) {
     EXPECT_EQ(file[file.size() - 1], 0xD9);
     EXPECT_TRUE(HasMarker(file, 0xC0)) << "baseline frame";
     EXPECT_FALSE(HasMarker(file, 0xC2)) << "no progressive frame";
-    const Bitmap decoded = DecodeJpeg(file.data(), file.size(), "round trip");
+    const Bitmap decoded = DecodeJpeg(file.data(), file.size(), "round trip", kDefaultPictureCeiling);
     ASSERT_EQ(decoded.Width(), 61);
     ASSERT_EQ(decoded.Height(), 37);
     EXPECT_LE(MaxDifference(decoded, picture), 10);
@@ -116,7 +116,7 @@ TEST(JpegDecoder, ReadsEveryCodingOfTheSameCoefficientsAlike) {
     const Bitmap picture = testing::Gradient(45, 29);
     const Bytes samples = RgbSamples(picture);
     const Bytes baseline = EncodeWith({"baseline"}, JCS_RGB, 3, samples, 45, 29);
-    const Bitmap expected = DecodeJpeg(baseline.data(), baseline.size(), "baseline");
+    const Bitmap expected = DecodeJpeg(baseline.data(), baseline.size(), "baseline", kDefaultPictureCeiling);
     const Coding codings[] = {
         {"progressive", true},
         {"arithmetic", false, true},
@@ -126,7 +126,8 @@ TEST(JpegDecoder, ReadsEveryCodingOfTheSameCoefficientsAlike) {
     };
     for (const Coding& coding : codings) {
         const Bytes file = EncodeWith(coding, JCS_RGB, 3, samples, 45, 29);
-        EXPECT_EQ(DecodeJpeg(file.data(), file.size(), coding.name), expected) << coding.name;
+        EXPECT_EQ(DecodeJpeg(file.data(), file.size(), coding.name, kDefaultPictureCeiling), expected)
+            << coding.name;
     }
 }
 
@@ -154,7 +155,7 @@ TEST(JpegDecoder, TurnsGreyAndCmykIntoColour) {
             }
         }
         const Bytes file = EncodeWith({"cmyk"}, JCS_CMYK, 4, samples, width, block, adobe);
-        const Bitmap bitmap = DecodeJpeg(file.data(), file.size(), "cmyk");
+        const Bitmap bitmap = DecodeJpeg(file.data(), file.size(), "cmyk", kDefaultPictureCeiling);
         for (std::size_t i = 0; i < std::size(inks); ++i) {
             const uint8_t* p = bitmap.Row(block / 2) + (i * block + block / 2) * 3;
             EXPECT_NEAR(p[2], inks[i].red, 3) << "ink " << i << (adobe ? " Adobe" : " plain");
@@ -166,7 +167,7 @@ TEST(JpegDecoder, TurnsGreyAndCmykIntoColour) {
     Bytes grey;
     for (int i = 0; i < 16 * 8; ++i) grey.push_back(static_cast<uint8_t>(i * 2));
     const Bytes file = EncodeWith({"grey"}, JCS_GRAYSCALE, 1, grey, 16, 8);
-    const Bitmap bitmap = DecodeJpeg(file.data(), file.size(), "grey");
+    const Bitmap bitmap = DecodeJpeg(file.data(), file.size(), "grey", kDefaultPictureCeiling);
     for (std::size_t i = 0; i < bitmap.ByteCount(); i += 3) {
         ASSERT_EQ(bitmap.Data()[i], bitmap.Data()[i + 1]);
         ASSERT_EQ(bitmap.Data()[i], bitmap.Data()[i + 2]);
@@ -189,7 +190,8 @@ TEST(JpegDecoder, RefusesCutAndDamagedData) {
     const Bytes png = testing::EncodePng(testing::Gradient(4, 4));
     broken.push_back(png);
     for (const Bytes& file : broken) {
-        EXPECT_THROW(DecodeJpeg(file.data(), file.size(), "broken"), DecodeError) << file.size() << " bytes";
+        EXPECT_THROW(DecodeJpeg(file.data(), file.size(), "broken", kDefaultPictureCeiling), DecodeError)
+            << file.size() << " bytes";
     }
 }
 
@@ -217,7 +219,7 @@ TEST(JpegDecoder, RefusesScanDataThatEndsBeforeThePictureIsComplete) {
             Bytes cut(file.begin(),
                       file.begin() + static_cast<std::ptrdiff_t>(static_cast<double>(file.size()) * keep));
             cut.insert(cut.end(), {0xFF, 0xD9});
-            EXPECT_THROW(DecodeJpeg(cut.data(), cut.size(), "closed"), DecodeError)
+            EXPECT_THROW(DecodeJpeg(cut.data(), cut.size(), "closed", kDefaultPictureCeiling), DecodeError)
                 << (HasMarker(file, 0xC2) ? "progressive" : "baseline") << ", " << keep;
         }
     }
@@ -238,7 +240,8 @@ TEST(JpegDecoder, RefusesAProgressiveClaimItsScansCannotCover) {
                 break;
             }
         }
-        EXPECT_THROW(DecodeJpeg(file.data(), file.size(), "claim"), SizeError) << size.first;
+        EXPECT_THROW(DecodeJpeg(file.data(), file.size(), "claim", kDefaultPictureCeiling), SizeError)
+            << size.first;
     }
 }
 
@@ -248,7 +251,7 @@ TEST(JpegDecoder, RefusesSizesTheDataCannotHoldWithoutAllocating) {
     for (const auto& size : sizes) {
         const Bytes file = WithSize(small, size[0], size[1]);
         testing::LargestAllocation largest;
-        EXPECT_THROW(DecodeJpeg(file.data(), file.size(), "claim"), PixadraError)
+        EXPECT_THROW(DecodeJpeg(file.data(), file.size(), "claim", kDefaultPictureCeiling), PixadraError)
             << size[0] << " x " << size[1];
         EXPECT_LT(largest.Bytes(), std::size_t{1} << 20);
     }

@@ -195,7 +195,7 @@ TEST(PictureCeiling, OtherRefusalsAreNotTooLarge) {
     for (const std::string& path : {damaged, unbacked}) {
         Bitmap bitmap;
         PictureLoadFailure failure;
-        EXPECT_FALSE(LoadPicture(path, bitmap, &failure));
+        EXPECT_FALSE(LoadPicture(path, bitmap, &failure, kDefaultPictureCeiling));
         EXPECT_EQ(failure.kind, PictureLoadFailureKind::Damaged) << failure.message;
         EXPECT_NE(failure.message.find(path), std::string::npos) << failure.message;
     }
@@ -203,7 +203,7 @@ TEST(PictureCeiling, OtherRefusalsAreNotTooLarge) {
     PictureLoadFailure failure;
     failure.kind = PictureLoadFailureKind::TooLarge;
     failure.message = "stale";
-    EXPECT_FALSE(LoadPicture(folder.File("missing.gif"), bitmap, &failure));
+    EXPECT_FALSE(LoadPicture(folder.File("missing.gif"), bitmap, &failure, kDefaultPictureCeiling));
     EXPECT_EQ(failure.kind, PictureLoadFailureKind::Missing);
     EXPECT_NE(failure.message.find(folder.File("missing.gif")), std::string::npos) << failure.message;
 }

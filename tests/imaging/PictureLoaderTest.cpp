@@ -173,7 +173,7 @@ TEST_P(LoadPictureContract, LoadsOrLeavesTheBitmapAndSaysWhy) {
     bitmap.Fill(11, 22, 33);
     const Bitmap before = bitmap;
     PictureLoadFailure failure;
-    ASSERT_EQ(LoadPicture(path, bitmap, &failure), !c.refusal) << failure.message;
+    ASSERT_EQ(LoadPicture(path, bitmap, &failure, kDefaultPictureCeiling), !c.refusal) << failure.message;
     if (c.refusal) {
         EXPECT_EQ(bitmap, before);
         EXPECT_EQ(failure.kind, *c.refusal) << failure.message;

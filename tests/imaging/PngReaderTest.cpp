@@ -100,7 +100,7 @@ TEST_P(PngDecode, GivesTheStoredColoursOverWhite) {
         PngRecipe recipe = GetParam().recipe;
         recipe.interlaced = interlaced;
         const std::vector<uint8_t> file = EncodePng(recipe);
-        const Bitmap bitmap = DecodePng(file.data(), file.size(), GetParam().name);
+        const Bitmap bitmap = DecodePng(file.data(), file.size(), GetParam().name, kDefaultPictureCeiling);
         EXPECT_EQ(Rgb(bitmap), GetParam().expectedRgb) << (interlaced ? "interlaced" : "not interlaced");
     }
 }
@@ -126,7 +126,7 @@ TEST(PngReader, InterlacedEqualsPlainForAnOddSize) {
         for (bool interlaced : {false, true}) {
             recipe.interlaced = interlaced;
             const std::vector<uint8_t> file = EncodePng(recipe);
-            EXPECT_EQ(DecodePng(file.data(), file.size(), "gradient"), picture)
+            EXPECT_EQ(DecodePng(file.data(), file.size(), "gradient", kDefaultPictureCeiling), picture)
                 << (withAlpha ? "alpha, " : "") << (interlaced ? "interlaced" : "plain");
         }
     }
@@ -150,7 +150,7 @@ TEST(PngReader, RefusesSizesTheDataCannotHoldWithoutAllocating) {
     for (const auto& size : sizes) {
         const std::vector<uint8_t> file = WithSize(small, size[0], size[1]);
         testing::LargestAllocation largest;
-        EXPECT_THROW(DecodePng(file.data(), file.size(), "claim"), PixadraError)
+        EXPECT_THROW(DecodePng(file.data(), file.size(), "claim", kDefaultPictureCeiling), PixadraError)
             << size[0] << " x " << size[1];
         EXPECT_LT(largest.Bytes(), std::size_t{1} << 20);
     }
@@ -229,7 +229,8 @@ TEST(PngReader, StopsInflatingOnceTheRowsAreComplete) {
     };
     for (const Case& c : cases) {
         Bitmap bitmap;
-        EXPECT_NO_THROW(bitmap = DecodePng(c.file.data(), c.file.size(), c.what)) << c.what;
+        EXPECT_NO_THROW(bitmap = DecodePng(c.file.data(), c.file.size(), c.what, kDefaultPictureCeiling))
+            << c.what;
         EXPECT_EQ(bitmap, expected) << c.what;
     }
 }
@@ -244,7 +245,7 @@ TEST(PngReader, RefusesDamagedFiles) {
     const std::string text = "this is not a picture";
     const std::vector<uint8_t> notPng(text.begin(), text.end());
     for (const auto& file : {badSignature, badCrc, cut, notPng, std::vector<uint8_t>{}}) {
-        EXPECT_THROW(DecodePng(file.data(), file.size(), "damaged"), DecodeError);
+        EXPECT_THROW(DecodePng(file.data(), file.size(), "damaged", kDefaultPictureCeiling), DecodeError);
     }
 }
 

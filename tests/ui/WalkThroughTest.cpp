@@ -259,7 +259,7 @@ class WalkThroughTest : public QObject {
         QVERIFY(h.window->LayerActive("Layer_Blend"));
         QCOMPARE(h.window->OutputPath(), output + ".bmp");
         Bitmap mosaic;
-        QVERIFY(LoadPicture(output + ".bmp", mosaic));
+        QVERIFY(LoadPicture(output + ".bmp", mosaic, kDefaultPictureCeiling));
         const GridSize cells = CalcTileGrid(400, 300, 100, TileShape::Landscape);
         const TilePixels tile = MosaicTileSize(8 * 6, TileShape::Landscape);
         QCOMPARE(mosaic.Width(), cells.Columns * tile.width);
@@ -286,7 +286,7 @@ class WalkThroughTest : public QObject {
         const Bitmap before = h.c.Image_Preview->Picture();
         h.c.Btn_Blend_Preview->click();
         QVERIFY(!(h.c.Image_Preview->Picture() == before));
-        QVERIFY(LoadPicture(output + ".bmp", mosaic));
+        QVERIFY(LoadPicture(output + ".bmp", mosaic, kDefaultPictureCeiling));
         h.c.Btn_Next->click();
         QVERIFY(h.window->LayerActive("Layer_Done"));
         QCOMPARE(h.c.Btn_Next->text(),
@@ -294,7 +294,7 @@ class WalkThroughTest : public QObject {
         QVERIFY(h.c.Btn_Next->icon().isNull());  // "Beenden" goes nowhere further: no forward arrow
         QVERIFY(h.c.Image_Preview->Picture().Empty());
         Bitmap blended;
-        QVERIFY(LoadPicture(output + ".bmp", blended));
+        QVERIFY(LoadPicture(output + ".bmp", blended, kDefaultPictureCeiling));
         QCOMPARE(blended.Width(), mosaic.Width());
         QVERIFY(!(blended == mosaic));
 
@@ -349,7 +349,7 @@ class WalkThroughTest : public QObject {
         h.c.Btn_Next->click();
         QVERIFY(h.window->LayerActive("Layer_Blend"));
         Bitmap mosaic;
-        QVERIFY(LoadPicture(output, mosaic));
+        QVERIFY(LoadPicture(output, mosaic, kDefaultPictureCeiling));
         QVERIFY(!AllWhite(mosaic));
         QVERIFY(h.dialogs.requests.empty());
 
@@ -519,7 +519,7 @@ class WalkThroughTest : public QObject {
             h.chooser.tileBitmaps.push_back(sandbox.root.File(n.typed));
             h.c.Btn_DBDel_SavePicture->click();
             Bitmap exported;
-            QVERIFY2(LoadPicture(sandbox.root.File(n.written), exported), n.written);
+            QVERIFY2(LoadPicture(sandbox.root.File(n.written), exported, kDefaultPictureCeiling), n.written);
             QCOMPARE(QString("%1x%2").arg(exported.Width()).arg(exported.Height()),
                      h.c.Label_Resolution->text());
         }

@@ -108,7 +108,7 @@ BandStatistics ComposeMosaicInBands(const Session& session, int64_t targetArea, 
 
     const TilePlan plan = PlanTiles(grid, databaseFolder, size, shape, tileRowsPerBand);
     statistics.distinctTiles = static_cast<int64_t>(plan.keys.size());
-    DecodingTileSource decoding(targetArea);
+    DecodingTileSource decoding(targetArea, session.pictureCeiling);
     ScaledTileSource& source = options.tiles != nullptr ? *options.tiles : decoding;
     BandTileCache cache(plan.bandsOfTile, options.tileCacheBytes);
     const int threads = options.threads > 0 ? options.threads : WorkerTeam::DefaultParts();
@@ -145,7 +145,8 @@ BandStatistics ComposeMosaicInBands(const Session& session, int64_t targetArea, 
                     if (options.colorCorrection != 0) {
                         // Each cell takes its own tone, so the cached tile stays as it is.
                         corrected = *placed;
-                        MoveTowardsColor(corrected, CellMeanColor(grid[c][r].Signature), options.colorCorrection);
+                        MoveTowardsColor(corrected, CellMeanColor(grid[c][r].Signature),
+                                         options.colorCorrection);
                         placed = &corrected;
                     }
                     const Bitmap& scaled = *placed;

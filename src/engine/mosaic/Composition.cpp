@@ -12,8 +12,8 @@
 #include "engine/database/DamagedTile.h"
 #include "engine/database/TileDecoding.h"
 #include "engine/mosaic/BigBmp.h"
-#include "engine/mosaic/ScaledTiles.h"
 #include "engine/mosaic/ColorCorrection.h"
+#include "engine/mosaic/ScaledTiles.h"
 #include "engine/session/CellGrid.h"
 #include "engine/session/Session.h"
 #include "imaging/Resampling.h"
@@ -32,11 +32,10 @@ struct CellAt {
 };
 
 // The tile of one cell, read from its database, decoded, cut to the shape and scaled.
-Bitmap ScaledTile(const std::string& databaseFolder, const TTile& cell, TileShape shape, int64_t targetArea,
-                  TilePixels size) {
-    return DecodingTileSource(targetArea)
-        .Scaled({databaseFolder + cell.DataBaseName, cell.DataOffset, cell.DataSize, size.width, size.height,
-                 shape});
+Bitmap ScaledTile(const std::string& databaseFolder, const TTile& cell, TileShape shape,
+                  DecodingTileSource& tiles, TilePixels size) {
+    return tiles.Scaled(
+        {databaseFolder + cell.DataBaseName, cell.DataOffset, cell.DataSize, size.width, size.height, shape});
 }
 
 // What SetPixel would store for every pixel of the tile, a whole row at a time. A block that
@@ -72,7 +71,7 @@ int Percent(int64_t done, int64_t cells) {
     return static_cast<int>(Trunc(static_cast<long double>(done) / (static_cast<long double>(cells) / 100)));
 }
 
-void ComposeEveryCell(const CellGrid& grid, TBigBmp& mosaic, TileShape shape, int64_t targetArea,
+void ComposeEveryCell(const CellGrid& grid, TBigBmp& mosaic, TileShape shape, DecodingTileSource& tiles,
                       const std::string& databaseFolder, TilePixels size, int colorCorrection,
                       const Progress& progress) {
     Bitmap corrected;
@@ -81,7 +80,7 @@ void ComposeEveryCell(const CellGrid& grid, TBigBmp& mosaic, TileShape shape, in
         for (int r = 0; r < rows; ++r) {
             const TTile& cell = grid[c][r];
             if (!cell.Found) continue;
-            const Bitmap scaled = ScaledTile(databaseFolder, cell, shape, targetArea, size);
+            const Bitmap scaled = ScaledTile(databaseFolder, cell, shape, tiles, size);
             const Bitmap& tile = PlacedTile(scaled, cell, colorCorrection, corrected);
             const int64_t x0 = int64_t{c} * size.width, y0 = int64_t{r} * size.height;
             for (int y = 0; y < tile.Height(); ++y) {
@@ -102,12 +101,12 @@ void ComposeEveryCell(const CellGrid& grid, TBigBmp& mosaic, TileShape shape, in
 // reported, as in the cell-by-cell composition.
 class TilePainter {
   public:
-    TilePainter(const CellGrid& grid, TBigBmp& mosaic, TileShape shape, int64_t targetArea,
+    TilePainter(const CellGrid& grid, TBigBmp& mosaic, TileShape shape, DecodingTileSource& tiles,
                 const std::string& folder, TilePixels size, int colorCorrection)
         : grid_(grid),
           mosaic_(mosaic),
           shape_(shape),
-          targetArea_(targetArea),
+          tiles_(tiles),
           folder_(folder),
           size_(size),
           colorCorrection_(colorCorrection) {
@@ -160,8 +159,7 @@ class TilePainter {
         const std::vector<int32_t>& cells = tileCells_[static_cast<std::size_t>(task)];
         try {
             const CellAt first = cells_[static_cast<std::size_t>(cells.front())];
-            const Bitmap tile =
-                ScaledTile(folder_, grid_[first.column][first.row], shape_, targetArea_, size_);
+            const Bitmap tile = ScaledTile(folder_, grid_[first.column][first.row], shape_, tiles_, size_);
             Bitmap corrected;
             for (int32_t index : cells) {
                 const CellAt at = cells_[static_cast<std::size_t>(index)];
@@ -180,7 +178,7 @@ class TilePainter {
     const CellGrid& grid_;
     TBigBmp& mosaic_;
     TileShape shape_;
-    int64_t targetArea_;
+    DecodingTileSource& tiles_;
     const std::string& folder_;
     TilePixels size_;
     int colorCorrection_;
@@ -232,13 +230,14 @@ std::unique_ptr<TBigBmp> ComposeMosaic(const Session& session, int64_t targetAre
     TBigBmp::CheckSize(width, height);
     auto mosaic = std::make_unique<TBigBmp>(static_cast<int32_t>(width), static_cast<int32_t>(height));
 
+    DecodingTileSource decoding(targetArea, session.pictureCeiling);
     if (progress.Both()) progress.Begin(GetLanguageWord(session.messages, "GaugeMessages", "CreatePicture"));
     try {
         if (options.decodeEveryCell) {
-            ComposeEveryCell(grid, *mosaic, shape, targetArea, databaseFolder, size, options.colorCorrection,
+            ComposeEveryCell(grid, *mosaic, shape, decoding, databaseFolder, size, options.colorCorrection,
                              progress);
         } else {
-            TilePainter painter(grid, *mosaic, shape, targetArea, databaseFolder, size,
+            TilePainter painter(grid, *mosaic, shape, decoding, databaseFolder, size,
                                 options.colorCorrection);
             painter.Run(options.threads > 0 ? options.threads : WorkerTeam::DefaultParts(), progress);
         }

@@ -17,7 +17,7 @@ namespace pixadra {
 // A picture that does not load says why in `failure`, when given. The picture may claim at
 // most `ceiling` pixels.
 bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t tileCount, TileShape shape,
-                        PictureLoadFailure* failure = nullptr, int64_t ceiling = kDefaultPictureCeiling);
+                        PictureLoadFailure* failure, int64_t ceiling);
 
 struct GridSize;
 // True when width x height is Columns x Rows tiles of a size the render gives the shape:
@@ -50,8 +50,8 @@ struct CrossFadeFailure {
 // to be used. Never throws. The input picture may claim at most `ceiling` pixels; the mosaic,
 // uncompressed, holds what it claims.
 bool CrossFadeTheBitmaps(const std::string& mosaicPath, const std::string& inputPath, int64_t tileCount,
-                         TileShape shape, int blendPercent, Bitmap& result,
-                         CrossFadeFailure* failure = nullptr, int64_t ceiling = kDefaultPictureCeiling);
+                         TileShape shape, int blendPercent, Bitmap& result, CrossFadeFailure* failure,
+                         int64_t ceiling);
 
 // Shows why a cross-fade failed in an error dialog with OK: "CanNotBlend", ending with why a
 // picture did not load when that was the failure, or the message of the refusal.

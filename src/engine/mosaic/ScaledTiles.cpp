@@ -12,7 +12,7 @@ namespace pixadra {
 Bitmap DecodingTileSource::Scaled(const ScaledTileKey& key) {
     Bitmap tile;
     try {
-        tile = DecodeTile(key.databasePath, key.offset, key.size);
+        tile = DecodeTile(key.databasePath, key.offset, key.size, ceiling_);
         CropToShape(tile, key.shape, targetArea_, 0, true);
     } catch (const DamagedTileError&) {
         throw;

@@ -34,11 +34,13 @@ class ScaledTileSource {
 // pixels (the tile size of the options, which the key's size follows from).
 class DecodingTileSource : public ScaledTileSource {
   public:
-    explicit DecodingTileSource(int64_t targetArea) : targetArea_(targetArea) {}
+    // `ceiling`: the most pixels a stored tile may claim (the session's picture ceiling).
+    DecodingTileSource(int64_t targetArea, int64_t ceiling) : targetArea_(targetArea), ceiling_(ceiling) {}
     Bitmap Scaled(const ScaledTileKey& key) override;
 
   private:
     int64_t targetArea_;
+    int64_t ceiling_;
 };
 
 }  // namespace pixadra

@@ -145,7 +145,8 @@ void DBDelPage::ShowFocusedTile() {
             preview.Clear();
             return;
         }
-        const Bitmap picture = DecodeTile(EditedDataBasePath(), tile->DataOffset, tile->DataSize);
+        const Bitmap picture =
+            DecodeTile(EditedDataBasePath(), tile->DataOffset, tile->DataSize, session().pictureCeiling);
         ShowTileFacts(QStringLiteral("%1x%2").arg(picture.Width()).arg(picture.Height()),
                       QString::fromStdString(ToDisplayUtf8(tile->FileName)),
                       QString::fromStdString(ToDisplayUtf8(tile->Source)));
@@ -174,7 +175,8 @@ void DBDelPage::ExportFocusedTile() {
     wizard().RunHandler([this] {
         const TDataBaseTile* tile = FocusedTile(session().tiles, ui_->ListBox_DataBase);
         if (!tile) return;
-        const Bitmap picture = DecodeTile(EditedDataBasePath(), tile->DataOffset, tile->DataSize);
+        const Bitmap picture =
+            DecodeTile(EditedDataBasePath(), tile->DataOffset, tile->DataSize, session().pictureCeiling);
         const auto chosen = wizard().Services().files->SaveTileBitmap();
         if (!chosen) return;
         std::string name = *chosen;
