@@ -145,7 +145,8 @@ BandStatistics ComposeMosaicInBands(const Session& session, int64_t targetArea, 
                     if (options.colorCorrection != 0) {
                         // Each cell takes its own tone, so the cached tile stays as it is.
                         corrected = *placed;
-                        MoveTowardsColor(corrected, CellMeanColor(grid[c][r].Signature), options.colorCorrection);
+                        MoveTowardsColor(corrected, CellMeanColor(grid[c][r].Signature),
+                                         options.colorCorrection);
                         placed = &corrected;
                     }
                     const Bitmap& scaled = *placed;
