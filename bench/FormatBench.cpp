@@ -1,7 +1,7 @@
-// Mosaics in every format. A render of 10,000 tiles to BMP, PNG, TIFF and JPEG (the time of each
-// against the BMP's), and the 1.6-gigapixel mosaic (51,200 x 31,800 pixels, 4.9 GB of pixels)
-// composed band by band into a TIFF, against the largest BMP a BMP file can hold at that width
-// (51,200 x 27,900, just under 4 GiB). Each reports its file size and the process's peak resident
+// Mosaics in every format. A render of 10,000 tiles to BMP (also with the likeness figures measured),
+// PNG, TIFF and JPEG (the time of each against the BMP's), and the 1.6-gigapixel mosaic (51,200 x 31,800
+// pixels, 4.9 GB of pixels) composed band by band into a TIFF, against the largest BMP a BMP file can hold at
+// that width (51,200 x 27,900, just under 4 GiB). Each reports its file size and the process's peak resident
 // memory during the benchmark. The gigapixel pair needs about 8 GB of free disk in the temporary
 // folder and minutes: run it alone with --benchmark_filter=Gigapixel.
 #include <benchmark/benchmark.h>
@@ -19,7 +19,8 @@ namespace {
 
 constexpr double kMegabyte = 1024.0 * 1024.0;
 
-void BM_RenderTenThousandTiles(benchmark::State& state, const char* extension) {
+// `measure`: with the likeness figures, as the wizard asks for them (its last page shows them).
+void BM_RenderTenThousandTiles(benchmark::State& state, const char* extension, bool measure = false) {
     RenderData& data = Rendering();
     testing::TestSession session;
     AnswerYes yes;
@@ -39,6 +40,7 @@ void BM_RenderTenThousandTiles(benchmark::State& state, const char* extension) {
         request.shape = TileShape::Landscape;
         request.hasSeed = true;
         request.seed = 11;
+        request.measureLikeness = measure;
         if (RenderMosaic(session, request, nullptr).outcome != RenderOutcome::Previewed)
             state.SkipWithError("render not done");
     }
@@ -47,6 +49,10 @@ void BM_RenderTenThousandTiles(benchmark::State& state, const char* extension) {
     RemoveFile(output);
 }
 BENCHMARK_CAPTURE(BM_RenderTenThousandTiles, bmp, "bmp")
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_RenderTenThousandTiles, bmp_likeness, "bmp", true)
     ->Iterations(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -9,20 +9,22 @@ class QWidget;
 
 namespace pixadra {
 
-class FileChooser {
-  public:
-    virtual ~FileChooser() = default;
-    virtual std::optional<std::string> OpenPicture(const std::string& initialDir) = 0;
-    virtual std::optional<std::string> SaveMosaic(const std::string& initialDir) = 0;
-    virtual std::optional<std::string> ChooseFolder(const std::string& prompt) = 0;
-    virtual std::optional<std::string> OpenMovie(const std::string& initialDir) = 0;
-    virtual std::optional<std::string> SaveTileBitmap() = 0;
-};
-
 // One entry of a file dialog's type list: what it says and the patterns it shows.
 struct FileFilter {
     std::string description;
     std::vector<std::string> patterns;
+};
+
+class FileChooser {
+  public:
+    virtual ~FileChooser() = default;
+    virtual std::optional<std::string> OpenPicture(const std::string& initialDir) = 0;
+    // The mosaic's file, with the chosen type's extension when the typed name has none.
+    virtual std::optional<std::string> SaveMosaic(const std::string& initialDir,
+                                                  const std::vector<FileFilter>& types) = 0;
+    virtual std::optional<std::string> ChooseFolder(const std::string& prompt) = 0;
+    virtual std::optional<std::string> OpenMovie(const std::string& initialDir) = 0;
+    virtual std::optional<std::string> SaveTileBitmap() = 0;
 };
 
 // The picture dialog's entries, in the order the list shows them.
@@ -34,7 +36,8 @@ class QtFileChooser : public FileChooser {
   public:
     explicit QtFileChooser(QWidget* parent) : parent_(parent) {}
     std::optional<std::string> OpenPicture(const std::string& initialDir) override;
-    std::optional<std::string> SaveMosaic(const std::string& initialDir) override;
+    std::optional<std::string> SaveMosaic(const std::string& initialDir,
+                                          const std::vector<FileFilter>& types) override;
     std::optional<std::string> ChooseFolder(const std::string& prompt) override;
     std::optional<std::string> OpenMovie(const std::string& initialDir) override;
     std::optional<std::string> SaveTileBitmap() override;

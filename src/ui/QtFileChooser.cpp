@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "FileChooser.h"
+#include "MosaicFileTypes.h"
 
 namespace pixadra {
 namespace {
@@ -26,9 +27,14 @@ void ApplyPatterns(QFileDialog& dialog, const std::vector<FileFilter>& filters, 
     }
 }
 
-std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
-                                         const std::vector<FileFilter>* filters,
-                                         const std::string& initialDir) {
+// The chosen file, and the entry of `filters` that was selected when it was chosen.
+struct DialogChoice {
+    std::string file;
+    const FileFilter* type = nullptr;
+};
+
+std::optional<DialogChoice> RunDialog(QWidget* parent, QFileDialog::AcceptMode mode,
+                                      const std::vector<FileFilter>* filters, const std::string& initialDir) {
     QFileDialog dialog(parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -42,7 +48,21 @@ std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMod
                          [&dialog, filters](const QString& f) { ApplyPatterns(dialog, *filters, f); });
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().first().toStdString();
+    DialogChoice choice{dialog.selectedFiles().first().toStdString()};
+    if (filters) {
+        for (const auto& f : *filters) {
+            if (QString::fromStdString(f.description) == dialog.selectedNameFilter()) choice.type = &f;
+        }
+    }
+    return choice;
+}
+
+std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMode mode,
+                                         const std::vector<FileFilter>* filters,
+                                         const std::string& initialDir) {
+    const auto choice = RunDialog(parent, mode, filters, initialDir);
+    if (!choice) return std::nullopt;
+    return choice->file;
 }
 
 }  // namespace
@@ -70,8 +90,11 @@ std::optional<std::string> QtFileChooser::OpenPicture(const std::string& initial
     return RunFileDialog(parent_, QFileDialog::AcceptOpen, &PictureFilters(), initialDir);
 }
 
-std::optional<std::string> QtFileChooser::SaveMosaic(const std::string& initialDir) {
-    return RunFileDialog(parent_, QFileDialog::AcceptSave, &BitmapFilters(), initialDir);
+std::optional<std::string> QtFileChooser::SaveMosaic(const std::string& initialDir,
+                                                     const std::vector<FileFilter>& types) {
+    const auto choice = RunDialog(parent_, QFileDialog::AcceptSave, &types, initialDir);
+    if (!choice) return std::nullopt;
+    return choice->type ? WithMosaicExtension(choice->file, *choice->type) : choice->file;
 }
 
 std::optional<std::string> QtFileChooser::ChooseFolder(const std::string& prompt) {

@@ -96,6 +96,12 @@ std::vector<SettingEntry> WizardSettings::Table() {
     const auto [movieDirGet, movieDirSet] = folder(state_.movieDialog);
     const auto [resolutionGet, resolutionSet] = slider(pages_.dbAdd.ResolutionSlider());
     const auto [movieTimeGet, movieTimeSet] = integer(pages_.movie.IntervalField());
+    const auto [dpiGet, dpiSet] = integer(pages_.options.DpiField());
+    const auto [storeDpiGet, storeDpiSet] = boolean(pages_.options.StoreDpiBox());
+    const auto [minDistanceGet, minDistanceSet] = integer(pages_.options.MinDistanceField());
+    const auto [correctionGet, correctionSet] = integer(pages_.options.ColorCorrectionField());
+    const auto [bestGet, bestSet] = boolean(pages_.options.BestAssignmentBox());
+    const auto [everyTileGet, everyTileSet] = boolean(pages_.options.EveryTileOnceBox());
 
     return {
         {"Version", SettingType::String, [] { return QVariant(QStringLiteral(PIXADRA_VERSION)); }, nullptr,
@@ -132,6 +138,14 @@ std::vector<SettingEntry> WizardSettings::Table() {
              return !text.empty() && FolderExists(text);
          },
          [this](const QVariant& v) { SettleDataBaseFolder(v.toString().toStdString()); }, false, true},
+        // Newer values: settings written before them lack them, which keeps the controls' defaults
+        // without ending the reading.
+        {"PrintDpi", SettingType::Integer, dpiGet, nullptr, dpiSet, true},
+        {"PrintDpiInFile", SettingType::Boolean, storeDpiGet, nullptr, storeDpiSet, true},
+        {"MinTileDistance", SettingType::Integer, minDistanceGet, nullptr, minDistanceSet, true},
+        {"ColorCorrection", SettingType::Integer, correctionGet, nullptr, correctionSet, true},
+        {"BestAssignment", SettingType::Boolean, bestGet, nullptr, bestSet, true},
+        {"EveryTileOnce", SettingType::Boolean, everyTileGet, nullptr, everyTileSet, true},
     };
 }
 

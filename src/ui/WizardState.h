@@ -22,6 +22,7 @@ struct WizardState {
     std::unique_ptr<Bitmap> previewBitmap;  // the picture fitted into Image_Preview; null once closed
     std::string outputPath;                 // the mosaic as chosen; the render gives it its ".bmp"
     std::string databaseFolder;             // the folder of all databases, ending in "/"
+    std::string likenessSummary;            // the last render's likeness in one line; empty: none
 
     DialogFolder pictureDialog;
     DialogFolder mosaicDialog;

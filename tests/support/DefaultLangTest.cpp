@@ -104,6 +104,13 @@ const NeededWord kNeededWords[] = {
     {"Other", "ResolutionLabel", 3},  // megapixels, side, side
     {"Other", "Locale", 0},           // language of the words, for Qt's own dialogs
     {"Other", "LikenessSummary", 5},  // PSNR, cells with a tile, cells, distinct tiles, mean distance
+    {"Other", "PrintSizeLabel", 2},   // print width and height in cm
+    // The types of the mosaic's save dialog.
+    {"Other", "MosaicTypeBmp", 0},
+    {"Other", "MosaicTypePng", 0},
+    {"Other", "MosaicTypeTiff", 0},
+    {"Other", "MosaicTypeJpeg", 0},
+    {"Other", "MosaicTypeDzi", 0},
 };
 
 // Words that may be empty: the blank start-up page has no header.
@@ -163,6 +170,14 @@ const char* const kCaptionedControls[] = {
     "Label_Options_5",
     "Label_Options_6",
     "Label_Options_FormatType",
+    "Label_Options_Dpi",
+    "Label_Options_Dpi_Unit",
+    "Label_Options_MinDistance",
+    "Label_Options_ColorCorrection",
+    "Label_Options_ColorCorrection_Unit",
+    "CheckBox_Options_StoreDpi",
+    "CheckBox_Options_BestAssignment",
+    "CheckBox_Options_EveryTileOnce",
     "Label_RenderMovie_2",
     "Label_RenderMovie_1",
     "Label_RenderMovie_3",

@@ -32,8 +32,10 @@ std::optional<std::string> ScriptedChooser::OpenPicture(const std::string& initi
     initialDirs.push_back(initialDir);
     return Take(pictures);
 }
-std::optional<std::string> ScriptedChooser::SaveMosaic(const std::string& initialDir) {
+std::optional<std::string> ScriptedChooser::SaveMosaic(const std::string& initialDir,
+                                                       const std::vector<FileFilter>& types) {
     initialDirs.push_back(initialDir);
+    mosaicTypes = types;
     return Take(mosaics);
 }
 std::optional<std::string> ScriptedChooser::ChooseFolder(const std::string& prompt) {

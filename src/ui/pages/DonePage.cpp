@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 #include "PreviewView.h"
+#include "WizardState.h"
 #include "ui_DonePage.h"
 
 namespace pixadra {
@@ -19,6 +20,13 @@ void DonePage::Enter() {
     next.setText(Word("Const", "Close"));
     // "Beenden" leads nowhere further, so it drops the forward arrow.
     next.setIcon(QIcon());
+    ShowLikeness();
+}
+
+void DonePage::ShowLikeness() {
+    const std::string& summary = wizard().State().likenessSummary;
+    ui_->Label_Done_Likeness->setText(QString::fromStdString(summary));
+    ui_->Label_Done_Likeness->setVisible(!summary.empty());
 }
 
 std::optional<PageId> DonePage::Next() {

@@ -23,6 +23,9 @@ class DonePage : public WizardPage {
     std::optional<PageId> Back() override;
 
   private:
+    // The last render's likeness figures in one line, when it measured them.
+    void ShowLikeness();
+
     std::unique_ptr<Ui::DonePage> ui_;
 };
 

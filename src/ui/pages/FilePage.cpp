@@ -2,6 +2,7 @@
 
 #include "Artwork.h"
 #include "FileChooser.h"
+#include "MosaicFileTypes.h"
 #include "PathShortening.h"
 #include "PreviewView.h"
 #include "engine/session/Session.h"
@@ -125,13 +126,15 @@ void FilePage::ChoosePicture() {
 void FilePage::ChooseMosaic() {
     wizard().RunHandler([this] {
         WizardState& state = wizard().State();
-        const auto chosen = wizard().Services().files->SaveMosaic(state.mosaicDialog.initialFolder);
+        const auto chosen = wizard().Services().files->SaveMosaic(state.mosaicDialog.initialFolder,
+                                                                  MosaicFilters(messages()));
         if (!chosen) {
             state.outputPath.clear();
             ShowNone(*ui_->Label_File_Out);
             return;
         }
-        // Taken exactly as given; the render job adds ".bmp" when the name lacks it.
+        // Taken as the dialog gives it (with the chosen type's extension when none was typed);
+        // the render job adds ".bmp" when the name still lacks a mosaic format's extension.
         state.outputPath = *chosen;
         state.mosaicDialog.lastChosen = *chosen;
         state.mosaicDialog.initialFolder = FolderOf(*chosen);

@@ -43,6 +43,7 @@ OptionsPage::OptionsPage(QWidget* parent) : WizardPage(parent), ui_(std::make_un
           ui_->Radio_Options_FormatType_Square}) {
         connect(radio, &QRadioButton::clicked, this, [this] { Refresh(ui_->Spin_TileCount); });
     }
+    ConnectPrintAndLikeness();
 }
 
 OptionsPage::~OptionsPage() = default;
@@ -66,6 +67,7 @@ std::optional<PageId> OptionsPage::Next() {
     BusyScope busy(wizard());
     const RenderResult result = RenderMosaic(session(), Request(), &wizard().Preview(), wizard().Gauge());
     wizard().State().outputPath = result.outputPath;
+    KeepLikenessSummary(result);
     std::optional<PageId> next;
     switch (result.outcome) {
         case RenderOutcome::Previewed:
@@ -97,6 +99,10 @@ void OptionsPage::Refresh(bool onThePage, bool drawGrid) {
     if (!onThePage) return;
     try {
         RefreshSizeAndGrid(drawGrid);
+    } catch (...) {
+    }
+    try {
+        RefreshPrintSize();
     } catch (...) {
     }
 }
@@ -177,6 +183,7 @@ RenderRequest OptionsPage::Request() const {
     request.shape = Shape();
     request.sourcesTable = files_->SourcesTableWanted();
     request.cacheFolder = UserCacheFolder();  // a JPEG's pixels for the cross-fade
+    ApplyPrintAndLikeness(request);
     return request;
 }
 

@@ -8,6 +8,7 @@
 #include "imaging/TileShape.h"
 #include "pages/WizardPage.h"
 
+class QCheckBox;
 class QSpinBox;
 
 namespace Ui {
@@ -53,7 +54,29 @@ class OptionsPage : public WizardPage {
     QSpinBox& TileWidthField() const;
     QSpinBox& MaxCountField() const;
 
+    // --- Print size and likeness controls (OptionsPrintAndLikeness.cpp) ---
+    // The print resolution the size in centimetres is shown at, and whether the file carries it
+    // (off: the file's resolution header as without it, a BMP's 3780 pixels per metre).
+    QSpinBox& DpiField() const;
+    QCheckBox& StoreDpiBox() const;
+    // No tile twice within this many cells; colour correction in percent; the best assignment
+    // and, with it, every tile at least once.
+    QSpinBox& MinDistanceField() const;
+    QSpinBox& ColorCorrectionField() const;
+    QCheckBox& BestAssignmentBox() const;
+    QCheckBox& EveryTileOnceBox() const;
+
   private:
+    void ConnectPrintAndLikeness();
+    // The mosaic's size in centimetres at the chosen resolution; empty while there is no grid.
+    void RefreshPrintSize();
+    // The print resolution and the likeness controls into the request; the likeness is always
+    // measured, for the last page's summary.
+    void ApplyPrintAndLikeness(RenderRequest& request) const;
+    // The last page's summary of the render's likeness figures; empty without them.
+    void KeepLikenessSummary(const RenderResult& result);
+    // --- end of print size and likeness controls ---
+
     void Refresh(bool onThePage, bool drawGrid);
     void AdjustTileProportions();
     void RefreshSizeAndGrid(bool drawGrid);
