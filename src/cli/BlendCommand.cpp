@@ -6,6 +6,7 @@
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/PictureCeilingOption.h"
+#include "cli/SignalHandling.h"
 #include "cli/TileShape.h"
 #include "engine/mosaic/CrossFade.h"
 #include "engine/session/Session.h"
@@ -13,6 +14,7 @@
 #include "imaging/BmpWriter.h"
 #include "imaging/PictureLoader.h"
 #include "support/Dialogs.h"
+#include "support/Errors.h"
 
 namespace pixadra::cli {
 namespace {
@@ -31,7 +33,17 @@ int RunBlend(Session& session, const ParsedArguments& args) {
     Console console(session.messages, args.Has("quiet"), false);
     Bitmap result;
     PictureLoadFailure failure;
-    if (!CrossFadeTheBitmaps(mosaic, input, tiles, shape, factor, result, &failure, session.pictureCeiling)) {
+    bool faded = false;
+    try {
+        // Ctrl-C stops the cross-fade between its steps; the mosaic is then not touched.
+        InterruptScope interrupts(session.cancel);
+        faded = CrossFadeTheBitmaps(mosaic, input, tiles, shape, factor, result, &failure,
+                                    session.pictureCeiling, &session.cancel);
+    } catch (const Cancelled&) {
+        std::fputs("pixadra-cli: interrupted; the mosaic is unchanged\n", stderr);
+        return kExitInterrupted;
+    }
+    if (!faded) {
         ShowLanguageDialog(session.messages, MessageText("CanNotBlend"), DialogKind::Error,
                            DialogButtons::Ok);
         if (!failure.message.empty()) {
@@ -68,7 +80,10 @@ const Command& BlendCommand() {
         "  --factor PERCENT   share of the picture, 0 to 100\n" +
             MaxPixelsHelp(21) +
             "  --quiet            no progress (blending shows none anyway)\n"
-            "  -h, --help         show this help\n",
+            "  -h, --help         show this help\n"
+            "\n"
+            "Ctrl-C stops the cross-fade before it is saved: the mosaic stays as it was, and the exit\n"
+            "status is 130.\n",
         {{"input", true},
          {"mosaic", true},
          {"tiles", true},

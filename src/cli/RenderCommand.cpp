@@ -9,6 +9,7 @@
 #include "cli/DatabaseLookup.h"
 #include "cli/ExitStatus.h"
 #include "cli/PictureCeilingOption.h"
+#include "cli/SignalHandling.h"
 #include "cli/TileShape.h"
 #include "engine/mosaic/RenderJob.h"
 #include "engine/session/Session.h"
@@ -69,8 +70,17 @@ int RunRender(Session& session, const ParsedArguments& args) {
     RecordInputSize(request, session.pictureCeiling);
 
     Console console(session.messages, args.Has("quiet"), args.Has("yes"));
-    const RenderResult result = RenderMosaic(session, request, nullptr, console.Outputs());
+    RenderResult result;
+    {
+        // Ctrl-C stops the matching or the composition at its next row of tiles.
+        InterruptScope interrupts(session.cancel);
+        result = RenderMosaic(session, request, nullptr, console.Outputs());
+    }
     console.ClearLine();
+    if (result.outcome == RenderOutcome::Cancelled) {
+        std::fputs("pixadra-cli: interrupted; nothing was written, earlier files are unchanged\n", stderr);
+        return kExitInterrupted;
+    }
     if (result.outcome == RenderOutcome::Declined) {
         if (console.DeclinedAQuestion()) return kExitDeclined;
         // The job refused on its own (its message is printed above): nothing was written.
@@ -111,7 +121,10 @@ const Command& RenderCommand() {
             "  --yes               go on after the warnings (not enough memory, too few tiles for\n"
             "                      --max-uses); without it they decline the job with exit status 3\n"
             "  --quiet             no progress on standard error\n"
-            "  -h, --help          show this help\n",
+            "  -h, --help          show this help\n"
+            "\n"
+            "Ctrl-C stops the render at its next row of tiles: nothing is written, an earlier mosaic\n"
+            "and its table stay as they were, and the exit status is 130.\n",
         {{"databases", true},
          {"use", true, true},
          {"input", true},

@@ -6,6 +6,7 @@
 #include "imaging/Blend.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
+#include "support/Errors.h"
 #include "support/PathNames.h"
 namespace pixadra {
 
@@ -31,9 +32,13 @@ bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t ti
 
 bool CrossFadeTheBitmaps(const std::string& mosaicPath, const std::string& inputPath, int64_t tileCount,
                          TileShape shape, int blendPercent, Bitmap& result, PictureLoadFailure* failure,
-                         int64_t ceiling) {
+                         int64_t ceiling, const std::atomic<bool>* cancel) {
+    const auto stopIfCancelled = [cancel] {
+        if (cancel != nullptr && cancel->load()) throw Cancelled();
+    };
     try {
         result = Bitmap();  // its old content is not needed, its memory may be
+        stopIfCancelled();
         Bitmap mosaic;
         // A BMP backs its size with its data (every row, or run-length codes), so it cannot
         // claim much memory it does not hold; the ceiling on pictures read would only refuse
@@ -41,14 +46,20 @@ bool CrossFadeTheBitmaps(const std::string& mosaicPath, const std::string& input
         const bool bmp = UpperExtension(mosaicPath) == ".BMP";
         if (!LoadPicture(mosaicPath, mosaic, failure, bmp ? kLargestPictureCeiling : ceiling)) return false;
         {
+            stopIfCancelled();
             Bitmap original;
             if (!CropOriginalToGrid(original, inputPath, tileCount, shape, failure, ceiling)) return false;
+            stopIfCancelled();
             if (!ResampleTo(original, mosaic.Width(), mosaic.Height())) return false;
+            stopIfCancelled();
             const long double x = static_cast<long double>(blendPercent) / 100;
             if (!BlendBitmaps(mosaic, original, mosaic, x)) return false;
         }
+        stopIfCancelled();
         result = std::move(mosaic);
         return true;
+    } catch (const Cancelled&) {
+        throw;
     } catch (...) {
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The cross-fade of a finished mosaic with its input picture: the picture is cut to the area
 // that the mosaic's cells cover, resampled to the mosaic's size and mixed into it.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -21,10 +22,12 @@ bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t ti
 // The mosaic file mixed with the cropped input picture, blendPercent / 100 of the latter
 // (0 gives the mosaic, 100 the picture), at the mosaic's size. False when a picture does not
 // load, the grid has no cell, memory runs out or anything else fails; `result` is then not
-// to be used; a picture that does not load says why in `failure`, when given. Never throws.
-// The input picture may claim at most `ceiling` pixels.
+// to be used; a picture that does not load says why in `failure`, when given. The input picture
+// may claim at most `ceiling` pixels. Throws only Cancelled, when `cancel` is set between its
+// steps (reading, cutting, scaling, mixing); `result` is then empty.
 bool CrossFadeTheBitmaps(const std::string& mosaicPath, const std::string& inputPath, int64_t tileCount,
                          TileShape shape, int blendPercent, Bitmap& result,
-                         PictureLoadFailure* failure = nullptr, int64_t ceiling = kDefaultPictureCeiling);
+                         PictureLoadFailure* failure = nullptr, int64_t ceiling = kDefaultPictureCeiling,
+                         const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace pixadra

@@ -11,6 +11,7 @@
 #include "engine/mosaic/Composition.h"
 #include "engine/mosaic/MosaicPreview.h"
 #include "engine/mosaic/SourcesTable.h"
+#include "engine/mosaic/TileSupply.h"
 #include "engine/session/Session.h"
 #include "imaging/PictureFailureWords.h"
 #include "imaging/PictureLoader.h"
@@ -49,10 +50,22 @@ std::string Kilobytes(int64_t bytes) {
     return std::to_string(RoundHalfEven(static_cast<long double>(bytes) / 1024));
 }
 
-}  // namespace
+// The supply warning: how many cells stay white, or, when the tiles just suffice, that they
+// will be used up to the limit.
+bool SupplyWarningAnsweredNo(const Messages& messages, int64_t cells, int64_t tiles, int32_t useLimit) {
+    const int64_t white = CellsWithoutTile(cells, tiles, useLimit);
+    if (white > 0) {
+        return WarningAnsweredNo(
+            messages, "MoreTilesAsInDatabase",
+            {std::to_string(tiles), std::to_string(useLimit), std::to_string(white), std::to_string(cells)});
+    }
+    return WarningAnsweredNo(messages, "TilesUsedToTheLimit",
+                             {std::to_string(cells), std::to_string(useLimit)});
+}
 
-RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
-                          const Progress& progress) {
+// The job's steps; a stop comes out of them as Cancelled.
+RenderResult RenderSteps(Session& session, const RenderRequest& request, PreviewImage* preview,
+                         const Progress& progress) {
     const RenderResult declined{RenderOutcome::Declined, request.outputPath};
     if (request.useLimit < 1)
         throw PixadraError("The use limit of a tile must be at least 1, not " +
@@ -109,15 +122,18 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
         return declined;
 
     session.tiles.clear();
-    for (const std::string& name : request.databaseNames)
+    for (const std::string& name : request.databaseNames) {
+        StopIfCancelled(session);
         LoadDataBase(session, request.databaseFolder + name, {.clear = false}, progress);
+    }
 
     const int64_t loaded = static_cast<int64_t>(session.tiles.size());
     const int64_t rounds = RoundHalfEven(static_cast<long double>(request.tileCount) / request.useLimit);
-    if (rounds >= loaded &&
-        WarningAnsweredNo(session.messages, "MoreTilesAsInDatabase", {std::to_string(loaded - 1)}))
+    if (rounds >= loaded && SupplyWarningAnsweredNo(session.messages, int64_t{cells.Columns} * cells.Rows,
+                                                    loaded, request.useLimit))
         return declined;
 
+    StopIfCancelled(session);
     AnalysePicture(session, picture, request.tileCount, request.shape, progress);
     picture = Bitmap();  // not needed any more; the mosaic needs the memory
     FindTiles(session, request.useLimit, request.shape, progress,
@@ -146,6 +162,8 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
     std::unique_ptr<AtomicFileWriter> tableFile;
     if (request.sourcesTable)
         tableFile = WriteSourcesTableBeside(session, outputPath + ".source.csv", progress);
+    // The last moment a stop leaves the earlier files as they were.
+    StopIfCancelled(session);
     if (tableFile) tableFile->Publish();
     mosaicFile->Publish();
 
@@ -156,6 +174,19 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
     }
     if (preview != nullptr) preview->Show(fitted);
     return {RenderOutcome::Previewed, outputPath};
+}
+
+}  // namespace
+
+RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
+                          const Progress& progress) {
+    try {
+        return RenderSteps(session, request, preview, progress);
+    } catch (const Cancelled&) {
+        // The files being written went with their writers; the progress is left clean.
+        progress.End();
+        return {RenderOutcome::Cancelled, request.outputPath};
+    }
 }
 
 }  // namespace pixadra

@@ -15,7 +15,12 @@ namespace pixadra {
 
 struct Session;
 
-enum class RenderOutcome { Previewed, Unreadable, Declined };
+enum class RenderOutcome {
+    Previewed,   // written, and shown in the preview
+    Unreadable,  // written, but the preview could not be made (the job has said so)
+    Declined,    // refused or declined at a question before anything was written
+    Cancelled,   // stopped by the session's cancel flag: nothing written, earlier files whole
+};
 
 struct RenderResult {
     RenderOutcome outcome = RenderOutcome::Declined;
@@ -50,7 +55,9 @@ struct RenderRequest {
 // longer loads, when the grid would have no cell, or when the mosaic would not fit a BMP file's
 // 32-bit fields. The mosaic and its sources table replace earlier files only when both are
 // written. The preview is made from the mosaic in memory (nothing is read back); Unreadable,
-// after an error message, when it cannot be fitted into the preview. Errors are thrown
+// after an error message, when it cannot be fitted into the preview. Cancelled when the session's
+// cancel flag stops the loading, the matching or the composition (each looks at it once per row
+// of tiles or database) or is set before the files are put into place. Errors are thrown
 // (FileError, DecodeError, SizeError, ...). Memory: the mosaic's block (4 bytes a pixel) and a
 // tile in flight per core.
 RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,

@@ -63,6 +63,8 @@ std::optional<PageId> OptionsPage::Next() {
         return std::nullopt;
     }
     BusyScope busy(wizard());
+    // "Abbrechen" (or closing the window) stops the render at the next row of tiles.
+    CancelButtonScope cancel(wizard());
     const RenderResult result = RenderMosaic(session(), Request(), &wizard().Preview(), wizard().Gauge());
     wizard().State().outputPath = result.outputPath;
     std::optional<PageId> next;
@@ -74,6 +76,11 @@ std::optional<PageId> OptionsPage::Next() {
             next = PageId::Done;
             break;
         case RenderOutcome::Declined:
+            break;
+        case RenderOutcome::Cancelled:
+            // Nothing was written; the page shows again, with its grid, for another try.
+            session().cancel = false;
+            next = PageId::Options;
             break;
     }
     return next;
