@@ -13,6 +13,7 @@
 #include "engine/adding/TileSignature.h"
 #include "engine/database/DataFile.h"
 #include "engine/database/DatabaseList.h"
+#include "engine/database/DatabaseResolution.h"
 #include "engine/database/DatabaseWriter.h"
 #include "engine/database/IndexFormat.h"
 #include "engine/database/IndexLoading.h"
@@ -382,6 +383,43 @@ TEST_F(AddPicturesTest, CountsSayWhatBecameOfEveryPicture) {
             EXPECT_EQ(counts.NotReached(), c.cancelAfter > 0 ? 3 : 0);
         }
     }
+}
+
+// The adding page shows an existing database's resolution, read back from its tiles: exact
+// for the common shapes, one pixel low at worst, and a picture stored smaller than the rest
+// does not lower it.
+TEST_F(AddPicturesTest, TheResolutionOfADatabaseIsReadFromItsTiles) {
+    struct Case {
+        const char* what;
+        int side;
+        std::vector<std::pair<int, int>> pictures;
+        int expected;
+    };
+    const Case cases[] = {
+        {"4:3 at 300", 300, {{1200, 900}}, 300},
+        {"3:2 at 300", 300, {{1800, 1200}}, 300},
+        {"16:9 at 250", 250, {{1920, 1080}}, 250},
+        {"square at 777", 777, {{1000, 1000}}, 777},
+        {"3:4 alone at 300: one low", 300, {{900, 1200}}, 299},
+        {"3:4 and 4:3 at 300", 300, {{900, 1200}, {1200, 900}}, 300},
+        {"a small picture first", 300, {{200, 150}, {1200, 900}}, 300},
+        {"the lowest", 50, {{400, 300}}, 50},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string db = databases.File("Resolution" + std::to_string(++n));
+        const int64_t target = int64_t{c.side} * c.side;
+        for (const auto& [width, height] : c.pictures) {
+            Bitmap picture = Gradient(width, height, 50);
+            ASSERT_TRUE(AddPicture(session, picture, "p.bmp", db, target, false, nullptr, target / 4))
+                << c.what;
+        }
+        EXPECT_EQ(DatabaseResolution(db), c.expected) << c.what;
+    }
+    const std::vector<uint8_t> header = EncodeIndexHeader(0);
+    WriteFile(databases.File("Empty.idx"), std::string(header.begin(), header.end()));
+    WriteFile(databases.File("Empty.dat"), "");
+    EXPECT_EQ(DatabaseResolution(databases.File("Empty")), std::nullopt);
 }
 
 TEST_F(AddPicturesTest, AFailedRunSaysHowManyTilesItStoredAndKeepsThem) {

@@ -75,7 +75,8 @@ TEST(CancellingTest, MatchingStopsWithinARowOfCellsInEverySearch) {
         options.threads = c.threads;
         options.search = c.search;
         CancellingProgress progress(session, 10);
-        EXPECT_THROW(FindTiles(session, 100, TileShape::Landscape, progress.outputs, options), Cancelled) << c.what;
+        EXPECT_THROW(FindTiles(session, 100, TileShape::Landscape, progress.outputs, options), Cancelled)
+            << c.what;
         // The flag is set after 9 % of the cells; the next row's worth ends the matching.
         const int found = FoundCells(session);
         EXPECT_GE(found, kColumns * kRows * 9 / 100) << c.what;
@@ -91,8 +92,9 @@ class CancelledCompositionTest : public ::testing::Test {
         int32_t offset = 0;
         for (int c = 0; c < kColumns; ++c) {
             const Rgb color{static_cast<uint8_t>(6 * c), 90, static_cast<uint8_t>(250 - 6 * c)};
-            offset = testing::AppendPictureTile(folder.File("tiles"), testing::SolidPicture(64, 48, color),
-                                                testing::UniformSignature(color), "column " + std::to_string(c));
+            offset =
+                testing::AppendPictureTile(folder.File("tiles"), testing::SolidPicture(64, 48, color),
+                                           testing::UniformSignature(color), "column " + std::to_string(c));
             const int32_t size = static_cast<int32_t>(FileSize(folder.File("tiles") + ".dat")) - offset;
             for (int r = 0; r < kRows; ++r) testing::PlaceTile(session, c, r, "tiles", offset, size);
         }
@@ -127,7 +129,8 @@ TEST_F(CancelledCompositionTest, StopsBeforeTheEndAndSavesNothing) {
                      Cancelled);
         EXPECT_FALSE(saved);
         ASSERT_FALSE(progress.recorder.positions.empty());
-        EXPECT_LT(*std::max_element(progress.recorder.positions.begin(), progress.recorder.positions.end()), 50);
+        EXPECT_LT(*std::max_element(progress.recorder.positions.begin(), progress.recorder.positions.end()),
+                  50);
         EXPECT_EQ(testing::ReadFileText(out), "earlier mosaic");
     }
 }
@@ -138,13 +141,15 @@ TEST(CancellingTest, TheCrossFadeStopsBeforeItsResult) {
     SaveBitmapAsBmp(testing::SolidPicture(240, 180, {20, 20, 200}), folder.File("mosaic.bmp"));
     std::atomic<bool> cancel{true};
     Bitmap result = testing::SolidPicture(2, 2, {0, 0, 0});
-    EXPECT_THROW(CrossFadeTheBitmaps(folder.File("mosaic.bmp"), folder.File("picture.bmp"), 100,
-                                     TileShape::Landscape, 50, result, nullptr, kDefaultPictureCeiling, &cancel),
-                 Cancelled);
+    EXPECT_THROW(
+        CrossFadeTheBitmaps(folder.File("mosaic.bmp"), folder.File("picture.bmp"), 100, TileShape::Landscape,
+                            50, result, nullptr, kDefaultPictureCeiling, &cancel),
+        Cancelled);
     EXPECT_TRUE(result.Empty());
     cancel = false;
     EXPECT_TRUE(CrossFadeTheBitmaps(folder.File("mosaic.bmp"), folder.File("picture.bmp"), 100,
-                                    TileShape::Landscape, 50, result, nullptr, kDefaultPictureCeiling, &cancel));
+                                    TileShape::Landscape, 50, result, nullptr, kDefaultPictureCeiling,
+                                    &cancel));
     EXPECT_EQ(result.Width(), 240);
 }
 

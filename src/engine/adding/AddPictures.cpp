@@ -64,8 +64,8 @@ bool ReduceAndSign(Bitmap& bitmap, int64_t targetArea, int64_t minArea, IndexRec
 }
 
 void StoreTile(SourcesCache& sources, DatabaseWriter& writer, const std::string& picturePath,
-               const std::vector<uint8_t>& jpeg, IndexRecord record) {
-    record.Source = SourceDescription(sources, picturePath);
+               const std::vector<uint8_t>& jpeg, IndexRecord record, const std::string& description = {}) {
+    record.Source = description.empty() ? SourceDescription(sources, picturePath) : description;
     record.FileName = picturePath;
     writer.Append(jpeg, std::move(record));
 }
@@ -148,7 +148,7 @@ AddingStopped::AddingStopped(const std::string& cause, int64_t stored)
 
 bool AddPicture(Session& session, Bitmap& bitmap, const std::string& picturePath,
                 const std::string& databasePath, int64_t targetArea, bool preview, PreviewImage* previewImage,
-                int64_t minArea, const std::function<void()>& processEvents) {
+                int64_t minArea, const std::function<void()>& processEvents, const std::string& description) {
     IndexRecord record;
     if (!ReduceAndSign(bitmap, targetArea, minArea, record)) return false;
     if (preview) ShowPreview(bitmap, previewImage, processEvents);
@@ -156,7 +156,7 @@ bool AddPicture(Session& session, Bitmap& bitmap, const std::string& picturePath
     // The whole reduced picture is stored; shapes are cut again when a mosaic is composed.
     const std::vector<uint8_t> jpeg = EncodeJpeg(bitmap, kTileQuality);
     DatabaseWriter writer(databasePath);
-    StoreTile(session.sources, writer, picturePath, jpeg, std::move(record));
+    StoreTile(session.sources, writer, picturePath, jpeg, std::move(record), description);
     return true;
 }
 

@@ -81,9 +81,11 @@ bool AddPictureFile(Session& session, const std::string& picturePath, const std:
 // Reduces the bitmap in place and appends it as a tile; false (nothing stored) when it has
 // fewer than minArea pixels, a shape crop of it would be empty, or a side of the reduced
 // picture is beyond a JPEG file's. With `preview`, the reduced picture is shown (errors ignored)
-// and events are processed.
+// and events are processed. The tile's description is `description`, or when that is empty the
+// one the sources list of the picture's folder gives.
 bool AddPicture(Session& session, Bitmap& bitmap, const std::string& picturePath,
                 const std::string& databasePath, int64_t targetArea, bool preview, PreviewImage* previewImage,
-                int64_t minArea, const std::function<void()>& processEvents = {});
+                int64_t minArea, const std::function<void()>& processEvents = {},
+                const std::string& description = {});
 
 }  // namespace pixadra
