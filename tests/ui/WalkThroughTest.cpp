@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "DataBaseNames.h"
 #include "PreviewView.h"
 #include "UiTestSupport.h"
 #include "engine/database/IndexFormat.h"
@@ -68,8 +69,11 @@ QString LastMessage(const testing::ScriptedDialogs& dialogs) {
 }
 
 bool IsChecked(const QListWidget* list, const QString& name) {
-    const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
-    return found.size() == 1 && found.front()->checkState() == Qt::Checked;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->data(kDataBaseNameRole).toString() == name)
+            return list->item(i)->checkState() == Qt::Checked;
+    }
+    return false;
 }
 
 bool AllWhite(const Bitmap& picture) {
@@ -176,7 +180,7 @@ class WalkThroughTest : public QObject {
         // Editing: delete lines 3 and 5, leave with "Weiter": the index loses them.
         h.c.Btn_Prev->click();
         QVERIFY(h.window->LayerActive("Layer_DBWelcome"));
-        QCOMPARE(h.c.Combo_Existing_Add->currentText(), QString("Urlaub"));
+        QCOMPARE(ChosenDataBase(h.c.Combo_Existing_Add), QString("Urlaub"));
         h.c.CheckBox_DBWelcome_DelDataBase->click();
         ClosePopups();
         QVERIFY(!h.c.CheckBox_DBWelcome_SearchDataBase->isChecked());
@@ -206,15 +210,31 @@ class WalkThroughTest : public QObject {
         QCOMPARE(FileSize(db + ".idx~"), int64_t{kIndexHeaderSize + 6 * kIndexRecordSize});
         QCOMPARE(FileSize(db + ".dat"), dataSize);
 
-        // Back from the file page reloads the database; deletions left with "Zurück" are dropped.
+        // Back from the file page reloads the database; "Zurück" with deletions not saved asks
+        // first, and "Nein" (the default) keeps them and the page; "Ja" drops them.
         h.c.Btn_Prev->click();
         QVERIFY(h.window->LayerActive("Layer_DBDel"));
         QCOMPARE(h.c.ListBox_DataBase->count(), 4);
         SelectRows(h.c.ListBox_DataBase, {0});
         h.c.Btn_DBDel_Del->click();
+        const std::size_t asked = h.dialogs.requests.size();
+        h.dialogs.Answer(ModalResult::No);
+        h.c.Btn_Prev->click();
+        QCOMPARE(h.dialogs.requests.size(), asked + 1);
+        QCOMPARE(LastMessage(h.dialogs), QString("DropTileDeletions | confirmation | Yes, No"));
+        QCOMPARE(h.dialogs.requests.back().enterResult, ModalResult::No);
+        QVERIFY(h.window->LayerActive("Layer_DBDel"));
+        QCOMPARE(h.c.ListBox_DataBase->item(0)->text(), deleted);
+        h.dialogs.Answer(ModalResult::Yes);
         h.c.Btn_Prev->click();
         QVERIFY(h.window->LayerActive("Layer_DBWelcome"));
         QCOMPARE(IndexRecords(db), int64_t{4});
+        // Without deletions, "Zurück" asks nothing.
+        h.c.Btn_Next->click();
+        QVERIFY(h.window->LayerActive("Layer_DBDel"));
+        h.c.Btn_Prev->click();
+        QVERIFY(h.window->LayerActive("Layer_DBWelcome"));
+        QCOMPARE(h.dialogs.requests.size(), asked + 2);
 
         // Neither choice: straight to the file page; a picture and an output name without ".bmp".
         h.c.CheckBox_DBWelcome_DelDataBase->click();
@@ -451,9 +471,9 @@ class WalkThroughTest : public QObject {
         QVERIFY(h.c.Btn_Next->isEnabled());
     }
 
-    // "Zurück" from the file page reloads the first database of the list for editing. When that
-    // load fails, the edit page must not show (and "Weiter" there must not save) the tiles of the
-    // database edited before: the wizard stays on the file page.
+    // "Zurück" from the file page reloads the database just edited. When that load fails (the
+    // database has gone meanwhile), the edit page must not show (and "Weiter" there must not save)
+    // the tiles loaded before: the wizard stays on the file page.
     void aReloadThatFailsOnTheWayBackStaysOnTheFilePage() {
         Sandbox sandbox;
         Harness h(sandbox);
@@ -468,35 +488,35 @@ class WalkThroughTest : public QObject {
         h.c.Btn_Prev->click();
         h.c.CheckBox_DBWelcome_DelDataBase->click();
         ClosePopups();
-        h.c.Combo_Existing_Del->setCurrentText("Beta");
+        ChooseDataBase(h.c.Combo_Existing_Del, "Beta");
         h.c.Btn_Next->click();
         QVERIFY(h.window->LayerActive("Layer_DBDel"));
         QCOMPARE(h.c.ListBox_DataBase->count(), 3);
         h.c.Btn_Next->click();
         QVERIFY(h.window->LayerActive("Layer_File"));
 
-        // Alpha, first in the list again, disappears once the reload has begun.
+        // Beta, still chosen, disappears once the reload has begun.
+        QCOMPARE(ChosenDataBase(h.c.Combo_Existing_Del), QString("Beta"));
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (!h.window->Busy()) return;
             watch.stop();
-            RemoveFile(dbFolder + "Alpha.idx");
+            RemoveFile(dbFolder + "Beta.idx");
         });
         watch.start(0);
         h.c.Btn_Prev->click();
         watch.stop();
         QCOMPARE(h.errors.size(), 1);
-        QVERIFY2(h.errors[0].contains("Alpha"), qPrintable(h.errors[0]));
+        QVERIFY2(h.errors[0].contains("Beta"), qPrintable(h.errors[0]));
         QVERIFY(h.window->LayerActive("Layer_File"));
         QVERIFY(!h.window->Busy());
         QVERIFY(h.c.Btn_Prev->isEnabled());
-        QCOMPARE(IndexRecords(dbFolder + "Beta"), int64_t{3});
 
         // The next "Zurück" edits what the folder holds now.
         h.c.Btn_Prev->click();
         QVERIFY(h.window->LayerActive("Layer_DBDel"));
-        QCOMPARE(h.c.Label_Database->text(), QString("Beta"));
-        QCOMPARE(h.c.ListBox_DataBase->count(), 3);
+        QCOMPARE(h.c.Label_Database->text(), QString("Alpha"));
+        QCOMPARE(h.c.ListBox_DataBase->count(), IndexRecords(dbFolder + "Alpha"));
     }
 
     void exportedTilesEndInBmpAndOverwritingAsksFirst() {
@@ -529,6 +549,7 @@ class WalkThroughTest : public QObject {
         h.dialogs.Answer(ModalResult::No);
         h.c.Btn_DBDel_SavePicture->click();
         QCOMPARE(LastMessage(h.dialogs), QString("ConfirmFileOverwrite | confirmation | Yes, No"));
+        QCOMPARE(h.dialogs.requests.back().enterResult, ModalResult::No);  // Enter keeps it
         QCOMPARE(testing::ReadFileText(sandbox.root.File("tile.jpg.bmp")), std::string("keep me"));
         h.chooser.tileBitmaps.push_back(sandbox.root.File("tile.jpg"));
         h.dialogs.Answer(ModalResult::Yes);
@@ -539,6 +560,7 @@ class WalkThroughTest : public QObject {
         h.dialogs.Answer(ModalResult::No);
         h.c.Btn_DBDel_DelDatabase->click();
         QCOMPARE(LastMessage(h.dialogs), QString("ConfirmDatabaseDel | confirmation | Yes, No"));
+        QCOMPARE(h.dialogs.requests.back().enterResult, ModalResult::No);  // Enter keeps it
         QVERIFY(h.window->LayerActive("Layer_DBDel"));
         QVERIFY(FileExists(sandbox.documents + "/Pixadra/Export.idx"));
         h.dialogs.Answer(ModalResult::Yes);

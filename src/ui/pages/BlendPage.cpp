@@ -9,6 +9,7 @@
 #include "imaging/Resampling.h"
 #include "pages/OptionsPage.h"
 #include "support/Dialogs.h"
+#include "support/Errors.h"
 #include "ui_BlendPage.h"
 
 namespace pixadra {
@@ -27,8 +28,21 @@ void BlendPage::Attach(Wizard& wizard, const OptionsPage& options) {
     options_ = &options;
 }
 
+void BlendPage::Enter() {
+    // The slider keeps its share between runs: the preview shows the mosaic with that share.
+    if (ui_->TrackBar_BlendFactor->value() == 0) return;
+    try {
+        PreviewCrossFade();
+    } catch (const Cancelled&) {
+        // Only the preview was stopped: the page shows the mosaic as the render left it.
+        session().cancel = false;
+    }
+}
+
 std::optional<PageId> BlendPage::Next() {
     BusyScope busy(wizard());
+    // "Abbrechen" stops the cross-fade before it is saved; the mosaic stays as it was.
+    CancelButtonScope cancel(wizard());
     Bitmap result;
     PictureLoadFailure failure;
     if (CrossFadeIntoBitmap(result, failure)) {
@@ -49,8 +63,8 @@ bool BlendPage::CrossFadeIntoBitmap(Bitmap& result, PictureLoadFailure& failure)
     // last render (only a render leads to this page).
     const WizardState& state = wizard().State();
     return CrossFadeTheBitmaps(state.outputPath, state.inputPath, options_->TileCount(), options_->Shape(),
-                               ui_->TrackBar_BlendFactor->value(), result, &failure,
-                               session().pictureCeiling);
+                               ui_->TrackBar_BlendFactor->value(), result, &failure, session().pictureCeiling,
+                               &session().cancel);
 }
 
 // Ends with why the mosaic or the picture did not load, when that was the failure.
@@ -60,19 +74,22 @@ void BlendPage::CanNotBlend(const PictureLoadFailure& failure) const {
 }
 
 void BlendPage::ShowPreview() {
-    wizard().RunHandler([this] {
-        BusyScope busy(wizard());
-        PreviewView& preview = wizard().Preview();
-        Bitmap result;
-        Bitmap fitted;
-        PictureLoadFailure failure;
-        if (CrossFadeIntoBitmap(result, failure) &&
-            FitIntoBox(result, fitted, preview.Width(), preview.Height())) {
-            preview.Show(fitted);
-        } else {
-            CanNotBlend(failure);
-        }
-    });
+    wizard().RunHandler([this] { PreviewCrossFade(); });
+}
+
+void BlendPage::PreviewCrossFade() {
+    BusyScope busy(wizard());
+    CancelButtonScope cancel(wizard());
+    PreviewView& preview = wizard().Preview();
+    Bitmap result;
+    Bitmap fitted;
+    PictureLoadFailure failure;
+    if (CrossFadeIntoBitmap(result, failure) &&
+        FitIntoBox(result, fitted, preview.Width(), preview.Height())) {
+        preview.Show(fitted);
+    } else {
+        CanNotBlend(failure);
+    }
 }
 
 void BlendPage::ShowBlendFactor() {

@@ -2,6 +2,7 @@
 // The mosaic's tiles: how many, their shape and size, and how often one may be used. The page
 // keeps the tile's width and height in the shape's proportion, shows the finished mosaic's size
 // (red when the memory would not hold it) and the grid in the preview; "Weiter" renders.
+#include <QString>
 #include <memory>
 
 #include "engine/mosaic/RenderJob.h"
@@ -54,6 +55,8 @@ class OptionsPage : public WizardPage {
     QSpinBox& MaxCountField() const;
 
   private:
+    // Tells which value was used where a typed one could not be (Label_Options_Taken).
+    void SayWhatWasTaken();
     void Refresh(bool onThePage, bool drawGrid);
     void AdjustTileProportions();
     void RefreshSizeAndGrid(bool drawGrid);
@@ -61,6 +64,8 @@ class OptionsPage : public WizardPage {
     std::unique_ptr<Ui::OptionsPage> ui_;
     const ChooseDataBasePage* databases_ = nullptr;
     const FilePage* files_ = nullptr;
+    QString typedCount_;  // the text typed into a field since it last took a value
+    QString typedWidth_;
 };
 
 }  // namespace pixadra
