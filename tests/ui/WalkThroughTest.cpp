@@ -1,6 +1,7 @@
 // The wizard walked as a new user would, through its buttons, with the dialogs and file
 // choices answered by the test and the files on disk checked at each step.
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include "DataBaseNames.h"
 #include "PreviewView.h"
 #include "UiTestSupport.h"
+#include "WizardSteps.h"
 #include "engine/database/IndexFormat.h"
 #include "engine/matching/TileGrid.h"
 #include "engine/mosaic/Composition.h"
@@ -18,55 +20,6 @@
 
 namespace pixadra::uitest {
 namespace {
-
-int64_t IndexRecords(const std::string& databasePath) {
-    const int64_t size = FileSize(databasePath + ".idx");
-    return size < 0 ? -1 : (size - kIndexHeaderSize) / kIndexRecordSize;
-}
-
-QString DialogKindName(DialogKind kind) {
-    switch (kind) {
-        case DialogKind::Warning:
-            return "warning";
-        case DialogKind::Error:
-            return "error";
-        case DialogKind::Information:
-            return "information";
-        case DialogKind::Confirmation:
-            return "confirmation";
-        case DialogKind::Custom:
-            break;
-    }
-    return QString::number(static_cast<int>(kind));
-}
-
-QString ButtonName(ModalResult result) {
-    switch (result) {
-        case ModalResult::Yes:
-            return "Yes";
-        case ModalResult::No:
-            return "No";
-        case ModalResult::Ok:
-            return "OK";
-        case ModalResult::Cancel:
-            return "Cancel";
-        case ModalResult::None:
-            break;
-    }
-    return QString::number(static_cast<int>(result));
-}
-
-// The last message as "key | kind | buttons", e.g. "NoOpenPicture | information | OK"; a text
-// that was not made from a word of section "Messages" stands in for the key.
-QString LastMessage(const testing::ScriptedDialogs& dialogs) {
-    if (dialogs.requests.empty()) return QString();
-    const DialogRequest& request = dialogs.requests.back();
-    const QString key =
-        QString::fromStdString(request.source.section == "Messages" ? request.source.key : request.text);
-    QStringList buttons;
-    for (const DialogChoice& choice : request.buttons) buttons << ButtonName(choice.result);
-    return key + " | " + DialogKindName(request.kind) + " | " + buttons.join(", ");
-}
 
 bool IsChecked(const QListWidget* list, const QString& name) {
     for (int i = 0; i < list->count(); ++i) {
@@ -90,29 +43,6 @@ void SelectRows(QListWidget* list, std::initializer_list<int> rows) {
     list->clearSelection();
     for (int row : rows) list->item(row)->setSelected(true);
     list->setCurrentRow(*rows.begin(), QItemSelectionModel::NoUpdate);
-}
-
-// A folder of small generated pictures.
-std::string PictureFolder(const Sandbox& sandbox, int count) {
-    const std::string folder = sandbox.root.File("holiday");
-    CreateFolders(folder);
-    for (int i = 0; i < count; ++i) {
-        WritePicture(folder + "/picture" + std::to_string(i) + ".bmp", 160 + 8 * i, 120, i);
-    }
-    return folder;
-}
-
-// The window on the database page, adding to a new database from a folder.
-void AddFromFolder(Harness& h, const std::string& name, const std::string& folder) {
-    h.c.CheckBox_DBWelcome_SearchDataBase->click();
-    ClosePopups();
-    if (!h.c.Radio_DBWelcome_New->isChecked()) h.c.Radio_DBWelcome_New->click();
-    h.c.Edit_NewDB->setText(QString::fromStdString(name));
-    h.c.Btn_Next->click();  // to the source page
-    h.c.Btn_Next->click();  // a folder: to the adding page
-    h.c.Edit_DBSearchDir->setText(QString::fromStdString(folder));
-    h.c.TrackBar_DBResolution->setValue(100);
-    h.c.Btn_Next->click();
 }
 
 }  // namespace
@@ -271,6 +201,12 @@ class WalkThroughTest : public QObject {
         h.dialogs.Answer(ModalResult::No);
         h.c.Btn_Next->click();
         QCOMPARE(LastMessage(h.dialogs), QString("MoreTilesAsInDatabase | warning | Yes, No"));
+        // It says how many cells stay white: all but the 4 tiles times 5 uses.
+        const GridSize grid = CalcTileGrid(400, 300, 100, TileShape::Landscape);
+        const QString white =
+            QString("%1 von %2").arg(grid.Columns * grid.Rows - 20).arg(grid.Columns * grid.Rows);
+        QVERIFY2(QString::fromStdString(h.dialogs.requests.back().text).contains(white),
+                 h.dialogs.requests.back().text.c_str());
         QVERIFY(h.window->LayerActive("Layer_Options"));
         QVERIFY(!FileExists(output + ".bmp"));
         QVERIFY(h.c.Layer_Options->isEnabled());
@@ -313,6 +249,14 @@ class WalkThroughTest : public QObject {
                  QString::fromStdString(GetLanguageWord(testing::ProgramWords(), "Const", "Close")));
         QVERIFY(h.c.Btn_Next->icon().isNull());  // "Beenden" goes nowhere further: no forward arrow
         QVERIFY(h.c.Image_Preview->Picture().Empty());
+        // It names the mosaic and opens it or its folder.
+        QVERIFY(Control<QLabel>(*h.window, "Label_Done_File")->text().endsWith("mosaic.bmp"));
+        Control<QPushButton>(*h.window, "Btn_Done_OpenMosaic")->click();
+        Control<QPushButton>(*h.window, "Btn_Done_OpenFolder")->click();
+        QCOMPARE(h.openedUrls.size(), std::size_t{2});
+        QCOMPARE(h.openedUrls[0], QUrl::fromLocalFile(QString::fromStdString(output + ".bmp")));
+        QCOMPARE(QFileInfo(h.openedUrls[1].toLocalFile()).canonicalFilePath(),
+                 QFileInfo(QString::fromStdString(sandbox.root.Path())).canonicalFilePath());
         Bitmap blended;
         QVERIFY(LoadPicture(output + ".bmp", blended));
         QCOMPARE(blended.Width(), mosaic.Width());
