@@ -22,7 +22,8 @@ constexpr int kHighestResolution = 1000;
 
 std::optional<int> DatabaseResolution(const std::string& databasePath) {
     const File index = File::OpenForReading(databasePath + ".idx");
-    const int64_t records = std::min<int64_t>((index.Size() - kIndexHeaderSize) / kIndexRecordSize, kTilesLookedAt);
+    const int64_t records =
+        std::min<int64_t>((index.Size() - kIndexHeaderSize) / kIndexRecordSize, kTilesLookedAt);
     int64_t largest = 0;
     for (int64_t i = 0; i < records; ++i) {
         std::vector<uint8_t> bytes(kIndexRecordSize);
