@@ -128,7 +128,8 @@ class KeepingWorkTest : public QObject {
             ReachOptions(h, sandbox, 6, output);
             QVERIFY(h.window->LayerActive("Layer_Options"));
             h.c.Spin_TileCount->setValue(20);
-            StopWhen stop(h, [] { return true; }, escape);
+            StopWhen stop(
+                h, [] { return true; }, escape);
             h.c.Btn_Next->click();
             QVERIFY(stop.cancelShown);
             QVERIFY(h.window->LayerActive("Layer_Options"));
@@ -137,7 +138,8 @@ class KeepingWorkTest : public QObject {
             QVERIFY(!h.session.cancel);
             QCOMPARE(testing::ReadFileText(output), std::string("the mosaic of yesterday"));
             int files = 0;
-            for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(sandbox.root.File("out")))
+            for ([[maybe_unused]] const auto& entry :
+                 std::filesystem::directory_iterator(sandbox.root.File("out")))
                 ++files;
             QCOMPARE(files, 1);
             QVERIFY(h.errors.isEmpty());
@@ -183,8 +185,8 @@ class KeepingWorkTest : public QObject {
         QVERIFY(h.window->LayerActive("Layer_Blend"));
         Bitmap blended, fitted;
         PictureLoadFailure failure;
-        QVERIFY(CrossFadeTheBitmaps(output, sandbox.root.File("photo.bmp"), 20, TileShape::Landscape, 60, blended,
-                                    &failure));
+        QVERIFY(CrossFadeTheBitmaps(output, sandbox.root.File("photo.bmp"), 20, TileShape::Landscape, 60,
+                                    blended, &failure));
         QVERIFY(FitIntoBox(blended, fitted, h.c.Image_Preview->Width(), h.c.Image_Preview->Height()));
         QVERIFY(h.c.Image_Preview->Picture() == fitted);
     }
@@ -218,11 +220,13 @@ class KeepingWorkTest : public QObject {
         const struct {
             int count, width;
             const char* said;
-        } sizes[] = {{1000, 20000, "Zu groß für eine BMP-Datei"}, {100000, 28, "Zu viele Kacheln für dieses Bild"}};
+        } sizes[] = {{1000, 20000, "Zu groß für eine BMP-Datei"},
+                     {100000, 28, "Zu viele Kacheln für dieses Bild"}};
         for (const auto& size : sizes) {
             h.c.Spin_TileCount->setValue(size.count);
             h.c.Spin_TileResolution->setValue(size.width);
-            QVERIFY2(h.c.Label_PictureSize->text().startsWith(size.said), qPrintable(h.c.Label_PictureSize->text()));
+            QVERIFY2(h.c.Label_PictureSize->text().startsWith(size.said),
+                     qPrintable(h.c.Label_PictureSize->text()));
             QCOMPARE(h.c.Label_PictureSize->palette().color(QPalette::WindowText), QColor(Qt::red));
         }
     }
