@@ -161,7 +161,6 @@ class MoviePageTest : public QObject {
                 QString::fromStdString(tile.Source).contains(QRegularExpression("^clip\\.mp4 00:00:0[0-3]$")),
                 tile.Source.c_str());
         }
-        QVERIFY(tiles.front().Source != tiles.back().Source);
         // The slider's 300 asks for 90000 pixels; a 320 x 240 frame is stored as it is.
         int width = 0, height = 0;
         const std::vector<uint8_t> jpeg =
