@@ -97,7 +97,8 @@ class KeepingWorkTest : public QObject {
         QVERIFY(h.errors.isEmpty());
     }
 
-    // A "new" database named like an existing one is added to as that one, after saying so.
+    // A "new" database named like an existing one is added to as that one, after saying so; a
+    // name taken by a database that cannot take tiles is refused.
     void aNewNameOfAnExistingDatabaseAddsToIt() {
         Sandbox sandbox;
         Harness h(sandbox);
@@ -114,6 +115,17 @@ class KeepingWorkTest : public QObject {
         QCOMPARE(LastMessage(h.dialogs), QString("DataBaseExists | information | OK"));
         QVERIFY(h.window->LayerActive("Layer_File"));
         QCOMPARE(IndexRecords(db), int64_t{3});
+        // A name whose database cannot take tiles (damaged, or of an older format) is refused.
+        const std::string damaged = sandbox.documents + "/Pixadra/Kaputt";
+        testing::WriteFile(damaged + ".idx", std::string(12, 'x'));
+        testing::WriteFile(damaged + ".dat", "");
+        h.c.Btn_Prev->click();
+        h.c.Btn_Prev->click();
+        h.c.CheckBox_DBWelcome_SearchDataBase->click();
+        AddFromFolder(h, "Kaputt", pictures);
+        QCOMPARE(LastMessage(h.dialogs), QString("DataBaseNameTaken | information | OK"));
+        QVERIFY(h.window->LayerActive("Layer_DBWelcome"));
+        QCOMPARE(testing::ReadFileText(damaged + ".idx"), std::string(12, 'x'));
     }
 
     // "Abbrechen" (and Escape) stop a render: the mosaic written before stays as it was, nothing
