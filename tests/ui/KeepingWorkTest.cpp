@@ -17,19 +17,28 @@
 namespace pixadra::uitest {
 namespace {
 
-// Presses "Abbrechen" (or Escape) as soon as it shows and `ready` holds; records whether the
-// window was busy then.
+// How the user stops long work.
+enum class Stop { Button, Escape, CloseWindow };
+
+// Stops the work as soon as "Abbrechen" shows and `ready` holds; records whether the window was
+// busy then.
 class StopWhen {
   public:
-    StopWhen(Harness& h, std::function<bool()> ready, bool escape = false) {
-        QObject::connect(&watch_, &QTimer::timeout, [&h, ready = std::move(ready), escape, this] {
+    StopWhen(Harness& h, std::function<bool()> ready, Stop how = Stop::Button) {
+        QObject::connect(&watch_, &QTimer::timeout, [&h, ready = std::move(ready), how, this] {
             if (!h.c.Btn_Cancel->isVisible() || !ready()) return;
             watch_.stop();
             cancelShown = h.window->Busy() && !h.c.Btn_Next->isEnabled();
-            if (escape) {
-                QTest::keyClick(h.window.get(), Qt::Key_Escape);
-            } else {
-                h.c.Btn_Cancel->click();
+            switch (how) {
+                case Stop::Button:
+                    h.c.Btn_Cancel->click();
+                    break;
+                case Stop::Escape:
+                    QTest::keyClick(h.window.get(), Qt::Key_Escape);
+                    break;
+                case Stop::CloseWindow:
+                    h.window->close();
+                    break;
             }
         });
         watch_.start(0);
@@ -128,10 +137,10 @@ class KeepingWorkTest : public QObject {
         QCOMPARE(testing::ReadFileText(damaged + ".idx"), std::string(12, 'x'));
     }
 
-    // "Abbrechen" (and Escape) stop a render: the mosaic written before stays as it was, nothing
-    // partial is left, and the options page shows again, usable.
+    // "Abbrechen", Escape and closing the window stop a render: the mosaic written before stays
+    // as it was, nothing partial is left, and the options page shows again, usable.
     void aRenderCanBeStoppedAndLeavesTheOldMosaic() {
-        for (const bool escape : {false, true}) {
+        for (const Stop how : {Stop::Button, Stop::Escape, Stop::CloseWindow}) {
             Sandbox sandbox;
             Harness h(sandbox);
             const std::string output = sandbox.root.File("out/mosaic.bmp");
@@ -141,13 +150,9 @@ class KeepingWorkTest : public QObject {
             QVERIFY(h.window->LayerActive("Layer_Options"));
             h.c.Spin_TileCount->setValue(20);
             StopWhen stop(
-                h, [] { return true; }, escape);
+                h, [] { return true; }, how);
             h.c.Btn_Next->click();
             QVERIFY(stop.cancelShown);
-            QVERIFY(h.window->LayerActive("Layer_Options"));
-            QVERIFY(!h.window->Busy() && h.c.Layer_Options->isEnabled() && h.c.Btn_Next->isEnabled());
-            QVERIFY(h.c.Btn_Cancel->isHidden());
-            QVERIFY(!h.session.cancel);
             QCOMPARE(testing::ReadFileText(output), std::string("the mosaic of yesterday"));
             int files = 0;
             for ([[maybe_unused]] const auto& entry :
@@ -155,6 +160,11 @@ class KeepingWorkTest : public QObject {
                 ++files;
             QCOMPARE(files, 1);
             QVERIFY(h.errors.isEmpty());
+            if (how == Stop::CloseWindow) continue;
+            QVERIFY(h.window->LayerActive("Layer_Options"));
+            QVERIFY(!h.window->Busy() && h.c.Layer_Options->isEnabled() && h.c.Btn_Next->isEnabled());
+            QVERIFY(h.c.Btn_Cancel->isHidden());
+            QVERIFY(!h.session.cancel);
             // A render not stopped goes on to the cross-fade.
             h.c.Btn_Next->click();
             QVERIFY(h.window->LayerActive("Layer_Blend"));
