@@ -195,7 +195,8 @@ class KeepingWorkTest : public QObject {
         QCOMPARE(ChosenDataBase(h.c.Combo_Existing_Add), QString("Urlaub"));
     }
 
-    // The cross-fade page opens with the preview of the share its slider shows.
+    // The cross-fade page opens with the preview of the share its slider shows; its save can be
+    // stopped.
     void theBlendPreviewFollowsTheKeptShare() {
         Sandbox sandbox;
         Harness h(sandbox);
@@ -204,6 +205,7 @@ class KeepingWorkTest : public QObject {
         h.c.Spin_TileCount->setValue(20);
         h.c.TrackBar_BlendFactor->setValue(60);  // kept from an earlier run
         h.c.Btn_Next->click();
+        const std::size_t asked = h.dialogs.requests.size();
         QVERIFY(h.window->LayerActive("Layer_Blend"));
         Bitmap blended, fitted;
         PictureLoadFailure failure;
@@ -211,6 +213,15 @@ class KeepingWorkTest : public QObject {
                                     blended, &failure));
         QVERIFY(FitIntoBox(blended, fitted, h.c.Image_Preview->Width(), h.c.Image_Preview->Height()));
         QVERIFY(h.c.Image_Preview->Picture() == fitted);
+        // "Abbrechen" stops the cross-fade before it is saved: the mosaic and the page stay.
+        const std::string mosaic = testing::ReadFileText(output);
+        StopWhen stop(h, [] { return true; });
+        h.c.Btn_Next->click();
+        QVERIFY(stop.cancelShown);
+        QVERIFY(h.window->LayerActive("Layer_Blend"));
+        QVERIFY(testing::ReadFileText(output) == mosaic);
+        QVERIFY(!h.session.cancel && h.c.Btn_Next->isEnabled() && h.c.Btn_Cancel->isHidden());
+        QVERIFY(h.errors.isEmpty() && h.dialogs.requests.size() == asked);
     }
 
     // A typed width off the shape's step and a count below the least: the fields and the note

@@ -32,8 +32,10 @@ bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t ti
 
 bool CrossFadeTheBitmaps(const std::string& mosaicPath, const std::string& inputPath, int64_t tileCount,
                          TileShape shape, int blendPercent, Bitmap& result, PictureLoadFailure* failure,
-                         int64_t ceiling, const std::atomic<bool>* cancel) {
-    const auto stopIfCancelled = [cancel] {
+                         int64_t ceiling, const std::atomic<bool>* cancel,
+                         const std::function<void()>& betweenSteps) {
+    const auto stopIfCancelled = [cancel, &betweenSteps] {
+        if (betweenSteps) betweenSteps();
         if (cancel != nullptr && cancel->load()) throw Cancelled();
     };
     try {

@@ -3,6 +3,7 @@
 // that the mosaic's cells cover, resampled to the mosaic's size and mixed into it.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "imaging/Bitmap.h"
@@ -24,10 +25,13 @@ bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t ti
 // load, the grid has no cell, memory runs out or anything else fails; `result` is then not
 // to be used; a picture that does not load says why in `failure`, when given. The input picture
 // may claim at most `ceiling` pixels. Throws only Cancelled, when `cancel` is set between its
-// steps (reading, cutting, scaling, mixing); `result` is then empty.
+// steps (reading, cutting, scaling, mixing); `result` is then empty. `betweenSteps`, when given,
+// runs before each of those checks (a front end processes its events there, so that its stop
+// button can be pressed).
 bool CrossFadeTheBitmaps(const std::string& mosaicPath, const std::string& inputPath, int64_t tileCount,
                          TileShape shape, int blendPercent, Bitmap& result,
                          PictureLoadFailure* failure = nullptr, int64_t ceiling = kDefaultPictureCeiling,
-                         const std::atomic<bool>* cancel = nullptr);
+                         const std::atomic<bool>* cancel = nullptr,
+                         const std::function<void()>& betweenSteps = {});
 
 }  // namespace pixadra

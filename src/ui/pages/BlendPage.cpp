@@ -64,7 +64,7 @@ bool BlendPage::CrossFadeIntoBitmap(Bitmap& result, PictureLoadFailure& failure)
     const WizardState& state = wizard().State();
     return CrossFadeTheBitmaps(state.outputPath, state.inputPath, options_->TileCount(), options_->Shape(),
                                ui_->TrackBar_BlendFactor->value(), result, &failure, session().pictureCeiling,
-                               &session().cancel);
+                               &session().cancel, [this] { wizard().Gauge().ProcessEvents(); });
 }
 
 // Ends with why the mosaic or the picture did not load, when that was the failure.
