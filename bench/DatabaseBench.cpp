@@ -113,9 +113,11 @@ void BM_AddFortyPictures(benchmark::State& state) {
         start = std::chrono::steady_clock::now();
         cpuStart = CpuSeconds();
         testing::TestSession session;
-        const int64_t stored = AddPicturesToDatabase(
-            session, folder, db,
-            {.targetArea = kTarget, .minArea = kMinimum, .clock = TickCountMs, .threads = threads});
+        const int64_t stored =
+            AddPicturesToDatabase(
+                session, folder, db,
+                {.targetArea = kTarget, .minArea = kMinimum, .clock = TickCountMs, .threads = threads})
+                .added;
         const double add = SecondsSince(start);
         const double addCpu = CpuSeconds() - cpuStart;
         if (stored != kPictures) state.SkipWithError("not every picture was stored");

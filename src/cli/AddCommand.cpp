@@ -20,15 +20,6 @@
 namespace pixadra::cli {
 namespace {
 
-// Keeps the Ctrl-C handler for the duration of the adding only.
-class InterruptScope {
-  public:
-    explicit InterruptScope(std::atomic<bool>& cancel) { InstallInterruptHandler(cancel); }
-    ~InterruptScope() { RestoreInterruptHandler(); }
-    InterruptScope(const InterruptScope&) = delete;
-    InterruptScope& operator=(const InterruptScope&) = delete;
-};
-
 int RunAdd(Session& session, const ParsedArguments& args) {
     const std::string folderArgument = args.Required("databases");
     const std::string rawName = args.Required("name");
@@ -86,13 +77,14 @@ int RunAdd(Session& session, const ParsedArguments& args) {
     try {
         InterruptScope interrupts(session.cancel);
         added = AddPicturesToDatabase(
-            session, from, databasePath,
-            {.recursive = recursive,
-             .synchronise = synchronise,
-             .targetArea = Trunc(s * s),
-             .minArea = Trunc((s / 2) * (s / 2)),
-             .waitNotice = quiet ? std::function<void(const std::string&)>(waitNotice) : nullptr},
-            console.Outputs());
+                    session, from, databasePath,
+                    {.recursive = recursive,
+                     .synchronise = synchronise,
+                     .targetArea = Trunc(s * s),
+                     .minArea = Trunc((s / 2) * (s / 2)),
+                     .waitNotice = quiet ? std::function<void(const std::string&)>(waitNotice) : nullptr},
+                    console.Outputs())
+                    .added;
     } catch (const AddingStopped& stopped) {
         // What was stored before the error stays: say so as a finished run would, then the error.
         report(stopped.Stored());

@@ -6,6 +6,7 @@
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/PictureCeilingOption.h"
+#include "cli/SignalHandling.h"
 #include "cli/TileShape.h"
 #include "engine/mosaic/BandCrossFade.h"
 #include "engine/mosaic/CrossFade.h"
@@ -13,6 +14,7 @@
 #include "imaging/Bitmap.h"
 #include "imaging/PictureLoader.h"
 #include "support/Dialogs.h"
+#include "support/Errors.h"
 #include "support/SystemInfo.h"
 
 namespace pixadra::cli {
@@ -39,10 +41,20 @@ int RunBlend(Session& session, const ParsedArguments& args) {
                                    .blendPercent = factor,
                                    .ceiling = session.pictureCeiling,
                                    .cacheFolder = UserCacheFolder(),
-                                   .quality = quality};
+                                   .quality = quality,
+                                   .cancel = &session.cancel};
     // In the mosaic's own format, band by band, written beside it and renamed over it: a failed
-    // save leaves the mosaic as it was.
-    if (!CrossFadeMosaicFile(request, &failure)) {
+    // or stopped save leaves the mosaic as it was.
+    bool faded = false;
+    try {
+        // Ctrl-C stops the cross-fade between its bands; the mosaic is then not touched.
+        InterruptScope interrupts(session.cancel);
+        faded = CrossFadeMosaicFile(request, &failure);
+    } catch (const Cancelled&) {
+        std::fputs("pixadra-cli: interrupted; the mosaic is unchanged\n", stderr);
+        return kExitInterrupted;
+    }
+    if (!faded) {
         ShowCrossFadeFailure(session.messages, failure);
         if (!failure.picture.message.empty()) {
             std::fprintf(stderr, "pixadra-cli: %s\n", PictureRefusal(failure.picture).c_str());
@@ -81,7 +93,10 @@ const Command& BlendCommand() {
         "  --quality Q        JPEG quality of a faded JPEG, 1 to 100 (default 90)\n" +
             MaxPixelsHelp(21) +
             "  --quiet            no progress (blending shows none anyway)\n"
-            "  -h, --help         show this help\n",
+            "  -h, --help         show this help\n"
+            "\n"
+            "Ctrl-C stops the cross-fade before it is saved: the mosaic stays as it was, and the exit\n"
+            "status is 130.\n",
         {{"input", true},
          {"mosaic", true},
          {"tiles", true},

@@ -52,9 +52,4 @@ void RequireValidDatabase(const std::string& folder, const std::string& name) {
                    ".dat are needed)");
 }
 
-int64_t DatabaseTileCount(const std::string& databasePath) {
-    const int64_t size = FileSize(databasePath + ".idx");
-    return size < kIndexHeaderSize ? 0 : (size - kIndexHeaderSize) / kIndexRecordSize;
-}
-
 }  // namespace pixadra::cli

@@ -21,7 +21,4 @@ void RequireValidDatabase(const std::string& folder, const std::string& name);
 // damaged index (...)".
 std::string UnusableIndexReason(DatabaseState state);
 
-// Tiles in the database's index: whole 562-byte records after the 30-byte header (0 when missing).
-int64_t DatabaseTileCount(const std::string& databasePath);
-
 }  // namespace pixadra::cli

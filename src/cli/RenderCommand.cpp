@@ -10,6 +10,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/LineEscaping.h"
 #include "cli/PictureCeilingOption.h"
+#include "cli/SignalHandling.h"
 #include "cli/TileShape.h"
 #include "engine/matching/TileGrid.h"
 #include "engine/mosaic/PrintSize.h"
@@ -116,8 +117,17 @@ int RunRender(Session& session, const ParsedArguments& args) {
     ApplyPrintWidth(request, args);
 
     Console console(session.messages, args.Has("quiet"), args.Has("yes"));
-    const RenderResult result = RenderMosaic(session, request, nullptr, console.Outputs());
+    RenderResult result;
+    {
+        // Ctrl-C stops the matching or the composition at its next row of tiles.
+        InterruptScope interrupts(session.cancel);
+        result = RenderMosaic(session, request, nullptr, console.Outputs());
+    }
     console.ClearLine();
+    if (result.outcome == RenderOutcome::Cancelled) {
+        std::fputs("pixadra-cli: interrupted; nothing was written, earlier files are unchanged\n", stderr);
+        return kExitInterrupted;
+    }
     if (result.outcome == RenderOutcome::Declined) {
         if (console.DeclinedAQuestion()) return kExitDeclined;
         // The job refused on its own (its message is printed above): nothing was written.
@@ -181,7 +191,10 @@ const Command& RenderCommand() {
             "                      --max-uses or --min-distance); without it they decline the job\n"
             "                      with exit status 3\n"
             "  --quiet             no progress on standard error\n"
-            "  -h, --help          show this help\n",
+            "  -h, --help          show this help\n"
+            "\n"
+            "Ctrl-C stops the render at its next row of tiles: nothing is written, an earlier mosaic\n"
+            "and its table stay as they were, and the exit status is 130.\n",
         {{"databases", true},
          {"use", true, true},
          {"input", true},

@@ -35,7 +35,8 @@ std::string MissingWordText(const std::string& section, const std::string& key) 
 }
 
 ModalResult ShowDialog(const Messages& messages, const std::string& text, const LanguageText& source,
-                       DialogKind kind, DialogButtons buttons, bool complaining);
+                       DialogKind kind, DialogButtons buttons, bool complaining,
+                       ModalResult enterResult = ModalResult::None);
 
 // A word of the dialog itself. A missing one is complained about by a dialog of its own, unless
 // this dialog is such a complaint: then by a plain message.
@@ -50,8 +51,9 @@ std::string DialogWord(const Messages& messages, const std::string& key, bool co
     return word;
 }
 
+// `enterResult` None: Enter presses OK, else Yes.
 ModalResult ShowDialog(const Messages& messages, const std::string& text, const LanguageText& source,
-                       DialogKind kind, DialogButtons buttons, bool complaining) {
+                       DialogKind kind, DialogButtons buttons, bool complaining, ModalResult enterResult) {
     // All four captions are looked up every time, as the words may be missing.
     const std::string ok = DialogWord(messages, "OK", complaining);
     const std::string yes = DialogWord(messages, "Yes", complaining);
@@ -81,7 +83,8 @@ ModalResult ShowDialog(const Messages& messages, const std::string& text, const 
     if (Has(buttons, DialogButtons::No)) request.buttons.push_back({no, ModalResult::No});
     if (Has(buttons, DialogButtons::Ok)) request.buttons.push_back({ok, ModalResult::Ok});
     if (Has(buttons, DialogButtons::Cancel)) request.buttons.push_back({cancel, ModalResult::Cancel});
-    request.enterResult = Has(buttons, DialogButtons::Ok)    ? ModalResult::Ok
+    request.enterResult = enterResult != ModalResult::None   ? enterResult
+                          : Has(buttons, DialogButtons::Ok)  ? ModalResult::Ok
                           : Has(buttons, DialogButtons::Yes) ? ModalResult::Yes
                                                              : ModalResult::None;
     request.escapeResult = Has(buttons, DialogButtons::Cancel) ? ModalResult::Cancel
@@ -112,6 +115,12 @@ ModalResult ShowLanguageDialog(const Messages& messages, const LanguageText& mes
     std::string text = FormatLanguageWord(messages, message.section, message.key, message.arguments);
     if (!postscript.empty()) text += "\r\n\r\n" + postscript;
     return ShowDialog(messages, text, message, kind, buttons, false);
+}
+
+ModalResult AskBeforeDestroying(const Messages& messages, const LanguageText& message) {
+    const std::string text = FormatLanguageWord(messages, message.section, message.key, message.arguments);
+    return ShowDialog(messages, text, message, DialogKind::Confirmation, DialogButtons::YesNo, false,
+                      ModalResult::No);
 }
 
 void ShowPlainMessage(const Messages& messages, const std::string& text) {

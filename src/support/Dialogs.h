@@ -80,6 +80,10 @@ ModalResult ShowLanguageDialog(const Messages& messages, const std::string& text
 ModalResult ShowLanguageDialog(const Messages& messages, const LanguageText& message, DialogKind kind,
                                DialogButtons buttons, const std::string& postscript = {});
 
+// A question whose Yes destroys or drops something of the user's (a database, a file, unsaved
+// deletions): a confirmation with Yes and No of which No is the default, so Enter keeps things.
+ModalResult AskBeforeDestroying(const Messages& messages, const LanguageText& message);
+
 // A plain message with OK (used for "Old_Database", which is not looked up); to stderr without
 // a presenter.
 void ShowPlainMessage(const Messages& messages, const std::string& text);

@@ -29,4 +29,11 @@ class SizeError : public PixadraError {
     using PixadraError::PixadraError;
 };
 
+// Long work that stopped because the user asked it to ("Abbrechen", closing the window, Ctrl-C).
+// Not a failure: front ends say nothing more than that the work was stopped.
+class Cancelled : public PixadraError {
+  public:
+    Cancelled() : PixadraError("The work was cancelled") {}
+};
+
 }  // namespace pixadra

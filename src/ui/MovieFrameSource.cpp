@@ -30,8 +30,11 @@ void MovieFrameSource::release() {
     audio_.reset();
     sink_.reset();
     played_ = false;
+    refused_ = false;
+    first_ = QVideoFrame();
     newest_ = QVideoFrame();
     converted_ = QImage();
+    convertedFirst_ = QImage();
 }
 
 void MovieFrameSource::open(const QString& path) {
@@ -49,7 +52,23 @@ void MovieFrameSource::open(const QString& path) {
     const uint64_t generation = generation_;
     connect(sink_.get(), &QVideoSink::videoFrameChanged, this,
             [this, generation](const QVideoFrame& frame) { takeFrame(generation, frame); });
+    // A backend may tell a file that does not play by its status, by an error, or by both: it is
+    // said once.
+    const auto refuse = [this, generation] {
+        if (generation != generation_ || refused_) return;
+        refused_ = true;
+        emit unplayable();
+    };
+    connect(player_.get(), &QMediaPlayer::mediaStatusChanged, this,
+            [this, generation, refuse](QMediaPlayer::MediaStatus status) {
+                if (generation != generation_) return;
+                if (status == QMediaPlayer::InvalidMedia) refuse();
+                if (status == QMediaPlayer::EndOfMedia) emit ended();
+            });
+    connect(player_.get(), &QMediaPlayer::errorOccurred, this, [refuse] { refuse(); });
     player_->setSource(QUrl::fromLocalFile(path));
+    // Paused, the player decodes the first frame and shows it.
+    player_->pause();
 }
 
 void MovieFrameSource::play() {
@@ -64,8 +83,16 @@ void MovieFrameSource::stop() {
 
 void MovieFrameSource::takeFrame(uint64_t generation, const QVideoFrame& frame) {
     // The player hands an empty frame when it stops or ends; the last picture stays the newest.
-    // Frames before the first play() (a backend may show one on loading) do not count.
-    if (generation != generation_ || !played_ || !frame.isValid()) return;
+    if (generation != generation_ || !frame.isValid()) return;
+    // Frames before the first play() are only shown: nothing was played yet to be grabbed.
+    if (!played_) {
+        const bool first = !first_.isValid();
+        first_ = frame;
+        convertedFirst_ = QImage();
+        emit frameChanged();
+        if (first) emit firstFrameShown();
+        return;
+    }
     newest_ = frame;
     ++frameNumber_;
     converted_ = QImage();
@@ -77,6 +104,20 @@ QImage MovieFrameSource::newestFrame() const {
         converted_ = newest_.toImage().convertToFormat(QImage::Format_BGR888);
     }
     return converted_;
+}
+
+QImage MovieFrameSource::shownFrame() const {
+    if (newest_.isValid()) return newestFrame();
+    if (convertedFirst_.isNull() && first_.isValid()) {
+        convertedFirst_ = first_.toImage().convertToFormat(QImage::Format_BGR888);
+    }
+    return convertedFirst_;
+}
+
+int64_t MovieFrameSource::newestFrameTimeMs() const {
+    if (!newest_.isValid()) return 0;
+    if (newest_.startTime() >= 0) return newest_.startTime() / 1000;
+    return player_ ? player_->position() : 0;
 }
 
 bool MovieFrameSource::grab(Bitmap& frame) const {

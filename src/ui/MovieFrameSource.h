@@ -27,8 +27,9 @@ class MovieFrameSource : public QObject {
     explicit MovieFrameSource(QObject* parent = nullptr);
     ~MovieFrameSource() override;
 
-    // Releases the current movie and prepares a fresh player for `path`; nothing plays yet.
-    // Whether the file can be played is not examined: an unplayable file simply delivers no frames.
+    // Releases the current movie and prepares a fresh player for `path`; nothing plays yet, but
+    // its first frame is decoded to be shown (firstFrameShown, then shownFrame). A file that
+    // cannot be played delivers no frames and signals unplayable.
     void open(const QString& path);
     // Starts or continues playback at normal speed; does nothing before open().
     void play();
@@ -42,14 +43,26 @@ class MovieFrameSource : public QObject {
     // The newest frame as a picture; null when there is none.
     QImage newestFrame() const;
     bool hasFrame() const { return newest_.isValid(); }
+    // What the movie shows now: the newest frame, or before playing its first one.
+    QImage shownFrame() const;
+    // A movie is open whose first frame has been decoded: it can be played.
+    bool playable() const { return newest_.isValid() || first_.isValid(); }
+    // The playing time of the newest frame in milliseconds (0 when there is none).
+    int64_t newestFrameTimeMs() const;
     // Counts the frames that have arrived, across movies: a grab that returns the same number as
     // an earlier one returns the same picture (the movie has ended or is paused).
     uint64_t newestFrameNumber() const { return newest_.isValid() ? frameNumber_ : 0; }
     bool hasAudio() const { return audio_ != nullptr; }
 
   signals:
-    // The newest frame has changed (to none on open()).
+    // The newest frame has changed (to none on open()), or the first frame has come.
     void frameChanged();
+    // The opened movie's first frame has been decoded: it plays.
+    void firstFrameShown();
+    // The file does not play (not a movie, or damaged).
+    void unplayable();
+    // Playing has reached the movie's end; the last frame stays the newest.
+    void ended();
 
   private:
     void release();
@@ -62,10 +75,13 @@ class MovieFrameSource : public QObject {
 
     // Frames arrive through queued signals; the generation drops those of a released player.
     uint64_t generation_ = 0;
-    bool played_ = false;  // play() was called since open()
+    bool played_ = false;   // play() was called since open()
+    bool refused_ = false;  // unplayable() was signalled since open()
+    QVideoFrame first_;     // the frame shown before playing
     QVideoFrame newest_;
-    uint64_t frameNumber_ = 0;  // of newest_
-    mutable QImage converted_;  // newest_ as an image, made on first use
+    uint64_t frameNumber_ = 0;       // of newest_
+    mutable QImage converted_;       // newest_ as an image, made on first use
+    mutable QImage convertedFirst_;  // first_ as an image
 };
 
 }  // namespace pixadra

@@ -31,6 +31,7 @@ void TPixadra_Main::Btn_NextClick() {
         ui_->Layer_Options->TakeTypedWidth();
         SaveToRegistry();
         ui_->Label_PictureSize->clear();
+        ClearNote();
         if (!current_) return;
         if (const std::optional<PageId> next = Page(*current_).Next()) ShowPage(*next);
     });
@@ -40,6 +41,7 @@ void TPixadra_Main::Btn_PrevClick() {
     RunHandler([this] {
         RefreshDataBaseLists();
         ui_->Label_PictureSize->clear();
+        ClearNote();
         if (!current_) return;
         if (const std::optional<PageId> previous = Page(*current_).Back()) ShowPage(*previous);
     });

@@ -94,7 +94,7 @@ std::vector<SettingEntry> WizardSettings::Table() {
     const auto [openDirGet, openDirSet] = folder(state_.pictureDialog);
     const auto [saveDirGet, saveDirSet] = folder(state_.mosaicDialog);
     const auto [movieDirGet, movieDirSet] = folder(state_.movieDialog);
-    const auto [resolutionGet, resolutionSet] = slider(pages_.dbAdd.ResolutionSlider());
+    const auto resolutionSet = slider(pages_.dbAdd.ResolutionSlider()).second;
     const auto [movieTimeGet, movieTimeSet] = integer(pages_.movie.IntervalField());
     const auto [dpiGet, dpiSet] = integer(pages_.options.DpiField());
     const auto [storeDpiGet, storeDpiSet] = boolean(pages_.options.StoreDpiBox());
@@ -125,7 +125,8 @@ std::vector<SettingEntry> WizardSettings::Table() {
          [this] { return !state_.mosaicDialog.lastChosen.empty(); }, saveDirSet, true},
         {"OpenDir_Movie", SettingType::String, movieDirGet,
          [this] { return FileExists(state_.movieDialog.lastChosen); }, movieDirSet, true},
-        {"DatabaseResolution", SettingType::Integer, resolutionGet, nullptr,
+        {"DatabaseResolution", SettingType::Integer,
+         [this] { return QVariant(pages_.dbAdd.ChosenResolution()); }, nullptr,
          [this, set = resolutionSet](const QVariant& v) {
              set(v);
              pages_.dbAdd.ShowResolution();

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QScreen>
@@ -19,6 +20,7 @@
 #include "MessageBoxPresenter.h"
 #include "PreviewView.h"
 #include "Settings.h"
+#include "support/Errors.h"
 #include "support/Language.h"
 #include "support/SystemInfo.h"
 #include "support/Version.h"
@@ -88,7 +90,7 @@ void TPixadra_Main::AttachPages() {
     p.Layer_RenderMovie->Attach(*this, *p.Layer_DBWelcome, *p.Layer_DBAdd);
     p.Layer_DBDel->Attach(*this, *p.Layer_DBWelcome);
     p.Layer_File->Attach(*this, *p.Layer_DBWelcome, *p.Layer_ChooseSource, *p.Layer_ChooseDataBase);
-    p.Layer_ChooseDataBase->Attach(*this, *p.Layer_File);
+    p.Layer_ChooseDataBase->Attach(*this);
     p.Layer_Options->Attach(*this, *p.Layer_ChooseDataBase, *p.Layer_File);
     p.Layer_Blend->Attach(*this, *p.Layer_Options);
     p.Layer_Done->Attach(*this);
@@ -119,13 +121,19 @@ void TPixadra_Main::ApplyFontsAndArtwork() {
     ui_->Image_WWW->setIconSize(QSize(33, 33));
     // The link icons sit on the banner: hovering lights them softly instead of painting the
     // raised button's opaque panel over the picture.
+    // The keyboard's focus rings them in white, as the style's own focus frame would be lost on
+    // the picture.
     for (QWidget* link : {ui_->Image_Email, ui_->Image_WWW}) {
+        link->setFocusPolicy(Qt::TabFocus);
         link->setStyleSheet(
             QStringLiteral("QToolButton { border: none; background: transparent; }"
                            "QToolButton:hover { background: rgba(255, 255, 255, 60);"
                            " border-radius: 18px; }"
+                           "QToolButton:focus { border: 2px solid white; border-radius: 18px; }"
                            "QToolButton:pressed { background: rgba(255, 255, 255, 100); }"));
     }
+    // Enter anywhere on a page presses it (see keyPressEvent); the style draws it as the default.
+    ui_->Btn_Next->setDefault(true);
     // An idle gauge is a groove, not a white box that could pass for an empty text field.
     ui_->Gauge_Main->setStyleSheet(
         QStringLiteral("QProgressBar { border: 1px solid #9aa9b5; border-radius: 4px; background: #dde4e9; }"
@@ -244,6 +252,17 @@ QPushButton& TPixadra_Main::CancelButton() {
     return *ui_->Btn_Cancel;
 }
 
+void TPixadra_Main::ShowNote(const QString& note) {
+    QLabel* label = ui_->Label_Gauge;
+    label->setText(label->fontMetrics().elidedText(note, Qt::ElideRight, label->width()));
+    label->setToolTip(note);
+}
+
+void TPixadra_Main::ClearNote() {
+    ui_->Label_Gauge->clear();
+    ui_->Label_Gauge->setToolTip(QString());
+}
+
 void TPixadra_Main::SaveToRegistry() {
     settings_->Save();
 }
@@ -260,6 +279,9 @@ void TPixadra_Main::RunHandler(const std::function<void()>& body) {
     HandlerScope scope(*this);
     try {
         body();
+    } catch (const Cancelled&) {
+        // Stopped as the user asked: nothing to report; the page it ran on stays.
+        session_.cancel = false;
     } catch (const std::exception& error) {
         ShowErrorBox(QString::fromStdString(error.what()));
     }
@@ -271,6 +293,19 @@ void TPixadra_Main::ShowErrorBox(const QString& message) {
 
 void TPixadra_Main::OpenLink(const QUrl& url) {
     if (services_.openUrl) services_.openUrl(url);
+}
+
+void TPixadra_Main::keyPressEvent(QKeyEvent* event) {
+    // Keys that no control took: Enter is "Weiter" (the default button), Escape "Abbrechen"
+    // while work that it stops runs.
+    QPushButton* target = nullptr;
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) target = ui_->Btn_Next;
+    if (event->key() == Qt::Key_Escape) target = ui_->Btn_Cancel;
+    if (target && target->isVisible() && target->isEnabled()) {
+        target->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TPixadra_Main::showEvent(QShowEvent* event) {

@@ -77,6 +77,7 @@ class TPixadra_Main : public QWidget, public Wizard {
     QPushButton& BackButton() override;
     QPushButton& CancelButton() override;
     Progress Gauge() override { return gauge_.Outputs(); }
+    void ShowNote(const QString& note) override;
     bool IsCurrent(PageId page) const override { return current_ == page; }
     void ShowPage(PageId page) override;
     void PressNext() override { Btn_NextClick(); }
@@ -117,6 +118,7 @@ class TPixadra_Main : public QWidget, public Wizard {
     void Timer_SnapShotTimer();
 
   protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -128,6 +130,7 @@ class TPixadra_Main : public QWidget, public Wizard {
     void ApplyFontsAndArtwork();
     WizardPage& Page(PageId page) const;
     void ShowErrorBox(const QString& message);
+    void ClearNote();
     void OpenLink(const QUrl& url);
     void ReleaseResources();
 

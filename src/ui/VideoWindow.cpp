@@ -28,7 +28,7 @@ void VideoWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     if (!source_) return;
-    const QImage frame = source_->newestFrame();
+    const QImage frame = source_->shownFrame();
     if (frame.isNull()) return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(FittedRect(frame.size(), size()), frame);

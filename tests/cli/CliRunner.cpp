@@ -87,6 +87,17 @@ std::string CliProcess::ErrorSoFar() const {
     return ReadFileText(errPath_);
 }
 
+bool CliProcess::HasOpen(const std::string& path) const {
+    std::error_code error;
+    const std::filesystem::path wanted = std::filesystem::weakly_canonical(path, error);
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
+        std::error_code unreadable;
+        if (std::filesystem::read_symlink(entry.path(), unreadable) == wanted) return true;
+    }
+    return false;
+}
+
 CliResult RunCli(const std::vector<std::string>& args) {
     return CliProcess(args).Wait();
 }

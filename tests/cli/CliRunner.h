@@ -27,6 +27,8 @@ class CliProcess {
     CliResult Wait();
     // What the process has written to standard error so far.
     std::string ErrorSoFar() const;
+    // Whether the running process has the file open (a look at /proc/PID/fd).
+    bool HasOpen(const std::string& path) const;
 
   private:
     std::string outPath_;

@@ -1,4 +1,5 @@
 // Ctrl-C while adding: the run stops before its next picture and the database stays whole.
+// Ctrl-C while rendering or cross-fading: the work stops and nothing is written.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -11,6 +12,7 @@
 #include "cli/CliRunner.h"
 #include "common/TestSupport.h"
 #include "engine/database/IndexFormat.h"
+#include "imaging/BmpWriter.h"
 #include "imaging/JpegEncoder.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
@@ -109,6 +111,61 @@ TEST(CliInterruptTest, ASecondAddWaitsForTheDatabaseSaysSoAndCanBeInterrupted) {
             EXPECT_EQ(result.err, wait + "\n");
         }
     }
+}
+
+// Waits up to a minute for the condition; false when it did not come.
+template <class Condition>
+bool WaitFor(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// Interrupted once the composition has begun, the render writes nothing: the earlier mosaic and
+// its table stay as they were and no other file appears.
+TEST(CliInterruptTest, CtrlCStopsARenderAndLeavesTheEarlierMosaicWhole) {
+    const RenderSetup& setup = SharedRenderSetup();
+    testing::TestSession session;
+    TempFolder dir;
+    // A picture of many cells and large tiles, so that the composition takes a while.
+    WritePicture(dir.File("big.jpg"), ShadedPicture(800, 600, 200, 120, 40));
+    WriteFile(dir.File("m.bmp"), "earlier mosaic");
+    WriteFile(dir.File("m.bmp.source.csv"), "earlier table");
+    const auto before = SnapshotFolder(dir.Path());
+    CliProcess process({"render", "--databases", setup.databases, "--use", "tiles", "--input",
+                        dir.File("big.jpg"), "--output", dir.File("m.bmp"), "--tiles", "20000",
+                        "--tile-width", "64", "--max-uses", "100000", "--sources-table", "--seed", "3"});
+    const std::string composing = GetLanguageWord(session.messages, "GaugeMessages", "CreatePicture");
+    EXPECT_TRUE(WaitFor([&] { return process.ErrorSoFar().find(composing) != std::string::npos; }))
+        << process.ErrorSoFar();
+    process.Signal(SIGINT);
+    const CliResult result = process.Wait();
+    ASSERT_EQ(result.status, 130) << Describe(result);
+    EXPECT_NE(result.err.find("interrupted; nothing was written"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(SnapshotFolder(dir.Path()), before);
+}
+
+// Interrupted while it reads the mosaic, the cross-fade saves nothing over it.
+TEST(CliInterruptTest, CtrlCStopsABlendAndLeavesTheMosaicAsItWas) {
+    TempFolder dir;
+    WritePicture(dir.File("picture.jpg"), ShadedPicture(800, 600, 40, 160, 200));
+    const std::string mosaic = dir.File("mosaic.bmp");
+    // 33 x 33 cells of 180 x 135 pixels: the grid of 1000 tiles on the picture.
+    SaveBitmapAsBmp(ShadedPicture(5940, 4455, 200, 40, 40), mosaic);
+    const std::string earlier = ReadFileText(mosaic);
+    CliProcess process({"blend", "--input", dir.File("picture.jpg"), "--mosaic", mosaic, "--tiles", "1000",
+                        "--factor", "40"});
+    EXPECT_TRUE(WaitFor([&] { return process.HasOpen(mosaic); }));
+    process.Signal(SIGINT);
+    const CliResult result = process.Wait();
+    ASSERT_EQ(result.status, 130) << Describe(result);
+    EXPECT_NE(result.err.find("interrupted; the mosaic is unchanged"), std::string::npos) << result.err;
+    EXPECT_TRUE(ReadFileText(mosaic) == earlier);
+    EXPECT_EQ(SnapshotFolder(dir.Path()).size(), 2u);
 }
 
 }  // namespace

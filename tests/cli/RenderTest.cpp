@@ -75,14 +75,19 @@ TEST(CliRenderTest, PrintsTheFinalNameAfterTheBmpRule) {
     }
 }
 
-// 12 tiles, 100 cells, 5 uses each: Round(100 / 5) = 20 >= 12, so the job warns.
+// 12 tiles, 100 cells asked for, 5 uses each: Round(100 / 5) = 20 >= 12, so the job warns and
+// says how many of the grid's cells stay white.
 TEST(CliRenderTest, TooFewTilesDeclineWithoutYesAndRenderWithIt) {
     testing::TestSession session;
     TempFolder out;
     const std::vector<std::string> few{"--tiles", "100", "--max-uses", "5"};
     const CliResult declined = RunCli(RenderArgs(out.File("m.bmp"), few));
     EXPECT_EQ(declined.status, 3) << Describe(declined);
-    std::string warning = FormatLanguageWord(session.messages, "Messages", "MoreTilesAsInDatabase", {"11"});
+    const GridSize grid = CalcTileGrid(160, 120, 100, TileShape::Landscape);
+    const int64_t cells = int64_t{grid.Columns} * grid.Rows;
+    std::string warning =
+        FormatLanguageWord(session.messages, "Messages", "MoreTilesAsInDatabase",
+                           {"12", "5", std::to_string(cells - 12 * 5), std::to_string(cells)});
     std::erase(warning, '\r');
     EXPECT_NE(declined.err.find(warning), std::string::npos) << declined.err;
     EXPECT_EQ(declined.out, "");

@@ -13,6 +13,7 @@
 #include "engine/adding/TileSignature.h"
 #include "engine/database/DataFile.h"
 #include "engine/database/DatabaseList.h"
+#include "engine/database/DatabaseResolution.h"
 #include "engine/database/DatabaseWriter.h"
 #include "engine/database/IndexFormat.h"
 #include "engine/database/IndexLoading.h"
@@ -131,7 +132,8 @@ TEST_F(AddPicturesTest, FolderBecomesExactlyTheExpectedDatabase) {
     const std::string db = databases.File("Tiles");
 
     EXPECT_EQ(AddPicturesToDatabase(session, root, db,
-                                    {.recursive = true, .targetArea = kTarget, .minArea = kMinimum}),
+                                    {.recursive = true, .targetArea = kTarget, .minArea = kMinimum})
+                  .added,
               4);
 
     const ExpectedTile e = Expect(root + ".e.jpg", "", 0);
@@ -158,7 +160,8 @@ TEST_F(AddPicturesTest, FolderBecomesExactlyTheExpectedDatabase) {
     // A second run with synchronisation stores nothing and leaves both files as they were.
     EXPECT_EQ(AddPicturesToDatabase(
                   session, root, db,
-                  {.recursive = true, .synchronise = true, .targetArea = kTarget, .minArea = kMinimum}),
+                  {.recursive = true, .synchronise = true, .targetArea = kTarget, .minArea = kMinimum})
+                  .added,
               0);
     EXPECT_EQ(ReadFileText(db + ".idx"), index);
     EXPECT_EQ(ReadFileText(db + ".dat"), data);
@@ -176,13 +179,15 @@ TEST_F(AddPicturesTest, FolderBecomesExactlyTheExpectedDatabase) {
     // Synchronising now stores only the deleted picture again, at the end of the data file.
     EXPECT_EQ(AddPicturesToDatabase(
                   session, root, db,
-                  {.recursive = true, .synchronise = true, .targetArea = kTarget, .minArea = kMinimum}),
+                  {.recursive = true, .synchronise = true, .targetArea = kTarget, .minArea = kMinimum})
+                  .added,
               1);
     const ExpectedTile again = Expect(root + "a.jpg", "Holiday at sea", data.size());
     EXPECT_EQ(ReadFileText(db + ".idx").substr(30), e.record + b.record + c.record + again.record);
 
     // Without synchronisation every picture is stored again.
-    EXPECT_EQ(AddPicturesToDatabase(session, root, db, {.targetArea = kTarget, .minArea = kMinimum}), 3);
+    EXPECT_EQ(AddPicturesToDatabase(session, root, db, {.targetArea = kTarget, .minArea = kMinimum}).added,
+              3);
     EXPECT_EQ(ReadFileText(db + ".idx").size(), 30u + 7 * 562u);
 }
 
@@ -190,13 +195,16 @@ TEST_F(AddPicturesTest, SynchronisingTellsNamesApartByCase) {
     WriteJpeg(pictures.File("a.jpg"), Gradient(400, 300, 10));
     const std::string db = databases.File("Cased");
     ASSERT_EQ(
-        AddPicturesToDatabase(session, pictures.Path(), db, {.targetArea = kTarget, .minArea = kMinimum}), 1);
+        AddPicturesToDatabase(session, pictures.Path(), db, {.targetArea = kTarget, .minArea = kMinimum})
+            .added,
+        1);
     const std::string data = ReadFileText(db + ".dat");
 
     // A.jpg is another file beside a.jpg: it is the one new picture.
     WriteJpeg(pictures.File("A.jpg"), Gradient(400, 300, 200));
     EXPECT_EQ(AddPicturesToDatabase(session, pictures.Path(), db,
-                                    {.synchronise = true, .targetArea = kTarget, .minArea = kMinimum}),
+                                    {.synchronise = true, .targetArea = kTarget, .minArea = kMinimum})
+                  .added,
               1);
     const std::string index = ReadFileText(db + ".idx");
     ASSERT_EQ(index.size(), 30u + 2 * 562u);
@@ -204,7 +212,8 @@ TEST_F(AddPicturesTest, SynchronisingTellsNamesApartByCase) {
     const ExpectedTile upper = Expect(pictures.File("A.jpg"), pictures.File("A.jpg"), data.size());
     EXPECT_EQ(index.substr(30), a.record + upper.record);
     EXPECT_EQ(AddPicturesToDatabase(session, pictures.Path(), db,
-                                    {.synchronise = true, .targetArea = kTarget, .minArea = kMinimum}),
+                                    {.synchronise = true, .targetArea = kTarget, .minArea = kMinimum})
+                  .added,
               0);
 }
 
@@ -213,7 +222,8 @@ TEST_F(AddPicturesTest, NothingStoredLeavesNoFiles) {
     WriteFile(pictures.File("broken.png"), "xx");
     const std::string db = databases.File("Empty");
     EXPECT_EQ(AddPicturesToDatabase(session, pictures.Path(), db,
-                                    {.recursive = true, .targetArea = kTarget, .minArea = kMinimum}),
+                                    {.recursive = true, .targetArea = kTarget, .minArea = kMinimum})
+                  .added,
               0);
     EXPECT_TRUE(std::filesystem::is_empty(databases.Path()));
 }
@@ -235,7 +245,8 @@ TEST_F(AddPicturesTest, PicturesThatCannotBeTilesAreSkippedAndTheRunGoesOn) {
         WriteJpeg(folder.File("3-good.jpg"), Gradient(900, 1200, 80));
         const std::string db = databases.File(std::string("Skips") + std::to_string(c.side));
         EXPECT_EQ(AddPicturesToDatabase(session, folder.Path(), db,
-                                        {.targetArea = c.side * c.side, .minArea = c.side * c.side / 4}),
+                                        {.targetArea = c.side * c.side, .minArea = c.side * c.side / 4})
+                      .added,
                   2)
             << c.what;
         LoadDataBase(session, db, {.namesOnly = true});
@@ -311,16 +322,105 @@ TEST_F(AddPicturesTest, CancelStopsBeforeTheNextPicture) {
     };
     const std::string db = databases.File("Cancelled");
     EXPECT_EQ(AddPicturesToDatabase(session, pictures.Path(), db,
-                                    {.targetArea = kTarget, .minArea = kMinimum, .clock = cancellingClock}),
+                                    {.targetArea = kTarget, .minArea = kMinimum, .clock = cancellingClock})
+                  .added,
               1);
     EXPECT_EQ(FileSize(db + ".idx"), 30 + 562);
 
     session.cancel = true;
     const std::string untouched = databases.File("Untouched");
     EXPECT_EQ(AddPicturesToDatabase(session, pictures.Path(), untouched,
-                                    {.targetArea = kTarget, .minArea = kMinimum}),
+                                    {.targetArea = kTarget, .minArea = kMinimum})
+                  .added,
               0);
     EXPECT_FALSE(FileExists(untouched + ".idx"));
+}
+
+// What became of every picture found, on one thread and on several: the counts add up to the
+// pictures found, and a cancelled run says how many it did not reach.
+TEST_F(AddPicturesTest, CountsSayWhatBecameOfEveryPicture) {
+    WriteJpeg(pictures.File("1-good.jpg"), Gradient(400, 300, 10));
+    WriteJpeg(pictures.File("2-small.jpg"), Gradient(100, 80, 20));  // below the minimum area
+    WriteFile(pictures.File("3-broken.jpg"), "no picture");
+    WriteJpeg(pictures.File("4-good.jpg"), Gradient(300, 400, 30));
+    SaveBitmapAsBmp(Gradient(1, 30000, 0), pictures.File("5-thin.bmp"));  // no landscape crop
+    struct Case {
+        const char* what;
+        bool synchronise;
+        int cancelAfter;  // pictures; 0: not cancelled
+        AddingCounts expected;
+    };
+    const Case cases[] = {
+        {"first run", false, 0, {.found = 5, .added = 2, .tooSmall = 2, .unreadable = 1}},
+        {"synchronised again", true, 0, {.found = 5, .alreadyInDatabase = 2, .tooSmall = 2, .unreadable = 1}},
+        {"cancelled after two",
+         false,
+         2,
+         {.found = 5, .added = 1, .tooSmall = 1, .unreadable = 0, .cancelled = true}},
+    };
+    for (int threads : {1, 3}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(threads) + " threads");
+            // The clock is read once at the start and once after each picture.
+            int calls = 0;
+            auto clock = [&]() -> int64_t {
+                if (c.cancelAfter > 0 && ++calls == c.cancelAfter + 1) session.cancel = true;
+                return 0;
+            };
+            const AddingCounts counts = AddPicturesToDatabase(
+                session, pictures.Path(), databases.File("Counted" + std::to_string(threads)),
+                {.synchronise = c.synchronise,
+                 .targetArea = kTarget,
+                 .minArea = kMinimum,
+                 .clock = clock,
+                 .threads = threads});
+            session.cancel = false;
+            EXPECT_EQ(counts.found, c.expected.found);
+            EXPECT_EQ(counts.alreadyInDatabase, c.expected.alreadyInDatabase);
+            EXPECT_EQ(counts.added, c.expected.added);
+            EXPECT_EQ(counts.tooSmall, c.expected.tooSmall);
+            EXPECT_EQ(counts.unreadable, c.expected.unreadable);
+            EXPECT_EQ(counts.cancelled, c.expected.cancelled);
+            EXPECT_EQ(counts.NotReached(), c.cancelAfter > 0 ? 3 : 0);
+        }
+    }
+}
+
+// The adding page shows an existing database's resolution, read back from its tiles: exact
+// for the common shapes, one pixel low at worst, and a picture stored smaller than the rest
+// does not lower it.
+TEST_F(AddPicturesTest, TheResolutionOfADatabaseIsReadFromItsTiles) {
+    struct Case {
+        const char* what;
+        int side;
+        std::vector<std::pair<int, int>> pictures;
+        int expected;
+    };
+    const Case cases[] = {
+        {"4:3 at 300", 300, {{1200, 900}}, 300},
+        {"3:2 at 300", 300, {{1800, 1200}}, 300},
+        {"16:9 at 250", 250, {{1920, 1080}}, 250},
+        {"square at 777", 777, {{1000, 1000}}, 777},
+        {"3:4 alone at 300: one low", 300, {{900, 1200}}, 299},
+        {"3:4 and 4:3 at 300", 300, {{900, 1200}, {1200, 900}}, 300},
+        {"a small picture first", 300, {{200, 150}, {1200, 900}}, 300},
+        {"the lowest", 50, {{400, 300}}, 50},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string db = databases.File("Resolution" + std::to_string(++n));
+        const int64_t target = int64_t{c.side} * c.side;
+        for (const auto& [width, height] : c.pictures) {
+            Bitmap picture = Gradient(width, height, 50);
+            ASSERT_TRUE(AddPicture(session, picture, "p.bmp", db, target, false, nullptr, target / 4))
+                << c.what;
+        }
+        EXPECT_EQ(DatabaseResolution(db), c.expected) << c.what;
+    }
+    const std::vector<uint8_t> header = EncodeIndexHeader(0);
+    WriteFile(databases.File("Empty.idx"), std::string(header.begin(), header.end()));
+    WriteFile(databases.File("Empty.dat"), "");
+    EXPECT_EQ(DatabaseResolution(databases.File("Empty")), std::nullopt);
 }
 
 TEST_F(AddPicturesTest, AFailedRunSaysHowManyTilesItStoredAndKeepsThem) {
@@ -387,9 +487,10 @@ TEST_F(AddPicturesTest, ASecondRunWaitsForTheWriteLockAndSaysSo) {
                 holder.reset();
             }
         };
-        const int64_t stored = AddPicturesToDatabase(
-            session, pictures.Path(), db, {.synchronise = true, .targetArea = kTarget, .minArea = kMinimum},
-            progress);
+        const int64_t stored =
+            AddPicturesToDatabase(session, pictures.Path(), db,
+                                  {.synchronise = true, .targetArea = kTarget, .minArea = kMinimum}, progress)
+                .added;
         ASSERT_FALSE(recorder.labels.empty());
         EXPECT_EQ(recorder.labels.front(), wait) << cancel;
         EXPECT_EQ(recorder.labels.back(), "") << cancel;

@@ -101,7 +101,10 @@ TEST(OfferOldDataBases, OneQuestionForAllThenOnePerDatabase) {
         for (ModalResult answer : c.answers) dialogs.Answer(answer);
         OfferOldDataBases(session.messages, folder.Path().substr(0, folder.Path().size() - 1));
         std::vector<std::string> asked;
-        for (const DialogRequest& request : dialogs.requests) asked.push_back(request.text);
+        for (const DialogRequest& request : dialogs.requests) {
+            asked.push_back(request.text);
+            EXPECT_EQ(request.enterResult, ModalResult::No) << request.text;  // Enter deletes nothing
+        }
         EXPECT_EQ(asked, c.questions);
         EXPECT_EQ(AnyFileOf(folder.File("Old a")), !c.aGone);
         EXPECT_EQ(AnyFileOf(folder.File("old b")), !c.bGone);

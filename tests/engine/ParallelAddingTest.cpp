@@ -113,7 +113,8 @@ AddRun AddWith(const std::string& pictures, const std::string& databasePath, int
                                         .minArea = side * side / 4,
                                         .clock = steppingClock,
                                         .threads = threads},
-                                       recorder.Outputs());
+                                       recorder.Outputs())
+                     .added;
     run.index = IndexWithoutTime(databasePath);
     run.data = ReadFileText(databasePath + ".dat");
     run.labels = recorder.labels;

@@ -23,6 +23,7 @@
 #include "engine/database/DamagedTile.h"
 #include "engine/database/IndexFormat.h"
 #include "engine/database/IndexLoading.h"
+#include "engine/matching/TileGrid.h"
 #include "engine/mosaic/Composition.h"
 #include "engine/mosaic/RenderJob.h"
 #include "engine/session/LoadedTiles.h"
@@ -174,7 +175,8 @@ TEST_F(RenderJobTest, UseLimitOneWithTooFewTilesWarnsAndYesLeavesCellsWhite) {
 
     EXPECT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Previewed);
     ASSERT_EQ(dialogs.requests.size(), 1u);
-    EXPECT_EQ(dialogs.requests[0].text, Message("MoreTilesAsInDatabase", {"6"}));
+    // 7 tiles, one use each, for 64 cells: 57 stay white.
+    EXPECT_EQ(dialogs.requests[0].text, Message("MoreTilesAsInDatabase", {"7", "1", "57", "64"}));
     EXPECT_EQ(dialogs.requests[0].kind, DialogKind::Warning);
 
     const Bitmap mosaic = testing::ReadMosaic(request.outputPath);
@@ -186,6 +188,45 @@ TEST_F(RenderJobTest, UseLimitOneWithTooFewTilesWarnsAndYesLeavesCellsWhite) {
     const std::string csv = testing::ReadFileText(request.outputPath + ".source.csv");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), ';'), 8 * 7);
     for (const auto& tile : session.tiles) EXPECT_EQ(tile->UseCount, 1);
+}
+
+// "Abbrechen" at any step of the job: nothing is written, the earlier mosaic and its table stay
+// as they were, and no file is left beside them.
+TEST_F(RenderJobTest, ACancelAtAnyStepLeavesTheEarlierMosaicAndTableWhole) {
+    AddColours("alpha", {0, 1, 2, 3, 4, 5});
+    request.databaseNames = {"alpha"};
+    request.sourcesTable = true;
+    testing::WriteFile(folder.File("mosaic.bmp"), "earlier mosaic");
+    testing::WriteFile(folder.File("mosaic.bmp.source.csv"), "earlier table");
+    const auto names = [this] {
+        std::set<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            found.insert(entry.path().filename().string());
+        return found;
+    };
+    const std::set<std::string> before = names();
+    for (const char* step : {"LoadDataBase", "AnalysePicture", "FindTiles", "CreatePicture", "CreateCSV"}) {
+        SCOPED_TRACE(step);
+        const std::string word = GetLanguageWord(session.messages, "GaugeMessages", step);
+        const std::string label = word.substr(0, word.find("%s"));
+        testing::ProgressRecorder recorder;
+        const Progress progress{&recorder, &recorder, [&] {
+                                    if (!recorder.labels.empty() && recorder.labels.back().starts_with(label))
+                                        session.cancel = true;
+                                }};
+        session.cancel = false;
+        const RenderResult result = RenderMosaic(session, request, nullptr, progress);
+        EXPECT_EQ(result.outcome, RenderOutcome::Cancelled);
+        EXPECT_EQ(result.outputPath, request.outputPath);
+        EXPECT_EQ(testing::ReadFileText(folder.File("mosaic.bmp")), "earlier mosaic");
+        EXPECT_EQ(testing::ReadFileText(folder.File("mosaic.bmp.source.csv")), "earlier table");
+        EXPECT_EQ(names(), before);
+        EXPECT_EQ(recorder.positions.back(), 0);
+        EXPECT_EQ(recorder.labels.back(), "");
+    }
+    session.cancel = false;
+    EXPECT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Previewed);
+    EXPECT_NE(testing::ReadFileText(folder.File("mosaic.bmp")), "earlier mosaic");
 }
 
 TEST_F(RenderJobTest, WithoutDatabasesRefusesBeforeAnyWorkAndKeepsTheEarlierMosaic) {
@@ -246,8 +287,14 @@ TEST_F(RenderJobTest, SupplyCheckComparesTheRoundedShareWithTheLoadedTiles) {
         if (c.warned) {
             EXPECT_EQ(outcome, RenderOutcome::Declined) << loaded;
             ASSERT_EQ(answers.requests.size(), 1u) << loaded;
+            const GridSize grid = CalcTileGrid(160, 120, c.tiles, TileShape::Landscape);
+            const int64_t cells = int64_t{grid.Columns} * grid.Rows;
+            const int64_t white = cells - loaded * c.limit;
             EXPECT_EQ(answers.requests[0].text,
-                      Message("MoreTilesAsInDatabase", {std::to_string(loaded - 1)}));
+                      white > 0
+                          ? Message("MoreTilesAsInDatabase", {std::to_string(loaded), std::to_string(c.limit),
+                                                              std::to_string(white), std::to_string(cells)})
+                          : Message("TilesUsedToTheLimit", {std::to_string(cells), std::to_string(c.limit)}));
             EXPECT_FALSE(FileExists(folder.File("supply.bmp")));
         } else {
             EXPECT_EQ(outcome, RenderOutcome::Previewed) << loaded;

@@ -110,9 +110,9 @@ TEST_F(SessionTest, WhatOneSessionSetsStaysInIt) {
     lowCeiling.messages.decimalSeparator = ";";
     // Two workers, so the pictures are read on other threads than the session's.
     const AddingOptions options{.targetArea = 90000, .minArea = 100, .threads = 2};
-    EXPECT_EQ(AddPicturesToDatabase(cancelled, folder.Path(), folder.File("Cancelled"), options), 0);
-    EXPECT_EQ(AddPicturesToDatabase(lowCeiling, folder.Path(), folder.File("Low"), options), 0);
-    EXPECT_EQ(AddPicturesToDatabase(plain, folder.Path(), folder.File("Plain"), options), 2);
+    EXPECT_EQ(AddPicturesToDatabase(cancelled, folder.Path(), folder.File("Cancelled"), options).added, 0);
+    EXPECT_EQ(AddPicturesToDatabase(lowCeiling, folder.Path(), folder.File("Low"), options).added, 0);
+    EXPECT_EQ(AddPicturesToDatabase(plain, folder.Path(), folder.File("Plain"), options).added, 2);
     EXPECT_FALSE(plain.cancel);
     EXPECT_EQ(plain.pictureCeiling, kDefaultPictureCeiling);
     EXPECT_NE(plain.messages.decimalSeparator, ";");

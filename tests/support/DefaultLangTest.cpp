@@ -44,7 +44,8 @@ const NeededWord kNeededWords[] = {
     {"Messages", "NoSavePicture", 0},
     {"Messages", "ErrorOpenPicture", 1},             // the picture's file name
     {"Messages", "NotEnoughMemory", 2},              // available and needed memory in KB
-    {"Messages", "MoreTilesAsInDatabase", 1},        // the highest tile index
+    {"Messages", "MoreTilesAsInDatabase", 4},        // tiles, use limit, cells without tile, cells
+    {"Messages", "TilesUsedToTheLimit", 2},          // cells, use limit
     {"Messages", "MinDistanceLeavesCellsEmpty", 1},  // the most cells that may stay without tile
     {"Messages", "CanNotOpenDonePicture", 0},
     {"Messages", "CanNotBlend", 0},
@@ -67,6 +68,9 @@ const NeededWord kNeededWords[] = {
     {"Messages", "DamagedDataBase", 1},         // the database name
     {"Messages", "DamagedDataBases", 1},        // the list of damaged databases
     {"Messages", "DamagedTile", 4},             // tile number, file name, database, reason
+    {"Messages", "DataBaseExists", 1},          // the database name
+    {"Messages", "DataBaseNameTaken", 1},       // the database name
+    {"Messages", "DropTileDeletions", 1},       // the tiles deleted and not yet saved
     // Why a picture did not load, appended to the messages that refuse it.
     {"PictureLoadFailures", "Missing", 1},        // the file's name
     {"PictureLoadFailures", "UnknownFormat", 1},  // the file's name
@@ -100,8 +104,26 @@ const NeededWord kNeededWords[] = {
     {"Headers", "Layer_Blend", 0},
     {"Headers", "Layer_Done", 0},
     // Figures of the options and adding pages.
-    {"Other", "SizeLabel", 2},        // mosaic width and height
-    {"Other", "ResolutionLabel", 3},  // megapixels, side, side
+    {"Other", "SizeLabel", 2},          // mosaic width and height
+    {"Other", "SizeLabelNoCell", 0},    // too many tiles for the picture
+    {"Other", "SizeLabelTooLarge", 2},  // mosaic width and height beyond a BMP file
+    {"Other", "SizeLabelTooLargeHint", 0},
+    {"Other", "TileWidthTaken", 3},        // width used, width typed, the shape's step
+    {"Other", "TileCountTaken", 3},        // count used, count typed, the minimum
+    {"Other", "ResolutionLabel", 3},       // megapixels, side, side
+    {"Other", "ResolutionOfDataBase", 3},  // megapixels, side, side
+    {"Other", "DataBaseEntry", 2},         // database name, tile count
+    {"Other", "DataBaseEntryOneTile", 1},  // database name
+    {"Other", "AddSummary", 2},            // pictures added, pictures found
+    {"Other", "AddSummarySkipped", 1},     // the reasons joined
+    {"Other", "SkippedInDataBase", 1},     // a count each
+    {"Other", "SkippedTooSmall", 1},
+    {"Other", "SkippedUnreadable", 1},
+    {"Other", "AddSummaryCancelled", 1},  // pictures not reached
+    {"Other", "MovieOpened", 1},          // the movie's file name
+    {"Other", "MovieEnded", 1},
+    {"Other", "DoneOpenMosaic", 0},
+    {"Other", "DoneOpenFolder", 0},
     {"Other", "Locale", 0},           // language of the words, for Qt's own dialogs
     {"Other", "LikenessSummary", 5},  // PSNR, cells with a tile, cells, distinct tiles, mean distance
     {"Other", "PrintSizeLabel", 2},   // print width and height in cm

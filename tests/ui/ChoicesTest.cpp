@@ -128,8 +128,8 @@ class ChoicesTest : public QObject {
         h.chooser.folders = {folder, std::nullopt};
         h.c.Btn_ChooseSource_DBDir->click();
         QCOMPARE(h.window->DataBaseFolder(), folder + "/");
-        QCOMPARE(h.c.Combo_Existing_Add->currentText(), QString("Strand"));
-        QCOMPARE(h.c.Combo_Existing_Del->currentText(), QString("Strand"));
+        QCOMPARE(ChosenDataBase(h.c.Combo_Existing_Add), QString("Strand"));
+        QCOMPARE(ChosenDataBase(h.c.Combo_Existing_Del), QString("Strand"));
         QCOMPARE(h.c.ListBox_DB->count(), 1);
         QSettings settings(QString::fromStdString(sandbox.SettingsFile()), QSettings::IniFormat);
         QCOMPARE(settings.value("DBDir").toString().toStdString(), folder);

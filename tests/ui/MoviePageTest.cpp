@@ -1,6 +1,7 @@
 // The movie page driven through its buttons: frames reach the chosen database every interval
-// until Stop, the database and resolution are read at every tick, a failed grab stops and
-// warns once, and an error while storing is shown without stopping the grabbing.
+// until Stop or the movie's end, the database and resolution are read at every tick, only a movie
+// that plays can be played, and an error while storing is shown without stopping the grabbing.
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -33,6 +34,7 @@ QList<bool> ButtonStates(const WindowControls& c) {
             c.Btn_Prev->isEnabled()};
 }
 const QList<bool> kIdle{true, true, true, false, true, true};
+const QList<bool> kNoMovie{true, false, true, false, true, true};  // "Abspielen" waits for a movie
 const QList<bool> kGrabbing{false, false, false, true, false, false};
 
 QTimer* SnapShotTimer(TPixadra_Main& window) {
@@ -50,6 +52,24 @@ std::vector<TDataBaseTile> StoredTiles(const std::string& databasePath) {
 }
 std::size_t StoredCount(const std::string& databasePath) {
     return StoredTiles(databasePath).size();
+}
+
+// Opens the movie as the button does; "Abspielen" comes on once its first frame shows.
+bool OpenMovie(Harness& h, const std::string& movie) {
+    h.chooser.movies.push_back(movie);
+    h.c.Btn_RenderMovie_Open->click();
+    return QTest::qWaitFor([&] { return h.c.Btn_RenderMovie_Play->isEnabled(); }, kTickTimeoutMs);
+}
+
+// Whether the page's video view shows anything but black.
+bool ShowsAPicture(const QWidget& view) {
+    const QImage shown = const_cast<QWidget&>(view).grab().toImage();
+    for (int y = 0; y < shown.height(); y += 4) {
+        for (int x = 0; x < shown.width(); x += 4) {
+            if (qGray(shown.pixel(x, y)) > 40) return true;
+        }
+    }
+    return false;
 }
 
 // From the welcome page through the database page (a new database of that name) and the
@@ -104,15 +124,21 @@ class MoviePageTest : public QObject {
         Harness h(sandbox);
         auto& c = h.c;
         QVERIFY(EnterMoviePage(h, QStringLiteral("Film: Frames")));
-        QCOMPARE(ButtonStates(c), kIdle);
+        QCOMPARE(ButtonStates(c), kNoMovie);
+        auto* name = Control<QLabel>(*h.window, "Label_RenderMovie_File");
+        auto* view = Control<QWidget>(*h.window, "VideoWindow");
+        QCOMPARE(name->text(), QString("(keine Auswahl)"));
         QTimer* timer = SnapShotTimer(*h.window);
         QVERIFY(timer && !timer->isActive());
         const std::string database = h.window->DataBaseFolder() + "Film Frames";  // cleaned name
 
+        // Opened, the movie shows its first frame and its name, and can be played.
         const std::string clip = ClipFile("clip.mp4");
-        h.chooser.movies.push_back(clip);
-        c.Btn_RenderMovie_Open->click();
+        QVERIFY(OpenMovie(h, clip));
+        QCOMPARE(ButtonStates(c), kIdle);
         QCOMPARE(h.window->OpenDirMovie(), FolderOf(clip));
+        QCOMPARE(name->text(), QString("Film: clip.mp4"));
+        QTRY_VERIFY(ShowsAPicture(*view));
         c.Spin_RenderMovie_1->setValue(1);
         c.TrackBar_DBResolution->setValue(300);
         c.Btn_RenderMovie_Play->click();
@@ -128,7 +154,13 @@ class MoviePageTest : public QObject {
         QTest::qWait(1500);
         QCOMPARE(StoredCount(database), tiles.size());  // nothing after Stop
 
-        for (const TDataBaseTile& tile : tiles) QCOMPARE(tile.FileName, clip);
+        // Each tile names the movie and the frame's time.
+        for (const TDataBaseTile& tile : tiles) {
+            QCOMPARE(tile.FileName, clip);
+            QVERIFY2(
+                QString::fromStdString(tile.Source).contains(QRegularExpression("^clip\\.mp4 00:00:0[0-3]$")),
+                tile.Source.c_str());
+        }
         // The slider's 300 asks for 90000 pixels; a 320 x 240 frame is stored as it is.
         int width = 0, height = 0;
         const std::vector<uint8_t> jpeg =
@@ -148,19 +180,20 @@ class MoviePageTest : public QObject {
         auto& c = h.c;
         QVERIFY(EnterMoviePage(h, QStringLiteral("Ende")));
         const std::string database = h.window->DataBaseFolder() + "Ende";
-        h.chooser.movies.push_back(ClipFile("clip.mp4"));
-        c.Btn_RenderMovie_Open->click();
+        QVERIFY(OpenMovie(h, ClipFile("clip.mp4")));
         c.Spin_RenderMovie_1->setValue(1);
         c.TrackBar_DBResolution->setValue(100);
         c.Btn_RenderMovie_Play->click();
         QTRY_VERIFY_WITH_TIMEOUT(StoredCount(database) >= 1, kTickTimeoutMs);
-        QTest::qWait(5000);  // the 3-second clip has ended; its last frame has been stored
+        // At the end of the 3-second clip the page stops as the movie has, and says so.
+        QTRY_VERIFY_WITH_TIMEOUT(!SnapShotTimer(*h.window)->isActive(), kTickTimeoutMs);
+        QCOMPARE(ButtonStates(c), kIdle);
+        QCOMPARE(Control<QLabel>(*h.window, "Label_RenderMovie_File")->text(),
+                 QString("Film: clip.mp4 (zu Ende)"));
         const std::size_t atTheEnd = StoredCount(database);
-        QTest::qWait(2500);  // two more ticks, and no new frame
+        QTest::qWait(1500);
         QCOMPARE(StoredCount(database), atTheEnd);
-        QVERIFY(SnapShotTimer(*h.window)->isActive());
-        // Stop and Play again: whatever the player shows now, no frame is stored twice.
-        c.Btn_RenderMovie_Stop->click();
+        // Play again: whatever the player shows now, no frame is stored twice.
         c.Btn_RenderMovie_Play->click();
         QTest::qWait(2500);
         c.Btn_RenderMovie_Stop->click();
@@ -181,35 +214,35 @@ class MoviePageTest : public QObject {
         QVERIFY(EnterMoviePage(h, QStringLiteral("First")));
         const std::string first = h.window->DataBaseFolder() + "First";
         const std::string second = h.window->DataBaseFolder() + "Second";
-        h.chooser.movies.push_back(ClipFile("clip.mp4"));
-        c.Btn_RenderMovie_Open->click();
+        QVERIFY(OpenMovie(h, ClipFile("clip.mp4")));
         c.Spin_RenderMovie_1->setValue(1);
         // At 1000 the minimum is 250000 pixels: every frame is refused, silently, and grabbing goes on.
         c.TrackBar_DBResolution->setValue(1000);
         c.Btn_RenderMovie_Play->click();
         QTRY_VERIFY_WITH_TIMEOUT(!c.Image_Preview->Picture().Empty(), kTickTimeoutMs);  // a tick has run
-        QTest::qWait(1500);
         QVERIFY(!FileExists(first + ".idx") && !FileExists(first + ".dat"));
-        QVERIFY(SnapShotTimer(*h.window)->isActive());
 
         // The refused frame is tried again, so this holds also when the clip has ended meanwhile.
         c.TrackBar_DBResolution->setValue(100);  // 10000 pixels wanted
-        QTRY_VERIFY_WITH_TIMEOUT(StoredCount(first) >= 1, kTickTimeoutMs);
+        // (The clip may have ended meanwhile, which stops the page: then it is played again.)
+        QTRY_VERIFY_WITH_TIMEOUT(StoredCount(first) >= 1 || (c.Btn_RenderMovie_Play->isEnabled() &&
+                                                             (c.Btn_RenderMovie_Play->click(), false)),
+                                 kTickTimeoutMs);
         // Each later target gets the frames of the clip opened anew: a frame is stored only once.
         const auto playAgain = [&] {
             c.Btn_RenderMovie_Stop->click();
-            h.chooser.movies.push_back(ClipFile("clip.mp4"));
-            c.Btn_RenderMovie_Open->click();
+            if (!OpenMovie(h, ClipFile("clip.mp4"))) return false;
             c.Btn_RenderMovie_Play->click();
+            return true;
         };
-        playAgain();
+        QVERIFY(playAgain());
         c.Edit_NewDB->setText(QStringLiteral("Second"));
         QTRY_VERIFY_WITH_TIMEOUT(StoredCount(second) >= 1, kTickTimeoutMs);
         // The existing database chosen in the list wins over the typed name.
-        playAgain();
+        QVERIFY(playAgain());
         const std::size_t firstBefore = StoredCount(first);
-        c.Combo_Existing_Add->addItem(QStringLiteral("First"));
-        c.Combo_Existing_Add->setCurrentText(QStringLiteral("First"));
+        c.Combo_Existing_Add->addItem(QStringLiteral("First"), QStringLiteral("First"));
+        ChooseDataBase(c.Combo_Existing_Add, QStringLiteral("First"));
         c.Radio_DBWelcome_Existing->setChecked(true);
         QTRY_VERIFY_WITH_TIMEOUT(StoredCount(first) > firstBefore, kTickTimeoutMs);
         c.Btn_RenderMovie_Stop->click();
@@ -225,14 +258,16 @@ class MoviePageTest : public QObject {
         QVERIFY(h.errors.isEmpty());
     }
 
-    void failedGrabStopsThenWarnsOnce_data() {
+    // "Abspielen" only for a movie that plays: without one it cannot be pressed, and a file that
+    // does not play is warned about when it is opened (a playing movie stops first).
+    void aMovieThatDoesNotPlayCannotBePlayed_data() {
         QTest::addColumn<QString>("scenario");
         QTest::newRow("no movie opened") << "none";
         QTest::newRow("a file that does not play") << "broken";
         QTest::newRow("a playing movie replaced by one that does not play") << "replaced";
     }
 
-    void failedGrabStopsThenWarnsOnce() {
+    void aMovieThatDoesNotPlayCannotBePlayed() {
         QFETCH(QString, scenario);
         Sandbox sandbox;
         Harness h(sandbox);
@@ -243,32 +278,33 @@ class MoviePageTest : public QObject {
         testing::WriteFile(broken, "these bytes are no movie");
         c.Spin_RenderMovie_1->setValue(1);
         if (scenario == "replaced") {
-            h.chooser.movies.push_back(ClipFile("clip.mp4"));
-            c.Btn_RenderMovie_Open->click();
+            QVERIFY(OpenMovie(h, ClipFile("clip.mp4")));
             c.TrackBar_DBResolution->setValue(1000);  // frames are refused: nothing is stored
             c.Btn_RenderMovie_Play->click();
             QTRY_VERIFY_WITH_TIMEOUT(!c.Image_Preview->Picture().Empty(), kTickTimeoutMs);
             c.Btn_RenderMovie_Stop->click();
         }
-        if (scenario != "none") {
+        DialogWatcher dialogs(h);
+        if (scenario == "none") {
+            QCOMPARE(ButtonStates(c), kNoMovie);
+            c.Btn_RenderMovie_Play->click();
+            QTest::qWait(1500);
+            QVERIFY(dialogs.requests.empty());
+        } else {
             h.chooser.movies.push_back(broken);
             c.Btn_RenderMovie_Open->click();
+            QTRY_COMPARE_WITH_TIMEOUT(dialogs.requests.size(), std::size_t{1}, kTickTimeoutMs);
+            QCOMPARE(dialogs.requests[0].text,
+                     GetLanguageWord(testing::ProgramWords(), "Messages", "CanNotGrab"));
+            QCOMPARE(dialogs.requests[0].kind, DialogKind::Warning);
+            QCOMPARE(dialogs.requests[0].buttons.size(), std::size_t{1});
+            QCOMPARE(dialogs.requests[0].buttons[0].result, ModalResult::Ok);
+            QCOMPARE(dialogs.buttonsAtDialog[0], kNoMovie);
+            QTest::qWait(1500);
+            QCOMPARE(dialogs.requests.size(), std::size_t{1});
         }
-
-        DialogWatcher dialogs(h);
-        c.Btn_RenderMovie_Play->click();
-        QTRY_COMPARE_WITH_TIMEOUT(dialogs.requests.size(), std::size_t{1}, kTickTimeoutMs);
-        QCOMPARE(dialogs.requests[0].text,
-                 GetLanguageWord(testing::ProgramWords(), "Messages", "CanNotGrab"));
-        QCOMPARE(dialogs.requests[0].kind, DialogKind::Warning);
-        QCOMPARE(dialogs.requests[0].buttons.size(), std::size_t{1});
-        QCOMPARE(dialogs.requests[0].buttons[0].result, ModalResult::Ok);
-        // Stop ran before the warning.
-        QVERIFY(!dialogs.timerActiveAtDialog[0]);
-        QCOMPARE(dialogs.buttonsAtDialog[0], kIdle);
-        QTest::qWait(1500);
-        QCOMPARE(dialogs.requests.size(), std::size_t{1});
-        QCOMPARE(ButtonStates(c), kIdle);
+        QVERIFY(!SnapShotTimer(*h.window)->isActive());
+        QCOMPARE(ButtonStates(c), kNoMovie);
         QVERIFY(!FileExists(database + ".idx") && !FileExists(database + ".dat"));
         QVERIFY(h.errors.isEmpty());
     }
@@ -281,8 +317,7 @@ class MoviePageTest : public QObject {
         const std::string database = h.window->DataBaseFolder() + "Blocked";
         // A folder where the data file belongs makes every append fail.
         std::filesystem::create_directories(database + ".dat");
-        h.chooser.movies.push_back(ClipFile("clip.mp4"));
-        c.Btn_RenderMovie_Open->click();
+        QVERIFY(OpenMovie(h, ClipFile("clip.mp4")));
         c.Spin_RenderMovie_1->setValue(1);
         c.Btn_RenderMovie_Play->click();
 

@@ -152,17 +152,21 @@ int main(int argc, char* argv[]) {
     c.CheckBox_DBAdd_Preview->setChecked(true);
     c.TrackBar_DBResolution->setValue(250);
     Shoot(w, "DBAdd");
-    // One picture of the window while the pictures are being added.
+    // One picture of the window while the pictures are being added; then "Abbrechen": the page
+    // says what the stopped run did, and the next "Weiter" adds only the rest.
     QTimer watch;
     int ticks = 0;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!c.Btn_Cancel->isVisible() || c.Image_Preview->pixmap().isNull() || ++ticks < 20) return;
         watch.stop();
         Shoot(w, "DBAdd-adding");
+        c.Btn_Cancel->click();
     });
     watch.start(0);
     c.Btn_Next->click();
     watch.stop();
+    Shoot(w, "DBAdd-stopped");
+    c.Btn_Next->click();
     Shoot(w, "File-empty");
 
     // The edit page with the new database's tiles, one of them selected.
@@ -207,7 +211,16 @@ int main(int argc, char* argv[]) {
     // The render, then the cross-fade page with the mosaic and a preview at 30 %.
     h.dialogs.Answer(ModalResult::Yes);
     h.dialogs.Answer(ModalResult::Yes);
+    // The window during the render, with "Abbrechen".
+    QTimer renderWatch;
+    QObject::connect(&renderWatch, &QTimer::timeout, [&] {
+        if (!c.Btn_Cancel->isVisible() || c.Label_Gauge->text().isEmpty()) return;
+        renderWatch.stop();
+        Shoot(w, "Options-rendering");
+    });
+    renderWatch.start(0);
     c.Btn_Next->click();
+    renderWatch.stop();
     Shoot(w, "Blend-mosaic");
     c.TrackBar_BlendFactor->setValue(30);
     c.Btn_Blend_Preview->click();

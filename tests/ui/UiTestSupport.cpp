@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QUrl>
 
+#include "DataBaseNames.h"
 #include "imaging/BmpWriter.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
@@ -115,6 +116,18 @@ void ClosePopups() {
 std::vector<TestFactory>& TestRegistry() {
     static std::vector<TestFactory> registry;
     return registry;
+}
+
+}  // namespace pixadra::uitest
+
+namespace pixadra::uitest {
+
+QString ChosenDataBase(const QComboBox* list) {
+    return list->currentData(kDataBaseNameRole).toString();
+}
+
+void ChooseDataBase(QComboBox* list, const QString& name) {
+    list->setCurrentIndex(list->findData(name, kDataBaseNameRole));
 }
 
 }  // namespace pixadra::uitest

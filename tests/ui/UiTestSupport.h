@@ -171,6 +171,11 @@ void WritePicture(const std::string& path, int width, int height, int seed = 0);
 // Closes an open drop-down list, as a user clicking elsewhere would.
 void ClosePopups();
 
+// The database behind a list's chosen entry (the entry itself also shows its tiles), and
+// choosing one by its name.
+QString ChosenDataBase(const QComboBox* list);
+void ChooseDataBase(QComboBox* list, const QString& name);
+
 // Test classes register themselves; the test main runs each with QTest::qExec.
 using TestFactory = std::function<std::unique_ptr<QObject>()>;
 std::vector<TestFactory>& TestRegistry();

@@ -1,13 +1,16 @@
 // The wizard walked as a new user would, through its buttons, with the dialogs and file
 // choices answered by the test and the files on disk checked at each step.
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QTimer>
 #include <QtTest>
 
+#include "DataBaseNames.h"
 #include "PreviewView.h"
 #include "UiTestSupport.h"
+#include "WizardSteps.h"
 #include "engine/database/IndexFormat.h"
 #include "engine/matching/TileGrid.h"
 #include "engine/mosaic/Composition.h"
@@ -18,58 +21,12 @@
 namespace pixadra::uitest {
 namespace {
 
-int64_t IndexRecords(const std::string& databasePath) {
-    const int64_t size = FileSize(databasePath + ".idx");
-    return size < 0 ? -1 : (size - kIndexHeaderSize) / kIndexRecordSize;
-}
-
-QString DialogKindName(DialogKind kind) {
-    switch (kind) {
-        case DialogKind::Warning:
-            return "warning";
-        case DialogKind::Error:
-            return "error";
-        case DialogKind::Information:
-            return "information";
-        case DialogKind::Confirmation:
-            return "confirmation";
-        case DialogKind::Custom:
-            break;
-    }
-    return QString::number(static_cast<int>(kind));
-}
-
-QString ButtonName(ModalResult result) {
-    switch (result) {
-        case ModalResult::Yes:
-            return "Yes";
-        case ModalResult::No:
-            return "No";
-        case ModalResult::Ok:
-            return "OK";
-        case ModalResult::Cancel:
-            return "Cancel";
-        case ModalResult::None:
-            break;
-    }
-    return QString::number(static_cast<int>(result));
-}
-
-// The last message as "key | kind | buttons", e.g. "NoOpenPicture | information | OK"; a text
-// that was not made from a word of section "Messages" stands in for the key.
-QString LastMessage(const testing::ScriptedDialogs& dialogs) {
-    if (dialogs.requests.empty()) return QString();
-    const DialogRequest& request = dialogs.requests.back();
-    const QString key =
-        QString::fromStdString(request.source.section == "Messages" ? request.source.key : request.text);
-    QStringList buttons;
-    for (const DialogChoice& choice : request.buttons) buttons << ButtonName(choice.result);
-    return key + " | " + DialogKindName(request.kind) + " | " + buttons.join(", ");
-}
-
 bool IsChecked(const QListWidget* list, const QString& name) {
-    const QList<QListWidgetItem*> found = list->findItems(name, Qt::MatchExactly);
-    return found.size() == 1 && found.front()->checkState() == Qt::Checked;
+    for (int i = 0; i < list->count(); ++i) {
+        if (list->item(i)->data(kDataBaseNameRole).toString() == name)
+            return list->item(i)->checkState() == Qt::Checked;
+    }
+    return false;
 }
 
 bool AllWhite(const Bitmap& picture) {
@@ -86,29 +43,6 @@ void SelectRows(QListWidget* list, std::initializer_list<int> rows) {
     list->clearSelection();
     for (int row : rows) list->item(row)->setSelected(true);
     list->setCurrentRow(*rows.begin(), QItemSelectionModel::NoUpdate);
-}
-
-// A folder of small generated pictures.
-std::string PictureFolder(const Sandbox& sandbox, int count) {
-    const std::string folder = sandbox.root.File("holiday");
-    CreateFolders(folder);
-    for (int i = 0; i < count; ++i) {
-        WritePicture(folder + "/picture" + std::to_string(i) + ".bmp", 160 + 8 * i, 120, i);
-    }
-    return folder;
-}
-
-// The window on the database page, adding to a new database from a folder.
-void AddFromFolder(Harness& h, const std::string& name, const std::string& folder) {
-    h.c.CheckBox_DBWelcome_SearchDataBase->click();
-    ClosePopups();
-    if (!h.c.Radio_DBWelcome_New->isChecked()) h.c.Radio_DBWelcome_New->click();
-    h.c.Edit_NewDB->setText(QString::fromStdString(name));
-    h.c.Btn_Next->click();  // to the source page
-    h.c.Btn_Next->click();  // a folder: to the adding page
-    h.c.Edit_DBSearchDir->setText(QString::fromStdString(folder));
-    h.c.TrackBar_DBResolution->setValue(100);
-    h.c.Btn_Next->click();
 }
 
 }  // namespace
@@ -176,7 +110,7 @@ class WalkThroughTest : public QObject {
         // Editing: delete lines 3 and 5, leave with "Weiter": the index loses them.
         h.c.Btn_Prev->click();
         QVERIFY(h.window->LayerActive("Layer_DBWelcome"));
-        QCOMPARE(h.c.Combo_Existing_Add->currentText(), QString("Urlaub"));
+        QCOMPARE(ChosenDataBase(h.c.Combo_Existing_Add), QString("Urlaub"));
         h.c.CheckBox_DBWelcome_DelDataBase->click();
         ClosePopups();
         QVERIFY(!h.c.CheckBox_DBWelcome_SearchDataBase->isChecked());
@@ -206,15 +140,31 @@ class WalkThroughTest : public QObject {
         QCOMPARE(FileSize(db + ".idx~"), int64_t{kIndexHeaderSize + 6 * kIndexRecordSize});
         QCOMPARE(FileSize(db + ".dat"), dataSize);
 
-        // Back from the file page reloads the database; deletions left with "Zurück" are dropped.
+        // Back from the file page reloads the database; "Zurück" with deletions not saved asks
+        // first, and "Nein" (the default) keeps them and the page; "Ja" drops them.
         h.c.Btn_Prev->click();
         QVERIFY(h.window->LayerActive("Layer_DBDel"));
         QCOMPARE(h.c.ListBox_DataBase->count(), 4);
         SelectRows(h.c.ListBox_DataBase, {0});
         h.c.Btn_DBDel_Del->click();
+        const std::size_t asked = h.dialogs.requests.size();
+        h.dialogs.Answer(ModalResult::No);
+        h.c.Btn_Prev->click();
+        QCOMPARE(h.dialogs.requests.size(), asked + 1);
+        QCOMPARE(LastMessage(h.dialogs), QString("DropTileDeletions | confirmation | Yes, No"));
+        QCOMPARE(h.dialogs.requests.back().enterResult, ModalResult::No);
+        QVERIFY(h.window->LayerActive("Layer_DBDel"));
+        QCOMPARE(h.c.ListBox_DataBase->item(0)->text(), deleted);
+        h.dialogs.Answer(ModalResult::Yes);
         h.c.Btn_Prev->click();
         QVERIFY(h.window->LayerActive("Layer_DBWelcome"));
         QCOMPARE(IndexRecords(db), int64_t{4});
+        // Without deletions, "Zurück" asks nothing.
+        h.c.Btn_Next->click();
+        QVERIFY(h.window->LayerActive("Layer_DBDel"));
+        h.c.Btn_Prev->click();
+        QVERIFY(h.window->LayerActive("Layer_DBWelcome"));
+        QCOMPARE(h.dialogs.requests.size(), asked + 2);
 
         // Neither choice: straight to the file page; a picture and an output name without ".bmp".
         h.c.CheckBox_DBWelcome_DelDataBase->click();
@@ -251,6 +201,12 @@ class WalkThroughTest : public QObject {
         h.dialogs.Answer(ModalResult::No);
         h.c.Btn_Next->click();
         QCOMPARE(LastMessage(h.dialogs), QString("MoreTilesAsInDatabase | warning | Yes, No"));
+        // It says how many cells stay white: all but the 4 tiles times 5 uses.
+        const GridSize grid = CalcTileGrid(400, 300, 100, TileShape::Landscape);
+        const QString white =
+            QString("%1 von %2").arg(grid.Columns * grid.Rows - 20).arg(grid.Columns * grid.Rows);
+        QVERIFY2(QString::fromStdString(h.dialogs.requests.back().text).contains(white),
+                 h.dialogs.requests.back().text.c_str());
         QVERIFY(h.window->LayerActive("Layer_Options"));
         QVERIFY(!FileExists(output + ".bmp"));
         QVERIFY(h.c.Layer_Options->isEnabled());
@@ -293,6 +249,14 @@ class WalkThroughTest : public QObject {
                  QString::fromStdString(GetLanguageWord(testing::ProgramWords(), "Const", "Close")));
         QVERIFY(h.c.Btn_Next->icon().isNull());  // "Beenden" goes nowhere further: no forward arrow
         QVERIFY(h.c.Image_Preview->Picture().Empty());
+        // It names the mosaic and opens it or its folder.
+        QVERIFY(Control<QLabel>(*h.window, "Label_Done_File")->text().endsWith("mosaic.bmp"));
+        Control<QPushButton>(*h.window, "Btn_Done_OpenMosaic")->click();
+        Control<QPushButton>(*h.window, "Btn_Done_OpenFolder")->click();
+        QCOMPARE(h.openedUrls.size(), std::size_t{2});
+        QCOMPARE(h.openedUrls[0], QUrl::fromLocalFile(QString::fromStdString(output + ".bmp")));
+        QCOMPARE(QFileInfo(h.openedUrls[1].toLocalFile()).canonicalFilePath(),
+                 QFileInfo(QString::fromStdString(sandbox.root.Path())).canonicalFilePath());
         Bitmap blended;
         QVERIFY(LoadPicture(output + ".bmp", blended, kDefaultPictureCeiling));
         QCOMPARE(blended.Width(), mosaic.Width());
@@ -451,9 +415,9 @@ class WalkThroughTest : public QObject {
         QVERIFY(h.c.Btn_Next->isEnabled());
     }
 
-    // "Zurück" from the file page reloads the first database of the list for editing. When that
-    // load fails, the edit page must not show (and "Weiter" there must not save) the tiles of the
-    // database edited before: the wizard stays on the file page.
+    // "Zurück" from the file page reloads the database just edited. When that load fails (the
+    // database has gone meanwhile), the edit page must not show (and "Weiter" there must not save)
+    // the tiles loaded before: the wizard stays on the file page.
     void aReloadThatFailsOnTheWayBackStaysOnTheFilePage() {
         Sandbox sandbox;
         Harness h(sandbox);
@@ -468,35 +432,35 @@ class WalkThroughTest : public QObject {
         h.c.Btn_Prev->click();
         h.c.CheckBox_DBWelcome_DelDataBase->click();
         ClosePopups();
-        h.c.Combo_Existing_Del->setCurrentText("Beta");
+        ChooseDataBase(h.c.Combo_Existing_Del, "Beta");
         h.c.Btn_Next->click();
         QVERIFY(h.window->LayerActive("Layer_DBDel"));
         QCOMPARE(h.c.ListBox_DataBase->count(), 3);
         h.c.Btn_Next->click();
         QVERIFY(h.window->LayerActive("Layer_File"));
 
-        // Alpha, first in the list again, disappears once the reload has begun.
+        // Beta, still chosen, disappears once the reload has begun.
+        QCOMPARE(ChosenDataBase(h.c.Combo_Existing_Del), QString("Beta"));
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (!h.window->Busy()) return;
             watch.stop();
-            RemoveFile(dbFolder + "Alpha.idx");
+            RemoveFile(dbFolder + "Beta.idx");
         });
         watch.start(0);
         h.c.Btn_Prev->click();
         watch.stop();
         QCOMPARE(h.errors.size(), 1);
-        QVERIFY2(h.errors[0].contains("Alpha"), qPrintable(h.errors[0]));
+        QVERIFY2(h.errors[0].contains("Beta"), qPrintable(h.errors[0]));
         QVERIFY(h.window->LayerActive("Layer_File"));
         QVERIFY(!h.window->Busy());
         QVERIFY(h.c.Btn_Prev->isEnabled());
-        QCOMPARE(IndexRecords(dbFolder + "Beta"), int64_t{3});
 
         // The next "Zurück" edits what the folder holds now.
         h.c.Btn_Prev->click();
         QVERIFY(h.window->LayerActive("Layer_DBDel"));
-        QCOMPARE(h.c.Label_Database->text(), QString("Beta"));
-        QCOMPARE(h.c.ListBox_DataBase->count(), 3);
+        QCOMPARE(h.c.Label_Database->text(), QString("Alpha"));
+        QCOMPARE(h.c.ListBox_DataBase->count(), IndexRecords(dbFolder + "Alpha"));
     }
 
     void exportedTilesEndInBmpAndOverwritingAsksFirst() {
@@ -529,6 +493,7 @@ class WalkThroughTest : public QObject {
         h.dialogs.Answer(ModalResult::No);
         h.c.Btn_DBDel_SavePicture->click();
         QCOMPARE(LastMessage(h.dialogs), QString("ConfirmFileOverwrite | confirmation | Yes, No"));
+        QCOMPARE(h.dialogs.requests.back().enterResult, ModalResult::No);  // Enter keeps it
         QCOMPARE(testing::ReadFileText(sandbox.root.File("tile.jpg.bmp")), std::string("keep me"));
         h.chooser.tileBitmaps.push_back(sandbox.root.File("tile.jpg"));
         h.dialogs.Answer(ModalResult::Yes);
@@ -539,6 +504,7 @@ class WalkThroughTest : public QObject {
         h.dialogs.Answer(ModalResult::No);
         h.c.Btn_DBDel_DelDatabase->click();
         QCOMPARE(LastMessage(h.dialogs), QString("ConfirmDatabaseDel | confirmation | Yes, No"));
+        QCOMPARE(h.dialogs.requests.back().enterResult, ModalResult::No);  // Enter keeps it
         QVERIFY(h.window->LayerActive("Layer_DBDel"));
         QVERIFY(FileExists(sandbox.documents + "/Pixadra/Export.idx"));
         h.dialogs.Answer(ModalResult::Yes);

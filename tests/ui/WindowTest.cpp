@@ -133,7 +133,7 @@ class WindowTest : public QObject {
         QCOMPARE(h.c.Label_Header->font().pixelSize(), 16);
         QVERIFY(h.c.Label_Header->font().bold());
         QCOMPARE(h.c.Label_PictureSize->alignment() & Qt::AlignRight, Qt::AlignRight);
-        QCOMPARE(h.c.Image_Email->toolTip(), QString("Email"));
+        QCOMPARE(h.c.Image_Email->toolTip(), QString("E-Mail"));
         QCOMPARE(h.c.Image_WWW->toolTip(), QString("WWW"));
         QCOMPARE(h.c.Image_WWW->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(!h.c.Btn_Prev->isEnabled());

@@ -64,24 +64,41 @@ bool ReduceAndSign(Bitmap& bitmap, int64_t targetArea, int64_t minArea, IndexRec
 }
 
 void StoreTile(SourcesCache& sources, DatabaseWriter& writer, const std::string& picturePath,
-               const std::vector<uint8_t>& jpeg, IndexRecord record) {
-    record.Source = SourceDescription(sources, picturePath);
+               const std::vector<uint8_t>& jpeg, IndexRecord record, const std::string& description = {}) {
+    record.Source = description.empty() ? SourceDescription(sources, picturePath) : description;
     record.FileName = picturePath;
     writer.Append(jpeg, std::move(record));
 }
 
+// What became of one picture of a run.
+enum class PictureOutcome { Added, TooSmall, Unreadable };
+
+void Count(AddingCounts& counts, PictureOutcome outcome) {
+    switch (outcome) {
+        case PictureOutcome::Added:
+            ++counts.added;
+            break;
+        case PictureOutcome::TooSmall:
+            ++counts.tooSmall;
+            break;
+        case PictureOutcome::Unreadable:
+            ++counts.unreadable;
+            break;
+    }
+}
+
 // The one-by-one step of a run: the picture is made into a tile and stored at once.
-bool AddPictureFileTo(Session& session, DatabaseWriter& writer, const std::string& picturePath,
-                      int64_t targetArea, bool preview, PreviewImage* previewImage, int64_t minArea,
-                      const std::function<void()>& processEvents) {
+PictureOutcome AddPictureFileTo(Session& session, DatabaseWriter& writer, const std::string& picturePath,
+                                int64_t targetArea, bool preview, PreviewImage* previewImage, int64_t minArea,
+                                const std::function<void()>& processEvents) {
     Bitmap bitmap;
-    if (!LoadPicture(picturePath, bitmap, nullptr, session.pictureCeiling)) return false;
+    if (!LoadPicture(picturePath, bitmap, nullptr, session.pictureCeiling)) return PictureOutcome::Unreadable;
     IndexRecord record;
-    if (!ReduceAndSign(bitmap, targetArea, minArea, record)) return false;
+    if (!ReduceAndSign(bitmap, targetArea, minArea, record)) return PictureOutcome::TooSmall;
     if (preview) ShowPreview(bitmap, previewImage, processEvents);
     // The whole reduced picture is stored; shapes are cut again when a mosaic is composed.
     StoreTile(session.sources, writer, picturePath, EncodeJpeg(bitmap, kTileQuality), std::move(record));
-    return true;
+    return PictureOutcome::Added;
 }
 
 // The same steps as AddPictureFileTo up to the storing, for a worker thread: nothing here
@@ -90,7 +107,10 @@ PreparedTile PrepareTileFile(const std::string& picturePath, int64_t ceiling, in
                              int64_t minArea, bool keepReduced) {
     PreparedTile tile;
     Bitmap bitmap;
-    if (!LoadPicture(picturePath, bitmap, nullptr, ceiling)) return tile;
+    if (!LoadPicture(picturePath, bitmap, nullptr, ceiling)) {
+        tile.unreadable = true;
+        return tile;
+    }
     if (!ReduceAndSign(bitmap, targetArea, minArea, tile.record)) return tile;
     tile.jpeg = EncodeJpeg(bitmap, kTileQuality);
     if (keepReduced) tile.reduced = std::move(bitmap);
@@ -100,14 +120,15 @@ PreparedTile PrepareTileFile(const std::string& picturePath, int64_t ceiling, in
 
 // The calling thread's part of a picture prepared on a worker: the preview and the storing,
 // in the order and with the bytes of the one-by-one step.
-bool StorePrepared(SourcesCache& sources, DatabaseWriter& writer, const std::string& picturePath,
-                   PreparedTile tile, bool preview, PreviewImage* previewImage,
-                   const std::function<void()>& processEvents) {
+PictureOutcome StorePrepared(SourcesCache& sources, DatabaseWriter& writer, const std::string& picturePath,
+                             PreparedTile tile, bool preview, PreviewImage* previewImage,
+                             const std::function<void()>& processEvents) {
     if (tile.error) std::rethrow_exception(tile.error);
-    if (!tile.accepted) return false;
+    if (tile.unreadable) return PictureOutcome::Unreadable;
+    if (!tile.accepted) return PictureOutcome::TooSmall;
     if (preview) ShowPreview(tile.reduced, previewImage, processEvents);
     StoreTile(sources, writer, picturePath, tile.jpeg, std::move(tile.record));
-    return true;
+    return PictureOutcome::Added;
 }
 
 int WorkerThreads(int threads) {
@@ -127,7 +148,7 @@ AddingStopped::AddingStopped(const std::string& cause, int64_t stored)
 
 bool AddPicture(Session& session, Bitmap& bitmap, const std::string& picturePath,
                 const std::string& databasePath, int64_t targetArea, bool preview, PreviewImage* previewImage,
-                int64_t minArea, const std::function<void()>& processEvents) {
+                int64_t minArea, const std::function<void()>& processEvents, const std::string& description) {
     IndexRecord record;
     if (!ReduceAndSign(bitmap, targetArea, minArea, record)) return false;
     if (preview) ShowPreview(bitmap, previewImage, processEvents);
@@ -135,7 +156,7 @@ bool AddPicture(Session& session, Bitmap& bitmap, const std::string& picturePath
     // The whole reduced picture is stored; shapes are cut again when a mosaic is composed.
     const std::vector<uint8_t> jpeg = EncodeJpeg(bitmap, kTileQuality);
     DatabaseWriter writer(databasePath);
-    StoreTile(session.sources, writer, picturePath, jpeg, std::move(record));
+    StoreTile(session.sources, writer, picturePath, jpeg, std::move(record), description);
     return true;
 }
 
@@ -148,8 +169,10 @@ bool AddPictureFile(Session& session, const std::string& picturePath, const std:
                       processEvents);
 }
 
-int64_t AddPicturesToDatabase(Session& session, const std::string& folder, const std::string& databasePath,
-                              const AddingOptions& options, const Progress& progress) {
+AddingCounts AddPicturesToDatabase(Session& session, const std::string& folder,
+                                   const std::string& databasePath, const AddingOptions& options,
+                                   const Progress& progress) {
+    AddingCounts counts;
     const bool preview = options.preview;
     PreviewImage* const previewImage = options.previewImage;
     const int64_t targetArea = options.targetArea, minArea = options.minArea;
@@ -168,7 +191,8 @@ int64_t AddPicturesToDatabase(Session& session, const std::string& folder, const
     });
     if (!writer.Locked()) {
         progress.End();
-        return 0;
+        counts.cancelled = true;  // given up while waiting: nothing was looked at
+        return counts;
     }
     writer.RequireDataCoversIndex();
 
@@ -176,10 +200,12 @@ int64_t AddPicturesToDatabase(Session& session, const std::string& folder, const
         progress.Begin(GetLanguageWord(session.messages, "GaugeMessages", "SearchForPictures"));
     std::vector<std::string> list;
     SearchPictureFiles(WithTrailingSlash(folder), list, options.recursive);
+    counts.found = static_cast<int64_t>(list.size());
     // Decided under the lock: a writer that went before has stored its pictures by now, also
     // in a database that was not there when this run began.
     if (options.synchronise && FileExists(databasePath + ".idx"))
         SyncDataBase(session, databasePath, list, progress);
+    counts.alreadyInDatabase = counts.found - static_cast<int64_t>(list.size());
 
     const auto count = static_cast<int64_t>(list.size());
     // Workers decode, reduce, sign and encode ahead; this thread stores in list order. One
@@ -195,21 +221,22 @@ int64_t AddPicturesToDatabase(Session& session, const std::string& folder, const
 
     const int64_t start = options.clock();
     int64_t lastUpdate = start;
-    int64_t stored = 0;
     for (int64_t i = 0; i < count; ++i) {
-        if (session.cancel.load()) break;
+        if (session.cancel.load()) {
+            counts.cancelled = true;
+            break;
+        }
         const std::string& path = list[static_cast<std::size_t>(i)];
         try {
-            const bool added = pipeline ? StorePrepared(session.sources, writer, path,
-                                                        pipeline->Take(static_cast<std::size_t>(i)), preview,
-                                                        previewImage, progress.processEvents)
-                                        : AddPictureFileTo(session, writer, path, targetArea, preview,
-                                                           previewImage, minArea, progress.processEvents);
-            if (added) ++stored;
+            Count(counts, pipeline ? StorePrepared(session.sources, writer, path,
+                                                   pipeline->Take(static_cast<std::size_t>(i)), preview,
+                                                   previewImage, progress.processEvents)
+                                   : AddPictureFileTo(session, writer, path, targetArea, preview,
+                                                      previewImage, minArea, progress.processEvents));
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception& e) {
-            throw AddingStopped(e.what(), stored);
+            throw AddingStopped(e.what(), counts.added);
         }
         const int64_t now = options.clock();
         if (now - lastUpdate <= kUpdateIntervalMs) continue;
@@ -226,7 +253,7 @@ int64_t AddPicturesToDatabase(Session& session, const std::string& folder, const
         progress.ProcessEvents();
     }
     progress.End();
-    return stored;
+    return counts;
 }
 
 }  // namespace pixadra

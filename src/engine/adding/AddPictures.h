@@ -44,6 +44,19 @@ struct AddingOptions {
     std::function<void(const std::string&)> waitNotice = nullptr;
 };
 
+// What became of the pictures of one add run; found = alreadyInDatabase + added + tooSmall +
+// unreadable + NotReached().
+struct AddingCounts {
+    int64_t found = 0;              // picture files in the folder (and its subfolders)
+    int64_t alreadyInDatabase = 0;  // skipped when synchronising: the database holds them already
+    int64_t added = 0;              // stored as tiles
+    int64_t tooSmall = 0;           // below the minimum area, or no tile shape can be cut from them
+    int64_t unreadable = 0;         // did not load as a picture
+    bool cancelled = false;         // the cancel flag ended the run before its last picture
+    // The pictures a cancelled run did not look at.
+    int64_t NotReached() const { return found - alreadyInDatabase - added - tooSmall - unreadable; }
+};
+
 // Adds every picture of the folder (and its subfolders when `recursive`) to the database,
 // skipping those it already holds when `synchronise` (decided once the write lock is taken, so
 // nothing for a database that has no index yet). The database's write lock is held for the
@@ -51,13 +64,14 @@ struct AddingOptions {
 // waits, or gives up (storing nothing) when the session's cancel flag is set. A data file that
 // ends before the data of the index's tiles is refused before anything else (FileError). The
 // flag is read before each picture; the label shows the speed every two seconds (timed by
-// `clock`). Returns the number of pictures stored. An error while storing ends the run with
+// `clock`). Returns what became of the pictures found. An error while storing ends the run with
 // AddingStopped (tiles stored before stay); an error before the first picture (synchronising,
 // the lock) comes as it is. `threads` workers (0: one per core) make the pictures into tiles
 // while the calling thread stores them in list order, with the same bytes, progress and
 // cancelling as one thread, which is the one-by-one loop.
-int64_t AddPicturesToDatabase(Session& session, const std::string& folder, const std::string& databasePath,
-                              const AddingOptions& options, const Progress& progress = {});
+AddingCounts AddPicturesToDatabase(Session& session, const std::string& folder,
+                                   const std::string& databasePath, const AddingOptions& options,
+                                   const Progress& progress = {});
 
 // Loads one picture file and adds it; false (silently) when it does not load or is too small.
 bool AddPictureFile(Session& session, const std::string& picturePath, const std::string& databasePath,
@@ -67,9 +81,11 @@ bool AddPictureFile(Session& session, const std::string& picturePath, const std:
 // Reduces the bitmap in place and appends it as a tile; false (nothing stored) when it has
 // fewer than minArea pixels, a shape crop of it would be empty, or a side of the reduced
 // picture is beyond a JPEG file's. With `preview`, the reduced picture is shown (errors ignored)
-// and events are processed.
+// and events are processed. The tile's description is `description`, or when that is empty the
+// one the sources list of the picture's folder gives.
 bool AddPicture(Session& session, Bitmap& bitmap, const std::string& picturePath,
                 const std::string& databasePath, int64_t targetArea, bool preview, PreviewImage* previewImage,
-                int64_t minArea, const std::function<void()>& processEvents = {});
+                int64_t minArea, const std::function<void()>& processEvents = {},
+                const std::string& description = {});
 
 }  // namespace pixadra

@@ -59,4 +59,9 @@ std::string CleanDataBaseName(const std::string& name) {
     return clean;
 }
 
+int64_t DatabaseTileCount(const std::string& databasePath) {
+    const int64_t size = FileSize(databasePath + ".idx");
+    return size < kIndexHeaderSize ? 0 : (size - kIndexHeaderSize) / kIndexRecordSize;
+}
+
 }  // namespace pixadra

@@ -1,5 +1,6 @@
 #pragma once
 // The databases of a folder, and the names a database may have.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,5 +13,8 @@ void ListDataBases(const std::string& folder, std::vector<std::string>* valid, s
 
 // Drops \ / : * ? " < > | and nothing else.
 std::string CleanDataBaseName(const std::string& name);
+
+// Tiles in the database's index: whole 562-byte records after the 30-byte header (0 when missing).
+int64_t DatabaseTileCount(const std::string& databasePath);
 
 }  // namespace pixadra

@@ -11,8 +11,8 @@ namespace pixadra {
 
 bool DeleteDataBase(const Messages& messages, const std::string& databasePath, bool ask) {
     if (ask) {
-        if (ShowLanguageDialog(messages, MessageText("ConfirmDatabaseDel", {FileNameOf(databasePath)}),
-                               DialogKind::Confirmation, DialogButtons::YesNo) != ModalResult::Yes)
+        if (AskBeforeDestroying(messages, MessageText("ConfirmDatabaseDel", {FileNameOf(databasePath)})) !=
+            ModalResult::Yes)
             return false;
     }
     RemoveFile(databasePath + ".idx");
@@ -29,9 +29,7 @@ void OfferToDelete(const Messages& messages, const std::string& base, const std:
     if (names.empty()) return;
     std::string list;
     for (const std::string& name : names) list += "\r\n    - " + name;
-    if (ShowLanguageDialog(messages, MessageText(key, {list}), DialogKind::Confirmation,
-                           DialogButtons::YesNo) != ModalResult::Yes)
-        return;
+    if (AskBeforeDestroying(messages, MessageText(key, {list})) != ModalResult::Yes) return;
     for (const std::string& name : names) DeleteDataBase(messages, base + name, true);
 }
 

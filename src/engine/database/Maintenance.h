@@ -7,7 +7,8 @@
 
 namespace pixadra {
 
-// Deletes "<path>.idx", ".dat" and ".idx~" after a Yes to "ConfirmDatabaseDel" (when `ask`).
+// Deletes "<path>.idx", ".dat" and ".idx~" after a Yes to "ConfirmDatabaseDel" (when `ask`; No is
+// the default answer, as for every question that destroys something).
 // False when the user did not answer Yes; true otherwise, even if a file could not be deleted.
 bool DeleteDataBase(const Messages& messages, const std::string& databasePath, bool ask);
 // Lists the folder's databases of an older format in one "OldDataBases" question, then those

@@ -100,8 +100,11 @@ void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progre
         return grid[static_cast<std::size_t>(number / rows)][static_cast<std::size_t>(number % rows)];
     };
     const long double hundredth = static_cast<long double>(cells) / 100;
+    // Every search reports each cell here, so this is where a stop is noticed: after a row's
+    // worth of cells (the cells come in random order, not row by row).
     auto matched = [&](std::size_t i) {
         progress.Update(static_cast<int>(Trunc(static_cast<long double>(i) / hundredth)) + 1);
+        if ((i + 1) % static_cast<std::size_t>(std::max(columns, 1)) == 0) StopIfCancelled(session);
     };
 
     if (options.assignment == TileAssignment::Optimal && !order.empty()) {

@@ -66,7 +66,8 @@ struct MatchingOptions {
 
 // Matches every cell of the session's grid against its tiles in the order of MatchingOrder.
 // The label (given alone or with the bar) shows "FindTiles" with the highest tile index; the
-// bar runs 1..100 over the cells.
+// bar runs 1..100 over the cells. Throws Cancelled when the session's cancel flag is set, after
+// at most a row's worth of further cells (the grid then holds some matched cells).
 void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progress& progress = {},
                std::optional<uint64_t> seed = std::nullopt);
 void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progress& progress,

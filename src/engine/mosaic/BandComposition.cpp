@@ -58,13 +58,15 @@ TilePlan PlanTiles(const CellGrid& grid, const std::string& folder, TilePixels s
 
 // Scales the tiles a band needs that the cache does not hold, several at once; the error of
 // the first of them (row by row) that fails is the one thrown.
+// Stops taking tiles once `cancel` is set and then throws Cancelled.
 void FetchTiles(const std::vector<int32_t>& missing, const TilePlan& plan, ScaledTileSource& source,
-                BandTileCache& cache, WorkerTeam& team, BandStatistics& statistics) {
+                BandTileCache& cache, WorkerTeam& team, BandStatistics& statistics,
+                const std::atomic<bool>& cancel) {
     std::vector<Bitmap> scaled(missing.size());
     std::vector<std::exception_ptr> errors(missing.size());
     std::atomic<std::size_t> next{0};
     team.Run([&](int) {
-        for (std::size_t i = next++; i < missing.size(); i = next++) {
+        for (std::size_t i = next++; i < missing.size() && !cancel.load(); i = next++) {
             try {
                 scaled[i] = source.Scaled(plan.keys[static_cast<std::size_t>(missing[i])]);
             } catch (...) {
@@ -74,6 +76,7 @@ void FetchTiles(const std::vector<int32_t>& missing, const TilePlan& plan, Scale
     });
     for (const std::exception_ptr& error : errors)
         if (error) std::rethrow_exception(error);
+    if (cancel.load()) throw Cancelled();
     for (std::size_t i = 0; i < missing.size(); ++i) cache.Put(missing[i], std::move(scaled[i]));
     statistics.decodedTiles += static_cast<int64_t>(missing.size());
 }
@@ -122,6 +125,7 @@ BandStatistics ComposeMosaicInBands(const Session& session, int64_t targetArea, 
     if (progress.Both()) progress.Begin(GetLanguageWord(session.messages, "GaugeMessages", "CreatePicture"));
     try {
         for (int firstRow = 0, bandIndex = 0; firstRow < rows; firstRow += tileRowsPerBand, ++bandIndex) {
+            StopIfCancelled(session);  // nothing is handed on from a band begun after a stop
             const int lastRow = std::min(rows, firstRow + tileRowsPerBand);
             std::vector<int32_t> missing;
             for (int r = firstRow; r < lastRow; ++r)
@@ -131,7 +135,7 @@ BandStatistics ComposeMosaicInBands(const Session& session, int64_t targetArea, 
                     askedInBand[static_cast<std::size_t>(tile)] = bandIndex;
                     if (cache.Find(tile) == nullptr) missing.push_back(tile);
                 }
-            FetchTiles(missing, plan, source, cache, team, statistics);
+            FetchTiles(missing, plan, source, cache, team, statistics, session.cancel);
 
             // Whole rows: white where a cell has no tile, the tile's rows copied where it has one.
             const int bandRows = (lastRow - firstRow) * size.height;

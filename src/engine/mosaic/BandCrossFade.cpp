@@ -30,7 +30,8 @@ using MakeConsumers = std::function<std::vector<RowConsumer*>(int width, int hei
 // band. A failure to read the mosaic is SourceFailed (with its reason in `why`); whatever the
 // consumers throw passes.
 Outcome FadeRows(PictureRowReader& reader, const Bitmap& original, int blendPercent,
-                 const std::vector<RowConsumer*>& consumers, std::string& why) {
+                 const std::vector<RowConsumer*>& consumers, const std::function<void()>& stopIfCancelled,
+                 std::string& why) {
     const int width = reader.Width(), height = reader.Height();
     Bitmap::CheckSize(width, kBandRows);
     BoxRowResampler resampler(original, width, height);
@@ -38,6 +39,7 @@ Outcome FadeRows(PictureRowReader& reader, const Bitmap& original, int blendPerc
     Bitmap mosaic(width, kBandRows), picture(width, kBandRows);
     for (int y = 0; y < height; y += kBandRows) {
         const int count = std::min(kBandRows, height - y);
+        stopIfCancelled();
         try {
             reader.ReadRows(mosaic.Data(), mosaic.Stride(), count);
         } catch (const std::exception& error) {
@@ -80,6 +82,10 @@ bool Fade(const CrossFadeRequest& request, const MakeConsumers& makeConsumers, C
         failure->mosaicPath = request.mosaicPath;
         failure->inputPath = request.inputPath;
     }
+    const std::function<void()> stopIfCancelled = [&request] {
+        if (request.betweenSteps) request.betweenSteps();
+        if (request.cancel != nullptr && request.cancel->load()) throw Cancelled();
+    };
     if (SameFile(request.mosaicPath, request.inputPath)) return Fail(failure, Kind::MosaicIsPicture);
     if (!FileExists(request.mosaicPath)) {
         return MosaicUnreadable(failure, request.mosaicPath, "Cannot open \"" + request.mosaicPath + "\"");
@@ -94,6 +100,7 @@ bool Fade(const CrossFadeRequest& request, const MakeConsumers& makeConsumers, C
     const PictureResolution resolution = mosaic->Resolution();
     const int width = mosaic->Width(), height = mosaic->Height();
 
+    stopIfCancelled();
     Bitmap original;
     if (!LoadPicture(request.inputPath, original, failure ? &failure->picture : nullptr, request.ceiling))
         return Fail(failure, Kind::PictureLoad);
@@ -113,6 +120,7 @@ bool Fade(const CrossFadeRequest& request, const MakeConsumers& makeConsumers, C
     const int cropHeight = original.Height() / grid.Rows * grid.Rows;
     if (cropWidth != original.Width() || cropHeight != original.Height())
         original = CropBitmap(original, 0, 0, cropWidth, cropHeight);
+    stopIfCancelled();
 
     if (MosaicFormatOfName(request.mosaicPath) == MosaicFormat::Jpeg) {
         const std::string copyPath = FindLosslessCopy(request.cacheFolder, request.mosaicPath);
@@ -124,13 +132,13 @@ bool Fade(const CrossFadeRequest& request, const MakeConsumers& makeConsumers, C
         }
         std::string why;
         if (copy && copy->Width() == width && copy->Height() == height &&
-            FadeRows(*copy, original, request.blendPercent, makeConsumers(width, height, resolution), why) ==
-                Outcome::Done)
+            FadeRows(*copy, original, request.blendPercent, makeConsumers(width, height, resolution),
+                     stopIfCancelled, why) == Outcome::Done)
             return true;
     }
     std::string why;
-    if (FadeRows(*mosaic, original, request.blendPercent, makeConsumers(width, height, resolution), why) ==
-        Outcome::SourceFailed)
+    if (FadeRows(*mosaic, original, request.blendPercent, makeConsumers(width, height, resolution),
+                 stopIfCancelled, why) == Outcome::SourceFailed)
         return MosaicUnreadable(failure, request.mosaicPath, why);
     return true;
 }
@@ -171,6 +179,8 @@ bool CrossFadePreview(const CrossFadeRequest& request, int boxWidth, int boxHeig
             return std::vector<RowConsumer*>{fitting.get()};
         };
         return Fade(request, make, failure) && fitting->Fitted(fitted);
+    } catch (const Cancelled&) {
+        throw;
     } catch (...) {
         return Fail(failure, Kind::Failed);
     }

@@ -71,12 +71,14 @@ int Percent(int64_t done, int64_t cells) {
     return static_cast<int>(Trunc(static_cast<long double>(done) / (static_cast<long double>(cells) / 100)));
 }
 
-void ComposeEveryCell(const CellGrid& grid, TBigBmp& mosaic, TileShape shape, DecodingTileSource& tiles,
+void ComposeEveryCell(const Session& session, TBigBmp& mosaic, TileShape shape, DecodingTileSource& tiles,
                       const std::string& databaseFolder, TilePixels size, int colorCorrection,
                       const Progress& progress) {
+    const CellGrid& grid = session.grid;
     Bitmap corrected;
     const int columns = GridColumns(grid), rows = GridRows(grid);
     for (int c = 0; c < columns; ++c) {
+        StopIfCancelled(session);  // the grid is stored column by column: one column at a time
         for (int r = 0; r < rows; ++r) {
             const TTile& cell = grid[c][r];
             if (!cell.Found) continue;
@@ -128,7 +130,8 @@ class TilePainter {
         errors_.resize(tileCells_.size());
     }
 
-    void Run(int threads, const Progress& progress) {
+    // Stops taking tiles once `cancel` is set and then throws Cancelled.
+    void Run(int threads, const Progress& progress, const std::atomic<bool>& cancel) {
         const int columns = GridColumns(grid_), rows = GridRows(grid_);
         WorkerTeam team(static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(threads),
                                                                std::max<std::size_t>(tileCells_.size(), 1))));
@@ -144,11 +147,13 @@ class TilePainter {
             for (;;) {
                 const int32_t task = nextTask_.fetch_add(1);
                 if (task >= static_cast<int32_t>(tileCells_.size()) || task > firstFailure_.load()) return;
+                if (cancel.load()) return;  // a tile at a time: each paints its cells whole
                 Paint(task);
                 if (part == 0 && firstFailure_.load() == kNoFailure) report();
             }
         });
         if (firstFailure_.load() != kNoFailure) std::rethrow_exception(errors_[firstFailure_.load()]);
+        if (cancel.load()) throw Cancelled();
         report();
     }
 
@@ -234,16 +239,18 @@ std::unique_ptr<TBigBmp> ComposeMosaic(const Session& session, int64_t targetAre
     if (progress.Both()) progress.Begin(GetLanguageWord(session.messages, "GaugeMessages", "CreatePicture"));
     try {
         if (options.decodeEveryCell) {
-            ComposeEveryCell(grid, *mosaic, shape, decoding, databaseFolder, size, options.colorCorrection,
+            ComposeEveryCell(session, *mosaic, shape, decoding, databaseFolder, size, options.colorCorrection,
                              progress);
         } else {
             TilePainter painter(grid, *mosaic, shape, decoding, databaseFolder, size,
                                 options.colorCorrection);
-            painter.Run(options.threads > 0 ? options.threads : WorkerTeam::DefaultParts(), progress);
+            painter.Run(options.threads > 0 ? options.threads : WorkerTeam::DefaultParts(), progress,
+                        session.cancel);
         }
     } catch (const DamagedTileError& error) {
         throw WithListedName(session.messages, error, databaseFolder);
     }
+    StopIfCancelled(session);  // nothing is written for a mosaic that was stopped
     if (options.rowsComposed && mosaic->Height > 0) {
         std::vector<uint8_t> row(static_cast<std::size_t>(mosaic->Width) * 3 + 1);
         options.rowsComposed(0, mosaic->Height, [&](int y) {

@@ -40,7 +40,9 @@ struct Session;
 
 // Composes the session's grid into a mosaic of Columns x tile width by Rows x tile height
 // pixels (cells without tile stay white) and returns it; `save` writes it while the progress still
-// shows the composition. Fails as CreatePicture does, before `save` is called.
+// shows the composition. Fails as CreatePicture does, before `save` is called; also throws
+// Cancelled, before `save`, when the session's cancel flag is set (checked per column of cells,
+// or per tile on several threads).
 std::unique_ptr<TBigBmp> ComposeMosaic(const Session& session, int64_t targetArea, TileShape shape,
                                        const std::string& databaseFolder,
                                        const std::function<void(const TBigBmp&)>& save,

@@ -9,7 +9,9 @@
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Dialogs.h"
+#include "support/Errors.h"
 #include "support/FileSystem.h"
+#include "support/PathNames.h"
 
 namespace pixadra {
 namespace {
@@ -61,7 +63,12 @@ bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t ti
 
 bool CrossFadeTheBitmaps(const std::string& mosaicPath, const std::string& inputPath, int64_t tileCount,
                          TileShape shape, int blendPercent, Bitmap& result, CrossFadeFailure* failure,
-                         int64_t ceiling) {
+                         int64_t ceiling, const std::atomic<bool>* cancel,
+                         const std::function<void()>& betweenSteps) {
+    const auto stopIfCancelled = [cancel, &betweenSteps] {
+        if (betweenSteps) betweenSteps();
+        if (cancel != nullptr && cancel->load()) throw Cancelled();
+    };
     try {
         if (failure) {
             *failure = {};
@@ -74,9 +81,11 @@ bool CrossFadeTheBitmaps(const std::string& mosaicPath, const std::string& input
         // the picture, or write a format the file does not hold.
         if (SameFile(mosaicPath, inputPath)) return Fail(failure, Kind::MosaicIsPicture);
         if (MosaicFileKindOf(mosaicPath) == MosaicFileKind::Other) return Fail(failure, Kind::NotAMosaic);
+        stopIfCancelled();
         Bitmap mosaic;
         if (!LoadMosaic(mosaicPath, mosaic, loadFailure)) return Fail(failure, Kind::PictureLoad);
         {
+            stopIfCancelled();
             Bitmap original;
             if (!LoadPicture(inputPath, original, loadFailure, ceiling))
                 return Fail(failure, Kind::PictureLoad);
@@ -93,12 +102,17 @@ bool CrossFadeTheBitmaps(const std::string& mosaicPath, const std::string& input
                 return Fail(failure, Kind::GridMismatch);
             }
             original = CropToGrid(std::move(original), grid);
+            stopIfCancelled();
             if (!ResampleTo(original, mosaic.Width(), mosaic.Height())) return Fail(failure, Kind::Failed);
+            stopIfCancelled();
             const long double x = static_cast<long double>(blendPercent) / 100;
             if (!BlendBitmaps(mosaic, original, mosaic, x)) return Fail(failure, Kind::Failed);
         }
+        stopIfCancelled();
         result = std::move(mosaic);
         return true;
+    } catch (const Cancelled&) {
+        throw;
     } catch (...) {
         return Fail(failure, Kind::Failed);
     }

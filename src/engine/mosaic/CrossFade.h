@@ -1,7 +1,9 @@
 #pragma once
 // The cross-fade of a finished mosaic with its input picture: the picture is cut to the area
 // that the mosaic's cells cover, resampled to the mosaic's size and mixed into it.
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "imaging/Bitmap.h"
@@ -48,10 +50,14 @@ struct CrossFadeFailure {
 // is no grid of Columns x Rows whole tiles of the shape for the tile count (the count or shape
 // differ from the render's), when memory runs out or anything else fails; `result` is then not
 // to be used. Never throws. The input picture may claim at most `ceiling` pixels; the mosaic,
-// uncompressed, holds what it claims.
+// uncompressed, holds what it claims. Throws only Cancelled, when `cancel` is set between its
+// steps (reading, cutting, scaling, mixing); `result` is then empty. `betweenSteps`, when given,
+// runs before each of those checks (a front end processes its events there, so that its stop
+// button can be pressed).
 bool CrossFadeTheBitmaps(const std::string& mosaicPath, const std::string& inputPath, int64_t tileCount,
                          TileShape shape, int blendPercent, Bitmap& result, CrossFadeFailure* failure,
-                         int64_t ceiling);
+                         int64_t ceiling, const std::atomic<bool>* cancel = nullptr,
+                         const std::function<void()>& betweenSteps = {});
 
 // Shows why a cross-fade failed in an error dialog with OK: "CanNotBlend", ending with why a
 // picture did not load when that was the failure, or the message of the refusal.

@@ -16,6 +16,7 @@
 #include "engine/mosaic/MosaicReplacement.h"
 #include "engine/mosaic/PsnrMeter.h"
 #include "engine/mosaic/SourcesTable.h"
+#include "engine/mosaic/TileSupply.h"
 #include "engine/session/Session.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/PictureFailureWords.h"
@@ -128,6 +129,19 @@ std::string Kilobytes(int64_t bytes) {
     return std::to_string(RoundHalfEven(static_cast<long double>(bytes) / 1024));
 }
 
+// The supply warning: how many cells stay white, or, when the tiles just suffice, that they
+// will be used up to the limit.
+bool SupplyWarningAnsweredNo(const Messages& messages, int64_t cells, int64_t tiles, int32_t useLimit) {
+    const int64_t white = CellsWithoutTile(cells, tiles, useLimit);
+    if (white > 0) {
+        return WarningAnsweredNo(
+            messages, "MoreTilesAsInDatabase",
+            {std::to_string(tiles), std::to_string(useLimit), std::to_string(white), std::to_string(cells)});
+    }
+    return WarningAnsweredNo(messages, "TilesUsedToTheLimit",
+                             {std::to_string(cells), std::to_string(useLimit)});
+}
+
 }  // namespace
 
 int64_t BandRenderMemory(int64_t width, int64_t height, int tileHeight, MosaicFormat format,
@@ -143,8 +157,11 @@ int64_t BandRenderMemory(int64_t width, int64_t height, int tileHeight, MosaicFo
     return SaturatedProduct({rowBytes, rows}) + cache + writer;
 }
 
-RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
-                          const Progress& progress) {
+namespace {
+
+// The job's steps; a stop comes out of them as Cancelled.
+RenderResult RenderSteps(Session& session, const RenderRequest& request, PreviewImage* preview,
+                         const Progress& progress) {
     const RenderResult declined{RenderOutcome::Declined, request.outputPath, std::nullopt};
     if (request.useLimit < 1)
         throw PixadraError("The use limit of a tile must be at least 1, not " +
@@ -219,8 +236,10 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
         return declined;
 
     session.tiles.clear();
-    for (const std::string& name : request.databaseNames)
+    for (const std::string& name : request.databaseNames) {
+        StopIfCancelled(session);
         LoadDataBase(session, request.databaseFolder + name, {.clear = false}, progress);
+    }
 
     const int64_t loaded = static_cast<int64_t>(session.tiles.size());
     const int64_t rounds = RoundHalfEven(static_cast<long double>(request.tileCount) / request.useLimit);
@@ -231,10 +250,12 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
             WarningAnsweredNo(session.messages, "MinDistanceLeavesCellsEmpty", {std::to_string(empty)}))
             return declined;
     } else if (rounds >= loaded &&
-               WarningAnsweredNo(session.messages, "MoreTilesAsInDatabase", {std::to_string(loaded - 1)})) {
+               SupplyWarningAnsweredNo(session.messages, int64_t{cells.Columns} * cells.Rows, loaded,
+                                       request.useLimit)) {
         return declined;
     }
 
+    StopIfCancelled(session);
     AnalysePicture(session, picture, request.tileCount, request.shape, progress);
     const bool measuring = request.measureLikeness || !request.reportPath.empty();
     if (!measuring) picture = Bitmap();  // not needed any more; the mosaic needs the memory
@@ -286,6 +307,8 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
     fitting.reset();
     std::unique_ptr<AtomicFileWriter> tableFile;
     if (request.sourcesTable) tableFile = WriteSourcesTableBeside(session, tablePath, progress);
+    // The last moment a stop leaves the earlier files as they were.
+    StopIfCancelled(session);
     ReplaceMosaicAndTable(*mosaicFile, outputPath, tableFile.get(), tablePath, request.rename);
     // The copy names the file it belongs to, so it is put in place after it; a copy left from
     // before describes another file and is ignored.
@@ -302,6 +325,19 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
     }
     if (preview != nullptr) preview->Show(fitted);
     return {RenderOutcome::Previewed, outputPath, figures};
+}
+
+}  // namespace
+
+RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
+                          const Progress& progress) {
+    try {
+        return RenderSteps(session, request, preview, progress);
+    } catch (const Cancelled&) {
+        // The files being written went with their writers; the progress is left clean.
+        progress.End();
+        return {RenderOutcome::Cancelled, request.outputPath, std::nullopt};
+    }
 }
 
 }  // namespace pixadra

@@ -23,7 +23,12 @@ namespace pixadra {
 
 struct Session;
 
-enum class RenderOutcome { Previewed, Unreadable, Declined };
+enum class RenderOutcome {
+    Previewed,   // written, and shown in the preview
+    Unreadable,  // written, but the preview could not be made (the job has said so)
+    Declined,    // refused or declined at a question before anything was written
+    Cancelled,   // stopped by the session's cancel flag: nothing written, earlier files whole
+};
 
 struct RenderResult {
     RenderOutcome outcome = RenderOutcome::Declined;
@@ -91,14 +96,17 @@ int64_t BandRenderMemory(int64_t width, int64_t height, int tileHeight, MosaicFo
 // is given, when the output (or the sources table, when one is wanted) is the input picture
 // under any name or cannot be written there, when the input picture no longer loads, when the
 // grid would have no cell, or when the mosaic does not fit its format (a BMP past 4 GiB, a JPEG
-// past 65500 pixels a side, a format this version cannot write). The mosaic and its sources table replace
-// earlier files only when both are written, and together: the table on disk always describes the mosaic on
-// disk or is absent (a render without a table removes an earlier one). The mosaic is composed and written
-// band by band; the preview is made from the composed rows (nothing is read back); Unreadable, after an error
-// message, when it cannot be fitted into the preview. Errors are thrown (FileError, DecodeError, SizeError,
-// ...). Memory: BandRenderMemory; while the likeness is measured, the input picture as well. With a minimum
-// distance the tile supply warning is "MinDistanceLeavesCellsEmpty" with the most cells that may stay
-// without tile (MostCellsWithoutTile) instead of the usual one.
+// past 65500 pixels a side, a format this version cannot write). The mosaic and its sources
+// table replace earlier files only when both are written, and together: the table on disk
+// always describes the mosaic on disk or is absent (a render without a table removes an earlier
+// one). The mosaic is composed and written band by band; the preview is made from the composed
+// rows (nothing is read back); Unreadable, after an error message, when it cannot be fitted into
+// the preview. Cancelled when the session's cancel flag stops the loading, the matching or the
+// composition (each looks at it once per row of tiles or database) or is set before the files
+// are put into place; nothing is then written. Errors are thrown (FileError, DecodeError,
+// SizeError, ...). Memory: BandRenderMemory; while the likeness is measured, the input picture as
+// well. With a minimum distance the tile supply warning is "MinDistanceLeavesCellsEmpty" with the
+// most cells that may stay without tile (MostCellsWithoutTile) instead of the usual one.
 RenderResult RenderMosaic(Session& session, const RenderRequest& request, PreviewImage* preview,
                           const Progress& progress = {});
 

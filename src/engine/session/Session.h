@@ -10,6 +10,7 @@
 #include "engine/session/LoadedTiles.h"
 #include "engine/session/SourcesCache.h"
 #include "imaging/PictureCeiling.h"
+#include "support/Errors.h"
 #include "support/Messages.h"
 
 namespace pixadra {
@@ -22,8 +23,15 @@ struct Session {
     // The most pixels a picture read by the session's work may claim (pixadra-cli --max-pixels).
     int64_t pictureCeiling = kDefaultPictureCeiling;
     // Set by "Abbrechen", by closing the window and by Ctrl-C in the command line; read by the
-    // picture-adding loop before each picture. Atomic: a signal handler sets it.
+    // picture-adding loop before each picture, and by matching, composition and the cross-fade
+    // once per row of work (StopIfCancelled). Atomic: a signal handler sets it.
     std::atomic<bool> cancel{false};
 };
+
+// Throws Cancelled when the session's cancel flag is set. Long loops call it once per row of
+// tiles (or a like small unit), so a stop comes soon and leaves nothing half written.
+inline void StopIfCancelled(const Session& session) {
+    if (session.cancel.load()) throw Cancelled();
+}
 
 }  // namespace pixadra

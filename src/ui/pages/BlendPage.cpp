@@ -8,6 +8,7 @@
 #include "imaging/Resampling.h"
 #include "pages/OptionsPage.h"
 #include "support/Dialogs.h"
+#include "support/Errors.h"
 #include "support/SystemInfo.h"
 #include "ui_BlendPage.h"
 
@@ -27,8 +28,21 @@ void BlendPage::Attach(Wizard& wizard, const OptionsPage& options) {
     options_ = &options;
 }
 
+void BlendPage::Enter() {
+    // The slider keeps its share between runs: the preview shows the mosaic with that share.
+    if (ui_->TrackBar_BlendFactor->value() == 0) return;
+    try {
+        PreviewCrossFade();
+    } catch (const Cancelled&) {
+        // Only the preview was stopped: the page shows the mosaic as the render left it.
+        session().cancel = false;
+    }
+}
+
 std::optional<PageId> BlendPage::Next() {
     BusyScope busy(wizard());
+    // "Abbrechen" stops the cross-fade before it is saved; the mosaic stays as it was.
+    CancelButtonScope cancel(wizard());
     CrossFadeFailure failure;
     // In its own format, band by band, written beside it and renamed over it: a failed save
     // leaves it as it was.
@@ -50,21 +64,27 @@ CrossFadeRequest BlendPage::LastRender() const {
             .shape = options_->Shape(),
             .blendPercent = ui_->TrackBar_BlendFactor->value(),
             .ceiling = session().pictureCeiling,
-            .cacheFolder = UserCacheFolder()};
+            .cacheFolder = UserCacheFolder(),
+            .cancel = &session().cancel,
+            // the window's events, so that "Abbrechen" can be pressed
+            .betweenSteps = [this] { wizard().Gauge().ProcessEvents(); }};
 }
 
 void BlendPage::ShowPreview() {
-    wizard().RunHandler([this] {
-        BusyScope busy(wizard());
-        PreviewView& preview = wizard().Preview();
-        Bitmap fitted;
-        CrossFadeFailure failure;
-        if (CrossFadePreview(LastRender(), preview.Width(), preview.Height(), fitted, &failure)) {
-            preview.Show(fitted);
-        } else {
-            ShowCrossFadeFailure(messages(), failure);
-        }
-    });
+    wizard().RunHandler([this] { PreviewCrossFade(); });
+}
+
+void BlendPage::PreviewCrossFade() {
+    BusyScope busy(wizard());
+    CancelButtonScope cancel(wizard());
+    PreviewView& preview = wizard().Preview();
+    Bitmap fitted;
+    CrossFadeFailure failure;
+    if (CrossFadePreview(LastRender(), preview.Width(), preview.Height(), fitted, &failure)) {
+        preview.Show(fitted);
+    } else {
+        ShowCrossFadeFailure(messages(), failure);
+    }
 }
 
 void BlendPage::ShowBlendFactor() {

@@ -26,7 +26,10 @@ class BlendPage : public WizardPage {
     // The options page, whose tile count and shape the mosaic was rendered with.
     void Attach(Wizard& wizard, const OptionsPage& options);
 
-    // Saves the cross-fade over the mosaic; the last page follows, also when it failed.
+    // The preview shows the cross-fade for the share the slider shows.
+    void Enter() override;
+    // Saves the cross-fade over the mosaic; the last page follows, also when it failed. A stop
+    // ("Abbrechen") leaves the mosaic and the page as they were.
     std::optional<PageId> Next() override;
     std::optional<PageId> Back() override;
 
@@ -41,8 +44,11 @@ class BlendPage : public WizardPage {
     QSlider& FactorSlider() const;
 
   private:
-    // The cross-fade of the last render's mosaic, picture and values.
+    // The cross-fade of the last render's mosaic, picture and values; "Abbrechen" stops it.
     CrossFadeRequest LastRender() const;
+    // The cross-fade fitted into the preview, or the message why it failed; busy meanwhile, and
+    // "Abbrechen" stops it (Cancelled).
+    void PreviewCrossFade();
 
     std::unique_ptr<Ui::BlendPage> ui_;
     const OptionsPage* options_ = nullptr;

@@ -1,8 +1,6 @@
 #include "pages/ChooseDataBasePage.h"
 
 #include "DataBaseNames.h"
-#include "PreviewView.h"
-#include "pages/FilePage.h"
 #include "ui_ChooseDataBasePage.h"
 
 namespace pixadra {
@@ -14,11 +12,6 @@ ChooseDataBasePage::ChooseDataBasePage(QWidget* parent)
 
 ChooseDataBasePage::~ChooseDataBasePage() = default;
 
-void ChooseDataBasePage::Attach(Wizard& wizard, FilePage& files) {
-    WizardPage::Attach(wizard);
-    files_ = &files;
-}
-
 std::optional<PageId> ChooseDataBasePage::Next() {
     if (CheckedDataBases().empty()) {
         Inform("NoDataBaseChoosen");
@@ -27,9 +20,8 @@ std::optional<PageId> ChooseDataBasePage::Next() {
     return PageId::Options;
 }
 
+// The picture and the mosaic file stay chosen: going back to look at them must not cost them.
 std::optional<PageId> ChooseDataBasePage::Back() {
-    wizard().Preview().Clear();
-    files_->ForgetFiles();
     return PageId::File;
 }
 
@@ -38,15 +30,17 @@ void ChooseDataBasePage::ListDataBases(const std::string& folder) {
     QStringList checked;
     if (listedFolder_ == folder) {
         for (int i = 0; i < list->count(); ++i) {
-            if (list->item(i)->checkState() == Qt::Checked) checked << list->item(i)->text();
+            if (list->item(i)->checkState() == Qt::Checked)
+                checked << list->item(i)->data(kDataBaseNameRole).toString();
         }
     }
     list->clear();
     listedFolder_ = folder;
-    for (const QString& name : ValidDataBaseNames(folder)) {
-        auto* item = new QListWidgetItem(name, list);
+    for (const DataBaseEntry& entry : DataBaseEntries(folder, messages())) {
+        auto* item = new QListWidgetItem(entry.display, list);
+        item->setData(kDataBaseNameRole, entry.name);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-        item->setCheckState(checked.contains(name) ? Qt::Checked : Qt::Unchecked);
+        item->setCheckState(checked.contains(entry.name) ? Qt::Checked : Qt::Unchecked);
     }
 }
 
@@ -58,7 +52,8 @@ std::vector<std::string> ChooseDataBasePage::CheckedDataBases() const {
     std::vector<std::string> names;
     for (int i = 0; i < ui_->ListBox_DB->count(); ++i) {
         const QListWidgetItem* item = ui_->ListBox_DB->item(i);
-        if (item->checkState() == Qt::Checked) names.push_back(item->text().toStdString());
+        if (item->checkState() == Qt::Checked)
+            names.push_back(item->data(kDataBaseNameRole).toString().toStdString());
     }
     return names;
 }

@@ -12,17 +12,12 @@ class ChooseDataBasePage;
 
 namespace pixadra {
 
-class FilePage;
-
 class ChooseDataBasePage : public WizardPage {
     Q_OBJECT
 
   public:
     explicit ChooseDataBasePage(QWidget* parent = nullptr);
     ~ChooseDataBasePage() override;
-    // The file page, whose choices "Zurück" forgets.
-    void Attach(Wizard& wizard, FilePage& files);
-
     std::optional<PageId> Next() override;
     std::optional<PageId> Back() override;
 
@@ -37,7 +32,6 @@ class ChooseDataBasePage : public WizardPage {
 
   private:
     std::unique_ptr<Ui::ChooseDataBasePage> ui_;
-    FilePage* files_ = nullptr;
     std::string listedFolder_;  // the folder whose databases the list shows
 };
 

@@ -2,14 +2,17 @@
 
 #include <QLocale>
 
+#include "AddSummary.h"
 #include "ApplicationSetup.h"
 #include "Artwork.h"
 #include "PreviewView.h"
 #include "engine/adding/AddPictures.h"
+#include "engine/database/DatabaseResolution.h"
 #include "engine/session/Session.h"
 #include "pages/DBWelcomePage.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
+#include "support/PathNames.h"
 #include "support/Rounding.h"
 #include "support/Text.h"
 #include "ui_DBAddPage.h"
@@ -26,9 +29,13 @@ DBAddPage::DBAddPage(QWidget* parent) : WizardPage(parent), ui_(std::make_unique
 
 DBAddPage::~DBAddPage() = default;
 
-void DBAddPage::Attach(Wizard& wizard, const DBWelcomePage& choice) {
+void DBAddPage::Attach(Wizard& wizard, DBWelcomePage& choice) {
     WizardPage::Attach(wizard);
     choice_ = &choice;
+}
+
+void DBAddPage::Enter() {
+    FollowTarget();
 }
 
 std::optional<PageId> DBAddPage::Next() {
@@ -38,16 +45,27 @@ std::optional<PageId> DBAddPage::Next() {
     if (!folder.empty() && FolderExists(folder)) {
         BusyScope busy(wizard());
         CancelButtonScope cancel(wizard());
+        const std::string database = choice_->TargetDataBasePath();
+        const bool intoNew = !choice_->AddsToExisting();
         const long double s = ui_->TrackBar_DBResolution->value();
-        AddPicturesToDatabase(
-            work, folder, choice_->TargetDataBasePath(),
-            {.recursive = ui_->CheckBox_DBAdd_Rekursive->isChecked(),
-             .synchronise = choice_->AddsToExisting() && ui_->CheckBox_DBAdd_Sync->isChecked(),
-             .preview = ui_->CheckBox_DBAdd_Preview->isChecked(),
-             .previewImage = &wizard().Preview(),
-             .targetArea = Trunc(s * s),
-             .minArea = Trunc((s / 2) * (s / 2))},
-            wizard().Gauge());
+        AddingCounts counts;
+        try {
+            counts = AddPicturesToDatabase(work, folder, database,
+                                           {.recursive = ui_->CheckBox_DBAdd_Rekursive->isChecked(),
+                                            .synchronise = !intoNew && ui_->CheckBox_DBAdd_Sync->isChecked(),
+                                            .preview = ui_->CheckBox_DBAdd_Preview->isChecked(),
+                                            .previewImage = &wizard().Preview(),
+                                            .targetArea = Trunc(s * s),
+                                            .minArea = Trunc((s / 2) * (s / 2))},
+                                           wizard().Gauge());
+        } catch (...) {
+            if (intoNew) KeepWhatWasStored(database);
+            throw;
+        }
+        const QString summary = AddSummary(messages(), counts);
+        ui_->Label_DBAdd_Summary->setText(summary);
+        wizard().ShowNote(summary);
+        if (intoNew) KeepWhatWasStored(database);
     }
     wizard().Preview().Clear();
     // The only place that clears the cancel flag: a cancelled run stays on this page.
@@ -60,7 +78,42 @@ std::optional<PageId> DBAddPage::Next() {
 
 std::optional<PageId> DBAddPage::Back() {
     wizard().Preview().Clear();
+    ui_->Label_DBAdd_Summary->clear();
     return PageId::DBWelcome;
+}
+
+void DBAddPage::KeepWhatWasStored(const std::string& database) {
+    // A run into a new database that ended early (stopped, or an error) has made the database:
+    // from now on it is an existing one, so another "Weiter" skips what it stored.
+    if (!FileExists(database + ".idx")) return;
+    choice_->AddToExisting(FileNameOf(database));
+    FollowTarget();
+}
+
+void DBAddPage::FollowTarget() {
+    QSlider* slider = ui_->TrackBar_DBResolution;
+    std::optional<int> fixed;
+    if (choice_->AddsToExisting()) {
+        try {
+            fixed = DatabaseResolution(choice_->TargetDataBasePath());
+        } catch (const std::exception&) {
+            // A database that cannot be read will say so when pictures are added to it.
+        }
+    }
+    if (fixed) {
+        if (!resolutionFixed_) chosenResolution_ = slider->value();
+        resolutionFixed_ = true;
+        slider->setValue(*fixed);
+    } else if (resolutionFixed_) {
+        resolutionFixed_ = false;
+        slider->setValue(chosenResolution_);
+    }
+    slider->setEnabled(!resolutionFixed_);
+    ShowResolution();
+}
+
+int DBAddPage::ChosenResolution() const {
+    return resolutionFixed_ ? chosenResolution_ : ui_->TrackBar_DBResolution->value();
 }
 
 void DBAddPage::ChooseSearchFolder() {
@@ -80,8 +133,9 @@ void DBAddPage::ShowResolution() {
     const long double megapixels = static_cast<long double>(s * s) / 1000000.0L;
     const std::string separator = QLocale().decimalPoint().toStdString();
     const std::string side = std::to_string(s);
-    ui_->Label_DBResolution->setText(QString::fromStdString(FormatLanguageWord(
-        messages(), "Other", "ResolutionLabel", {FormatDecimal(megapixels, 4, separator), side, side})));
+    ui_->Label_DBResolution->setText(QString::fromStdString(
+        FormatLanguageWord(messages(), "Other", resolutionFixed_ ? "ResolutionOfDataBase" : "ResolutionLabel",
+                           {FormatDecimal(megapixels, 4, separator), side, side})));
 }
 
 int DBAddPage::Resolution() const {

@@ -2,6 +2,7 @@
 // Adding pictures from a folder: the folder, its options and the resolution the pictures are
 // stored at. "Weiter" adds them to the database chosen on the database page.
 #include <memory>
+#include <string>
 
 #include "pages/WizardPage.h"
 
@@ -23,9 +24,12 @@ class DBAddPage : public WizardPage {
   public:
     explicit DBAddPage(QWidget* parent = nullptr);
     ~DBAddPage() override;
-    // The database page, which names the database the pictures go to.
-    void Attach(Wizard& wizard, const DBWelcomePage& choice);
+    // The database page, which names the database the pictures go to (and learns of a new one
+    // that a stopped run made).
+    void Attach(Wizard& wizard, DBWelcomePage& choice);
 
+    void Enter() override;
+    // Adds the pictures; says what became of them here and in the progress label.
     std::optional<PageId> Next() override;
     std::optional<PageId> Back() override;
 
@@ -37,6 +41,11 @@ class DBAddPage : public WizardPage {
     void ShowResolution();
     // The slider's side length in pixels: stored pictures are shrunk to about its square.
     int Resolution() const;
+    // The slider follows the database chosen: an existing one's resolution is fixed, so the
+    // slider shows it and cannot be moved; a new one takes the user's.
+    void FollowTarget();
+    // The user's own resolution, which the settings keep (not an existing database's).
+    int ChosenResolution() const;
 
     // The controls whose values the settings keep.
     QLineEdit& SearchFolderField() const;
@@ -46,8 +55,12 @@ class DBAddPage : public WizardPage {
     QSlider& ResolutionSlider() const;
 
   private:
+    void KeepWhatWasStored(const std::string& database);
+
     std::unique_ptr<Ui::DBAddPage> ui_;
-    const DBWelcomePage* choice_ = nullptr;
+    DBWelcomePage* choice_ = nullptr;
+    bool resolutionFixed_ = false;  // the slider shows an existing database's resolution
+    int chosenResolution_ = 300;    // the user's, kept meanwhile
 };
 
 }  // namespace pixadra

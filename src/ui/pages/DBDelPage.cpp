@@ -77,6 +77,7 @@ void DBDelPage::Enter() {
     ui_->Label_Database->setText(name);
     ui_->Label_Database->setToolTip(name);
     ShowTileFacts(QString(), QString(), QString());
+    unsavedDeletions_ = 0;
 }
 
 std::optional<PageId> DBDelPage::Next() {
@@ -84,11 +85,19 @@ std::optional<PageId> DBDelPage::Next() {
         BusyScope busy(wizard());
         SaveDataBaseIndex(session(), EditedDataBasePath(), wizard().Gauge());
     }
+    unsavedDeletions_ = 0;
     wizard().Preview().Clear();
     return PageId::File;
 }
 
 std::optional<PageId> DBDelPage::Back() {
+    // Deletions are saved only by "Weiter": leaving without them is asked first, keeping them
+    // (and the page) the answer that Enter gives.
+    if (unsavedDeletions_ > 0 &&
+        AskBeforeDestroying(messages(), MessageText("DropTileDeletions",
+                                                    {std::to_string(unsavedDeletions_)})) != ModalResult::Yes)
+        return std::nullopt;
+    unsavedDeletions_ = 0;
     wizard().Preview().Clear();
     return PageId::DBWelcome;
 }
@@ -166,6 +175,7 @@ void DBDelPage::DeleteSelectedTiles() {
             if (!tiles[static_cast<std::size_t>(i)] || !list->item(i)->isSelected()) continue;
             tiles[static_cast<std::size_t>(i)].reset();
             list->item(i)->setText(DeletedLine(messages()));
+            ++unsavedDeletions_;
         }
         list->setUpdatesEnabled(true);
     });
@@ -181,9 +191,8 @@ void DBDelPage::ExportFocusedTile() {
         if (!chosen) return;
         std::string name = *chosen;
         if (UpperExtension(name) != ".BMP") name += ".bmp";
-        if (FileExists(name) &&
-            ShowLanguageDialog(messages(), MessageText("ConfirmFileOverwrite", {name}),
-                               DialogKind::Confirmation, DialogButtons::YesNo) != ModalResult::Yes) {
+        if (FileExists(name) && AskBeforeDestroying(messages(), MessageText("ConfirmFileOverwrite",
+                                                                            {name})) != ModalResult::Yes) {
             return;
         }
         SaveBitmapAsBmp(picture, name);

@@ -1,7 +1,7 @@
 #pragma once
 // Editing a database: its tiles one line each, the chosen tile's facts and preview, exporting and
 // deleting tiles, and deleting the whole database. Deleted tiles leave the index only when
-// "Weiter" rewrites it; "Zurück" drops them.
+// "Weiter" rewrites it; "Zurück" drops them after asking.
 #include <memory>
 #include <string>
 
@@ -51,6 +51,7 @@ class DBDelPage : public WizardPage {
 
     std::unique_ptr<Ui::DBDelPage> ui_;
     const DBWelcomePage* choice_ = nullptr;
+    int unsavedDeletions_ = 0;  // tiles deleted since the database was loaded or saved
 };
 
 }  // namespace pixadra

@@ -1,13 +1,16 @@
 #include "pages/DBWelcomePage.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 #include "Artwork.h"
 #include "DataBaseNames.h"
 #include "engine/database/DatabaseList.h"
 #include "engine/session/Session.h"
 #include "pages/DBAddPage.h"
+#include "support/Dialogs.h"
 #include "support/Language.h"
 #include "support/PathNames.h"
 #include "ui_DBWelcomePage.h"
@@ -61,18 +64,22 @@ std::optional<PageId> DBWelcomePage::Next() {
         // Synchronising compares with what a database holds, so only an existing one offers it.
         const bool existing = AddsToExisting();
         adding_->OfferSync(existing);
-        if (existing && ui_->Combo_Existing_Add->currentText().isEmpty()) {
+        if (existing && SelectedName(*ui_->Combo_Existing_Add).empty()) {
             Inform("NoDataBaseChoosen");
             return std::nullopt;
         }
-        if (!existing && CleanDataBaseName(ui_->Edit_NewDB->text().toStdString()).empty()) {
-            Inform("NoDataBaseName");
-            return std::nullopt;
+        if (!existing) {
+            const std::string name = CleanDataBaseName(ui_->Edit_NewDB->text().toStdString());
+            if (name.empty()) {
+                Inform("NoDataBaseName");
+                return std::nullopt;
+            }
+            if (!TakeNameOfExisting(name)) return std::nullopt;
         }
         next = PageId::ChooseSource;
     }
     if (Editing()) {
-        if (ui_->Combo_Existing_Del->currentText().isEmpty()) {
+        if (SelectedName(*ui_->Combo_Existing_Del).empty()) {
             Inform("NoDataBaseChoosen");
             return std::nullopt;
         }
@@ -84,6 +91,42 @@ std::optional<PageId> DBWelcomePage::Next() {
 
 std::optional<PageId> DBWelcomePage::Back() {
     return PageId::Welcome;
+}
+
+bool DBWelcomePage::TakeNameOfExisting(const std::string& name) {
+    const std::string& folder = wizard().State().databaseFolder;
+    std::vector<std::string> valid, old, damaged;
+    pixadra::ListDataBases(folder, &valid, &old, &damaged);
+    // Names compare byte for byte, as the file system tells them apart.
+    const auto holds = [&name](const std::vector<std::string>& names) {
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    // Tiles appended to an index of another format would be lost to it and to us.
+    if (holds(old) || holds(damaged)) {
+        ShowLanguageDialog(messages(), MessageText("DataBaseNameTaken", {name}), DialogKind::Information,
+                           DialogButtons::Ok);
+        return false;
+    }
+    if (!holds(valid)) return true;
+    // A "new" database that exists: the pictures go to it, and those it holds are skipped unless
+    // the user unticks synchronising, so nothing is stored twice without being asked for.
+    ShowLanguageDialog(messages(), MessageText("DataBaseExists", {name}), DialogKind::Information,
+                       DialogButtons::Ok);
+    AddToExisting(name);
+    return true;
+}
+
+void DBWelcomePage::AddToExisting(const std::string& name) {
+    wizard().RefreshDataBaseLists();
+    QComboBox* combo = ui_->Combo_Existing_Add;
+    const int index = combo->findData(QString::fromStdString(name), kDataBaseNameRole);
+    if (index < 0) return;
+    combo->setCurrentIndex(index);
+    ui_->Radio_DBWelcome_Existing->setEnabled(true);
+    combo->setEnabled(true);
+    ui_->Radio_DBWelcome_Existing->setChecked(true);
+    adding_->OfferSync(true);
+    adding_->SyncBox().setChecked(true);
 }
 
 void DBWelcomePage::AddingClicked() {
@@ -162,21 +205,31 @@ bool DBWelcomePage::AddsToExisting() const {
 
 std::string DBWelcomePage::TargetDataBasePath() const {
     const std::string& folder = wizard().State().databaseFolder;
-    if (AddsToExisting()) return folder + ui_->Combo_Existing_Add->currentText().toStdString();
+    if (AddsToExisting()) return folder + SelectedName(*ui_->Combo_Existing_Add);
     return folder + CleanDataBaseName(ui_->Edit_NewDB->text().toStdString());
 }
 
 std::string DBWelcomePage::EditedDataBaseName() const {
-    return ui_->Combo_Existing_Del->currentText().toStdString();
+    return SelectedName(*ui_->Combo_Existing_Del);
+}
+
+std::string DBWelcomePage::SelectedName(const QComboBox& combo) {
+    return combo.currentData(kDataBaseNameRole).toString().toStdString();
 }
 
 void DBWelcomePage::ListDataBases(const std::string& folder) {
-    // Each list reads the folder for itself, so both show the folder as it is now.
+    // Each list reads the folder for itself, so both show the folder as it is now. A database
+    // still there stays chosen (the one just edited or added to); otherwise the first is.
     for (QComboBox* combo : {ui_->Combo_Existing_Add, ui_->Combo_Existing_Del}) {
+        const QString chosen =
+            listedFolder_ == folder ? combo->currentData(kDataBaseNameRole).toString() : QString();
         combo->clear();
-        combo->addItems(ValidDataBaseNames(folder));
-        if (combo->count() > 0) combo->setCurrentIndex(0);
+        for (const DataBaseEntry& entry : DataBaseEntries(folder, *words_))
+            combo->addItem(entry.display, entry.name);
+        const int index = chosen.isEmpty() ? -1 : combo->findData(chosen, kDataBaseNameRole);
+        if (combo->count() > 0) combo->setCurrentIndex(std::max(index, 0));
     }
+    listedFolder_ = folder;
 }
 
 void DBWelcomePage::ShowDataBaseFolder(const std::string& folder) {

@@ -7,6 +7,7 @@
 
 #include "pages/WizardPage.h"
 
+class QComboBox;
 class QLineEdit;
 
 namespace Ui {
@@ -53,6 +54,9 @@ class DBWelcomePage : public WizardPage {
     std::string TargetDataBasePath() const;
     // The database chosen for editing.
     std::string EditedDataBaseName() const;
+    // Pictures go to this existing database from now on (its name was given as a new one, or a
+    // stopped run made the new one), with synchronising offered and ticked.
+    void AddToExisting(const std::string& name);
 
     // Both lists of the page anew from the folder, each showing its first database.
     void ListDataBases(const std::string& folder);
@@ -65,9 +69,16 @@ class DBWelcomePage : public WizardPage {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // A name given for a new database that one of the folder already has: an existing one is
+    // taken as such (after saying so); one that cannot take tiles is refused. False to stay.
+    bool TakeNameOfExisting(const std::string& name);
+    // The name behind a list's chosen entry; empty when the list is empty.
+    static std::string SelectedName(const QComboBox& combo);
+
     std::unique_ptr<Ui::DBWelcomePage> ui_;
     DBAddPage* adding_ = nullptr;
     const Messages* words_ = nullptr;
+    std::string listedFolder_;  // the folder whose databases the lists show
 };
 
 }  // namespace pixadra

@@ -1,8 +1,14 @@
 #include "pages/DonePage.h"
 
+#include <QUrl>
+
+#include "ApplicationSetup.h"
 #include "Artwork.h"
+#include "PathShortening.h"
 #include "PreviewView.h"
 #include "WizardState.h"
+#include "support/FileSystem.h"
+#include "support/PathNames.h"
 #include "ui_DonePage.h"
 
 namespace pixadra {
@@ -10,11 +16,31 @@ namespace pixadra {
 DonePage::DonePage(QWidget* parent) : WizardPage(parent), ui_(std::make_unique<Ui::DonePage>()) {
     ui_->setupUi(this);
     ui_->Image_Done->setPixmap(artwork::DonePicture(ui_->Image_Done->size()));
+    ui_->Label_Done_File->setFont(WindowFont(11, true));
+    ui_->Btn_Done_OpenMosaic->setIcon(artwork::ButtonGlyph(artwork::Glyph::Open));
+    ui_->Btn_Done_OpenFolder->setIcon(artwork::ButtonGlyph(artwork::Glyph::Folder));
+    connect(ui_->Btn_Done_OpenMosaic, &QPushButton::clicked, this, [this] { Open(mosaic_); });
+    connect(ui_->Btn_Done_OpenFolder, &QPushButton::clicked, this, [this] { Open(FolderOf(mosaic_)); });
 }
 
 DonePage::~DonePage() = default;
 
+void DonePage::Open(const std::string& path) {
+    const auto& openUrl = wizard().Services().openUrl;
+    if (openUrl) openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
 void DonePage::Enter() {
+    // The mosaic by its name (the whole path in the tooltip), to be opened from here.
+    mosaic_ = wizard().State().outputPath;
+    const QString path = QString::fromStdString(mosaic_);
+    QLabel& label = *ui_->Label_Done_File;
+    label.setText(ShortenPath(path, label.fontMetrics(), label.width()));
+    label.setToolTip(path);
+    ui_->Btn_Done_OpenMosaic->setText(Word("Other", "DoneOpenMosaic"));
+    ui_->Btn_Done_OpenFolder->setText(Word("Other", "DoneOpenFolder"));
+    ui_->Btn_Done_OpenMosaic->setEnabled(FileExists(mosaic_));
+    ui_->Btn_Done_OpenFolder->setEnabled(FolderExists(FolderOf(mosaic_)));
     wizard().Preview().Clear();
     QPushButton& next = wizard().NextButton();
     next.setText(Word("Const", "Close"));

@@ -37,6 +37,13 @@ void FilePage::Attach(Wizard& wizard, const DBWelcomePage& choice, const ChooseS
     databases_ = &databases;
 }
 
+void FilePage::Enter() {
+    // A picture chosen before shows again, as it did when it was chosen.
+    const WizardState& state = wizard().State();
+    if (!state.inputPath.empty() && state.previewBitmap && !state.previewBitmap->Empty())
+        wizard().Preview().Show(*state.previewBitmap);
+}
+
 std::optional<PageId> FilePage::Next() {
     const WizardState& state = wizard().State();
     if (state.inputPath.empty() || !FileExists(state.inputPath)) {
@@ -140,14 +147,6 @@ void FilePage::ChooseMosaic() {
         state.mosaicDialog.initialFolder = FolderOf(*chosen);
         ShowPath(*ui_->Label_File_Out, state.outputPath);
     });
-}
-
-void FilePage::ForgetFiles() {
-    ShowNone(*ui_->Label_File_in);
-    ShowNone(*ui_->Label_File_Out);
-    WizardState& state = wizard().State();
-    state.outputPath.clear();
-    state.inputPath.clear();
 }
 
 bool FilePage::SourcesTableWanted() const {

@@ -29,6 +29,8 @@ class FilePage : public WizardPage {
     void Attach(Wizard& wizard, const DBWelcomePage& choice, const ChooseSourcePage& source,
                 ChooseDataBasePage& databases);
 
+    // Shows the chosen picture again in the preview.
+    void Enter() override;
     std::optional<PageId> Next() override;
     std::optional<PageId> Back() override;
 
@@ -36,8 +38,6 @@ class FilePage : public WizardPage {
     // "Btn_File_SaveClick").
     void ChoosePicture();
     void ChooseMosaic();
-    // Neither file is chosen any more; the labels say "(None)".
-    void ForgetFiles();
 
     bool SourcesTableWanted() const;
     // The check box whose state the settings keep.

@@ -7,15 +7,30 @@
 #include "PreviewView.h"
 #include "SpinValue.h"
 #include "engine/matching/TileGrid.h"
+#include "engine/mosaic/BigBmp.h"
 #include "engine/session/Session.h"
 #include "imaging/Resampling.h"
 #include "pages/ChooseDataBasePage.h"
 #include "pages/FilePage.h"
+#include "support/Errors.h"
 #include "support/Language.h"
 #include "support/SystemInfo.h"
 #include "ui_OptionsPage.h"
 
 namespace pixadra {
+namespace {
+
+// Whether a mosaic of this size fits a BMP file (and the block it is composed in).
+bool MosaicFitsBmp(int64_t width, int64_t height) {
+    try {
+        TBigBmp::CheckSize(width, height);
+        return true;
+    } catch (const SizeError&) {
+        return false;
+    }
+}
+
+}  // namespace
 
 OptionsPage::OptionsPage(QWidget* parent) : WizardPage(parent), ui_(std::make_unique<Ui::OptionsPage>()) {
     ui_->setupUi(this);
@@ -38,6 +53,18 @@ OptionsPage::OptionsPage(QWidget* parent) : WizardPage(parent), ui_(std::make_un
     // arrows and the wheel still step at once; text that is no number reads as the minimum.
     ui_->Spin_TileResolution->setKeyboardTracking(false);
     ui_->Spin_TileResolution->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    // A tile count below the least is taken as the least, as the grid already shows it, not
+    // put back to the count before.
+    ui_->Spin_TileCount->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    // What was typed, to say so when another value is taken once the typing is complete.
+    for (QSpinBox* spin : {ui_->Spin_TileCount, ui_->Spin_TileResolution}) {
+        connect(spin->findChild<QLineEdit*>(), &QLineEdit::textEdited, this,
+                [this, spin](const QString& text) {
+                    (spin == ui_->Spin_TileCount ? typedCount_ : typedWidth_) = text;
+                    ui_->Label_Options_Taken->clear();
+                });
+        connect(spin, &QAbstractSpinBox::editingFinished, this, [this] { SayWhatWasTaken(); });
+    }
     for (QRadioButton* radio :
          {ui_->Radio_Options_FormatType_Landscape, ui_->Radio_Options_FormatType_Portrait,
           ui_->Radio_Options_FormatType_Square}) {
@@ -55,6 +82,7 @@ void OptionsPage::Attach(Wizard& wizard, const ChooseDataBasePage& databases, co
 }
 
 void OptionsPage::Enter() {
+    ui_->Label_Options_Taken->clear();
     Refresh(true, true);
 }
 
@@ -65,6 +93,8 @@ std::optional<PageId> OptionsPage::Next() {
         return std::nullopt;
     }
     BusyScope busy(wizard());
+    // "Abbrechen" (or closing the window) stops the render at the next row of tiles.
+    CancelButtonScope cancel(wizard());
     const RenderResult result = RenderMosaic(session(), Request(), &wizard().Preview(), wizard().Gauge());
     wizard().State().outputPath = result.outputPath;
     KeepLikenessSummary(result);
@@ -77,6 +107,11 @@ std::optional<PageId> OptionsPage::Next() {
             next = PageId::Done;
             break;
         case RenderOutcome::Declined:
+            break;
+        case RenderOutcome::Cancelled:
+            // Nothing was written; the page shows again, with its grid, for another try.
+            session().cancel = false;
+            next = PageId::Options;
             break;
     }
     return next;
@@ -109,6 +144,26 @@ void OptionsPage::Refresh(bool onThePage, bool drawGrid) {
 
 void OptionsPage::TakeTypedWidth() {
     ui_->Spin_TileResolution->interpretText();
+    ui_->Spin_TileCount->interpretText();
+    SayWhatWasTaken();
+}
+
+void OptionsPage::SayWhatWasTaken() {
+    // Typed text that was not taken as it stands: the field shows the value used, and this says
+    // why (the shape's step, the least count). Only typing is told of; the arrows step by rule.
+    QStringList notes;
+    const auto note = [&](QString& typed, const QSpinBox* spin, const char* key, int64_t rule) {
+        const QString used = QString::number(spin->value());
+        if (!typed.isEmpty() && typed.trimmed() != used) {
+            notes << QString::fromStdString(FormatLanguageWord(
+                messages(), "Other", key,
+                {used.toStdString(), typed.trimmed().toStdString(), std::to_string(rule)}));
+        }
+        typed.clear();
+    };
+    note(typedCount_, ui_->Spin_TileCount, "TileCountTaken", ui_->Spin_TileCount->minimum());
+    note(typedWidth_, ui_->Spin_TileResolution, "TileWidthTaken", ui_->Spin_TileResolution->singleStep());
+    if (!notes.isEmpty()) ui_->Label_Options_Taken->setText(notes.join(' '));
 }
 
 void OptionsPage::AdjustTileProportions() {
@@ -133,17 +188,30 @@ void OptionsPage::RefreshSizeAndGrid(bool drawGrid) {
     const int64_t tileWidth = SpinValue(ui_->Spin_TileResolution);
     const int64_t tileHeight = SpinValue(ui_->Spin_TileResolution_2);
     const GridSize grid = CalcTileGrid(state.inputWidth, state.inputHeight, TileCount(), Shape());
-    figure.setText(QString::fromStdString(FormatLanguageWord(
-        messages(), "Other", "SizeLabel",
-        {std::to_string(tileWidth * grid.Columns), std::to_string(tileHeight * grid.Rows)})));
-
+    const int64_t width = tileWidth * grid.Columns, height = tileHeight * grid.Rows;
+    const std::vector<std::string> size{std::to_string(width), std::to_string(height)};
     // 4 bytes for each pixel of the mosaic, in 128 bits: tile sizes and counts of up to 10^8
     // overflow 64 bits.
     const __int128 need = static_cast<__int128>(tileWidth) * grid.Columns * 4 * grid.Rows * tileHeight;
     const auto& availableMemory = wizard().Services().availableMemory;
     const __int128 available = availableMemory ? availableMemory() : 0;
+    bool tooLarge = available - need <= 0;
+    QString hint;
+    if (grid.Columns <= 0 || grid.Rows <= 0) {
+        // No cell at all: the render would refuse, and "0 x 0 Pixel" would say nothing.
+        figure.setText(Word("Other", "SizeLabelNoCell"));
+        tooLarge = true;
+    } else if (!MosaicFitsBmp(width, height)) {
+        figure.setText(
+            QString::fromStdString(FormatLanguageWord(messages(), "Other", "SizeLabelTooLarge", size)));
+        hint = Word("Other", "SizeLabelTooLargeHint");
+        tooLarge = true;
+    } else {
+        figure.setText(QString::fromStdString(FormatLanguageWord(messages(), "Other", "SizeLabel", size)));
+    }
+    figure.setToolTip(hint);
     QPalette palette = figure.palette();
-    palette.setColor(QPalette::WindowText, available - need > 0 ? Qt::black : Qt::red);
+    palette.setColor(QPalette::WindowText, tooLarge ? Qt::red : Qt::black);
     figure.setPalette(palette);
 
     if (!drawGrid || !state.previewBitmap || grid.Columns == 0 || grid.Rows == 0) return;

@@ -2,6 +2,7 @@
 // The mosaic's tiles: how many, their shape and size, and how often one may be used. The page
 // keeps the tile's width and height in the shape's proportion, shows the finished mosaic's size
 // (red when the memory would not hold it) and the grid in the preview; "Weiter" renders.
+#include <QString>
 #include <memory>
 
 #include "engine/mosaic/RenderJob.h"
@@ -77,6 +78,8 @@ class OptionsPage : public WizardPage {
     void KeepLikenessSummary(const RenderResult& result);
     // --- end of print size and likeness controls ---
 
+    // Tells which value was used where a typed one could not be (Label_Options_Taken).
+    void SayWhatWasTaken();
     void Refresh(bool onThePage, bool drawGrid);
     void AdjustTileProportions();
     void RefreshSizeAndGrid(bool drawGrid);
@@ -84,6 +87,8 @@ class OptionsPage : public WizardPage {
     std::unique_ptr<Ui::OptionsPage> ui_;
     const ChooseDataBasePage* databases_ = nullptr;
     const FilePage* files_ = nullptr;
+    QString typedCount_;  // the text typed into a field since it last took a value
+    QString typedWidth_;
 };
 
 }  // namespace pixadra

@@ -2,7 +2,10 @@
 
 #include <QFile>
 #include <QTimer>
+#include <algorithm>
+#include <cstdio>
 
+#include "ApplicationSetup.h"
 #include "Artwork.h"
 #include "MovieFrameSource.h"
 #include "PreviewView.h"
@@ -13,6 +16,7 @@
 #include "pages/DBAddPage.h"
 #include "pages/DBWelcomePage.h"
 #include "support/Dialogs.h"
+#include "support/Language.h"
 #include "support/PathNames.h"
 #include "support/Rounding.h"
 #include "ui_RenderMoviePage.h"
@@ -32,6 +36,15 @@ class GrabBusyScope {
     bool& flag_;
 };
 
+// Hours, minutes and seconds of a playing time: "00:01:12".
+std::string ClockTime(int64_t milliseconds) {
+    const int64_t seconds = std::max<int64_t>(milliseconds, 0) / 1000;
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    return text;
+}
+
 }  // namespace
 
 RenderMoviePage::RenderMoviePage(QWidget* parent)
@@ -48,14 +61,58 @@ RenderMoviePage::RenderMoviePage(QWidget* parent)
     connect(ui_->Btn_RenderMovie_Open, &QPushButton::clicked, this, [this] { OpenMovie(); });
     connect(ui_->Btn_RenderMovie_Play, &QPushButton::clicked, this, [this] { Play(); });
     connect(ui_->Btn_RenderMovie_Stop, &QPushButton::clicked, this, [this] { Stop(); });
+    // "Abspielen" only for a movie that plays: its first frame shows it does.
+    connect(movie_, &MovieFrameSource::firstFrameShown, this, [this] {
+        if (!Timer_SnapShot->isActive()) ui_->Btn_RenderMovie_Play->setEnabled(true);
+    });
+    connect(movie_, &MovieFrameSource::unplayable, this, [this] { MovieDoesNotPlay(); });
+    connect(movie_, &MovieFrameSource::ended, this, [this] { MovieEnded(); });
+    ui_->Label_RenderMovie_File->setFont(WindowFont(11, true));
 }
 
 RenderMoviePage::~RenderMoviePage() = default;
 
-void RenderMoviePage::Attach(Wizard& wizard, const DBWelcomePage& choice, const DBAddPage& adding) {
+void RenderMoviePage::Attach(Wizard& wizard, const DBWelcomePage& choice, DBAddPage& adding) {
     WizardPage::Attach(wizard);
     choice_ = &choice;
     adding_ = &adding;
+}
+
+void RenderMoviePage::Enter() {
+    // Frames go to an existing database at its own resolution.
+    adding_->FollowTarget();
+    ShowMovieName(false);
+}
+
+void RenderMoviePage::ShowMovieName(bool ended) {
+    // The movie opened on this page, not one remembered from an earlier run.
+    const std::string& movie = openedMovie_;
+    QLabel& label = *ui_->Label_RenderMovie_File;
+    if (movie.empty()) {
+        label.setText("(" + Word("Const", "None") + ")");
+        label.setToolTip(QString());
+        return;
+    }
+    const QString text = QString::fromStdString(
+        FormatLanguageWord(messages(), "Other", ended ? "MovieEnded" : "MovieOpened", {FileNameOf(movie)}));
+    label.setText(label.fontMetrics().elidedText(text, Qt::ElideMiddle, label.width()));
+    label.setToolTip(QString::fromStdString(movie));
+}
+
+void RenderMoviePage::MovieDoesNotPlay() {
+    wizard().RunHandler([this] {
+        if (Timer_SnapShot->isActive()) Stop();
+        ui_->Btn_RenderMovie_Play->setEnabled(false);
+        ShowLanguageDialog(messages(), MessageText("CanNotGrab"), DialogKind::Warning, DialogButtons::Ok);
+    });
+}
+
+void RenderMoviePage::MovieEnded() {
+    if (!Timer_SnapShot->isActive()) return;
+    // The last frame is the movie's too; then the page stops, as the movie has.
+    GrabFrame();
+    Stop();
+    ShowMovieName(true);
 }
 
 std::optional<PageId> RenderMoviePage::Next() {
@@ -75,8 +132,11 @@ void RenderMoviePage::OpenMovie() {
         if (!chosen) return;
         dialog.lastChosen = *chosen;
         dialog.initialFolder = FolderOf(*chosen);
-        // A fresh player for every movie; whether the file plays shows only at the first grab.
+        // A fresh player for every movie; "Abspielen" waits for its first frame.
+        ui_->Btn_RenderMovie_Play->setEnabled(false);
+        openedMovie_ = *chosen;
         movie_->open(QFile::decodeName(QByteArray::fromStdString(*chosen)));
+        ShowMovieName(false);
     });
 }
 
@@ -90,6 +150,7 @@ void RenderMoviePage::Play() {
         ui_->Btn_RenderMovie_Open->setEnabled(false);
         ui_->Spin_RenderMovie_1->setEnabled(false);
         movie_->play();
+        ShowMovieName(false);
         // The interval is fixed here; the first grab comes one interval after the start.
         Timer_SnapShot->setInterval(static_cast<int>(SpinValue(ui_->Spin_RenderMovie_1)) * 1000);
         grabBusy_ = false;
@@ -104,7 +165,7 @@ void RenderMoviePage::Stop() {
         wizard().NextButton().setEnabled(true);
         wizard().BackButton().setEnabled(true);
         ui_->Btn_RenderMovie_Stop->setEnabled(false);
-        ui_->Btn_RenderMovie_Play->setEnabled(true);
+        ui_->Btn_RenderMovie_Play->setEnabled(movie_->playable());
         ui_->Btn_RenderMovie_Open->setEnabled(true);
         ui_->Spin_RenderMovie_1->setEnabled(true);
     });
@@ -134,10 +195,12 @@ void RenderMoviePage::GrabFrame() {
 
         // Read afresh: the database and the resolution come from other pages' controls.
         const long double resolution = adding_->Resolution();
+        const std::string& movie = wizard().State().movieDialog.lastChosen;
+        // The tile says which movie and when: "film.mp4 00:01:12".
+        const std::string description = FileNameOf(movie) + " " + ClockTime(movie_->newestFrameTimeMs());
         // A frame refused for its size may be stored at a later tick, after the resolution changed.
-        if (AddPicture(session(), frame, wizard().State().movieDialog.lastChosen,
-                       choice_->TargetDataBasePath(), Trunc(resolution * resolution), false, &preview,
-                       Trunc((resolution / 2) * (resolution / 2)))) {
+        if (AddPicture(session(), frame, movie, choice_->TargetDataBasePath(), Trunc(resolution * resolution),
+                       false, &preview, Trunc((resolution / 2) * (resolution / 2)), {}, description)) {
             lastStoredFrame_ = frameNumber;
         }
     });

@@ -3,6 +3,7 @@
 // chosen on the database page, until Stop or a failed grab.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "pages/WizardPage.h"
 
@@ -26,8 +27,10 @@ class RenderMoviePage : public WizardPage {
     explicit RenderMoviePage(QWidget* parent = nullptr);
     ~RenderMoviePage() override;
     // The pages that say, at every grab, which database the frame goes to and at what resolution.
-    void Attach(Wizard& wizard, const DBWelcomePage& choice, const DBAddPage& adding);
+    void Attach(Wizard& wizard, const DBWelcomePage& choice, DBAddPage& adding);
 
+    // The adding page's resolution follows the database; the movie's name shows.
+    void Enter() override;
     std::optional<PageId> Next() override;
     std::optional<PageId> Back() override;
 
@@ -42,10 +45,16 @@ class RenderMoviePage : public WizardPage {
     QSpinBox& IntervalField() const;
 
   private:
+    // The movie's file name under the buttons, and whether it has come to its end.
+    void ShowMovieName(bool ended);
+    void MovieDoesNotPlay();
+    void MovieEnded();
+
     std::unique_ptr<Ui::RenderMoviePage> ui_;
     const DBWelcomePage* choice_ = nullptr;
-    const DBAddPage* adding_ = nullptr;
+    DBAddPage* adding_ = nullptr;
     MovieFrameSource* movie_ = nullptr;  // child of the page
+    std::string openedMovie_;            // the file given to movie_
     QTimer* Timer_SnapShot = nullptr;
     uint64_t lastStoredFrame_ = 0;  // the movie's number of the frame stored last
     bool grabBusy_ = false;         // a tick is working; keeps a second one from starting meanwhile

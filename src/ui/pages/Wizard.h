@@ -30,6 +30,9 @@ class Wizard {
     virtual QPushButton& CancelButton() = 0;
     // Gauge_Main and Label_Gauge, with an event pass after each change.
     virtual Progress Gauge() = 0;
+    // What long work did, in Label_Gauge (the whole text in its tooltip) until the next "Weiter"
+    // or "Zurück".
+    virtual void ShowNote(const QString& note) = 0;
 
     virtual bool IsCurrent(PageId page) const = 0;
     // Prepares the page and shows it, as "Weiter" and "Zurück" do.

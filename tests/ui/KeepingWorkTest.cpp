@@ -1,0 +1,290 @@
+// The wizard and the user's work: a stopped add is continued without duplicates, a render can
+// be stopped and leaves the old mosaic whole, choices survive "Zurück", the cross-fade preview
+// follows the kept share, the options page says which typed value it took, and the keys.
+#include <QApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <QtTest>
+#include <filesystem>
+
+#include "PreviewView.h"
+#include "UiTestSupport.h"
+#include "WizardSteps.h"
+#include "engine/mosaic/CrossFade.h"
+#include "imaging/Resampling.h"
+#include "support/FileSystem.h"
+
+namespace pixadra::uitest {
+namespace {
+
+// How the user stops long work.
+enum class Stop { Button, Escape, CloseWindow };
+
+// Stops the work as soon as "Abbrechen" shows and `ready` holds; records whether the window was
+// busy then.
+class StopWhen {
+  public:
+    StopWhen(Harness& h, std::function<bool()> ready, Stop how = Stop::Button) {
+        QObject::connect(&watch_, &QTimer::timeout, [&h, ready = std::move(ready), how, this] {
+            if (!h.c.Btn_Cancel->isVisible() || !ready()) return;
+            watch_.stop();
+            cancelShown = h.window->Busy() && !h.c.Btn_Next->isEnabled();
+            switch (how) {
+                case Stop::Button:
+                    h.c.Btn_Cancel->click();
+                    break;
+                case Stop::Escape:
+                    QTest::keyClick(h.window.get(), Qt::Key_Escape);
+                    break;
+                case Stop::CloseWindow:
+                    h.window->close();
+                    break;
+            }
+        });
+        watch_.start(0);
+    }
+    bool cancelShown = false;
+
+  private:
+    QTimer watch_;
+};
+
+// The window on the options page with one database of `tiles` pictures, a picture and a mosaic
+// file chosen.
+void ReachOptions(Harness& h, const Sandbox& sandbox, int tiles, const std::string& output) {
+    h.c.Btn_Next->click();
+    AddFromFolder(h, "Urlaub", PictureFolder(sandbox, tiles));
+    const std::string input = sandbox.root.File("photo.bmp");
+    WritePicture(input, 400, 300, 2);
+    h.chooser.pictures.push_back(input);
+    h.chooser.mosaics.push_back(output);
+    h.c.Btn_File_Open->click();
+    h.c.Btn_File_Save->click();
+    h.c.Btn_Next->click();
+    h.c.ListBox_DB->item(0)->setCheckState(Qt::Checked);
+    h.c.Btn_Next->click();
+}
+
+}  // namespace
+
+class KeepingWorkTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    // A stopped run into a new database made it: it is now that existing database, with syncing
+    // offered and ticked and its resolution fixed, so "Weiter" adds only the rest.
+    void aStoppedAddIsContinuedWithoutDuplicates() {
+        Sandbox sandbox;
+        Harness h(sandbox);
+        const std::string db = sandbox.documents + "/Pixadra/Alle";
+        const std::string pictures = PictureFolder(sandbox, 8);
+        h.c.Btn_Next->click();
+        h.c.CheckBox_DBAdd_Preview->setChecked(true);  // events pass after every picture
+        StopWhen stop(h, [&] { return IndexRecords(db) >= 2; });
+        AddFromFolder(h, "Alle", pictures);
+        QVERIFY(stop.cancelShown);
+        QVERIFY(h.window->LayerActive("Layer_DBAdd"));
+        const int64_t stored = IndexRecords(db);
+        QVERIFY(stored >= 2 && stored < 8);
+        QVERIFY(h.c.Radio_DBWelcome_Existing->isChecked());
+        QCOMPARE(ChosenDataBase(h.c.Combo_Existing_Add), QString("Alle"));
+        QCOMPARE(h.c.Combo_Existing_Add->currentText(), QString("Alle (%1 Kacheln)").arg(stored));
+        QVERIFY(h.c.CheckBox_DBAdd_Sync->isEnabled() && h.c.CheckBox_DBAdd_Sync->isChecked());
+        QVERIFY(!h.c.TrackBar_DBResolution->isEnabled());
+        QCOMPARE(h.c.TrackBar_DBResolution->value(), 100);
+        const QString summary = Control<QLabel>(*h.window, "Label_DBAdd_Summary")->text();
+        QVERIFY2(summary.contains(QString("Hinzugefügt: %1 von 8").arg(stored)), qPrintable(summary));
+        QVERIFY2(summary.contains(QString("abgebrochen, nicht mehr bearbeitet: %1").arg(8 - stored)),
+                 qPrintable(summary));
+        QCOMPARE(h.c.Label_Gauge->toolTip(), summary);
+
+        h.c.Btn_Next->click();
+        QVERIFY(h.window->LayerActive("Layer_File"));
+        QCOMPARE(IndexRecords(db), int64_t{8});
+        QVERIFY2(h.c.Label_Gauge->toolTip().contains(QString("%1 schon in der Datenbank").arg(stored)),
+                 qPrintable(h.c.Label_Gauge->toolTip()));
+        QVERIFY(h.errors.isEmpty());
+    }
+
+    // A "new" database named like an existing one is added to as that one, after saying so; a
+    // name taken by a database that cannot take tiles is refused.
+    void aNewNameOfAnExistingDatabaseAddsToIt() {
+        Sandbox sandbox;
+        Harness h(sandbox);
+        const std::string db = sandbox.documents + "/Pixadra/Urlaub";
+        const std::string pictures = PictureFolder(sandbox, 3);
+        h.c.Btn_Next->click();
+        AddFromFolder(h, "Urlaub", pictures);
+        QCOMPARE(IndexRecords(db), int64_t{3});
+        h.c.Btn_Prev->click();
+        h.c.Btn_Prev->click();
+        QVERIFY(h.window->LayerActive("Layer_DBWelcome"));
+        h.c.CheckBox_DBWelcome_SearchDataBase->click();  // off, and on again in AddFromFolder
+        AddFromFolder(h, "Urlaub", pictures);
+        QCOMPARE(LastMessage(h.dialogs), QString("DataBaseExists | information | OK"));
+        QVERIFY(h.window->LayerActive("Layer_File"));
+        QCOMPARE(IndexRecords(db), int64_t{3});
+        // A name whose database cannot take tiles (damaged, or of an older format) is refused.
+        const std::string damaged = sandbox.documents + "/Pixadra/Kaputt";
+        testing::WriteFile(damaged + ".idx", std::string(12, 'x'));
+        testing::WriteFile(damaged + ".dat", "");
+        h.c.Btn_Prev->click();
+        h.c.Btn_Prev->click();
+        h.c.CheckBox_DBWelcome_SearchDataBase->click();
+        AddFromFolder(h, "Kaputt", pictures);
+        QCOMPARE(LastMessage(h.dialogs), QString("DataBaseNameTaken | information | OK"));
+        QVERIFY(h.window->LayerActive("Layer_DBWelcome"));
+        QCOMPARE(testing::ReadFileText(damaged + ".idx"), std::string(12, 'x'));
+    }
+
+    // "Abbrechen", Escape and closing the window stop a render: the mosaic written before stays
+    // as it was, nothing partial is left, and the options page shows again, usable.
+    void aRenderCanBeStoppedAndLeavesTheOldMosaic() {
+        for (const Stop how : {Stop::Button, Stop::Escape, Stop::CloseWindow}) {
+            Sandbox sandbox;
+            Harness h(sandbox);
+            const std::string output = sandbox.root.File("out/mosaic.bmp");
+            CreateFolders(sandbox.root.File("out"));
+            testing::WriteFile(output, "the mosaic of yesterday");
+            ReachOptions(h, sandbox, 6, output);
+            QVERIFY(h.window->LayerActive("Layer_Options"));
+            h.c.Spin_TileCount->setValue(20);
+            StopWhen stop(
+                h, [] { return true; }, how);
+            h.c.Btn_Next->click();
+            QVERIFY(stop.cancelShown);
+            QCOMPARE(testing::ReadFileText(output), std::string("the mosaic of yesterday"));
+            int files = 0;
+            for ([[maybe_unused]] const auto& entry :
+                 std::filesystem::directory_iterator(sandbox.root.File("out")))
+                ++files;
+            QCOMPARE(files, 1);
+            QVERIFY(h.errors.isEmpty());
+            if (how == Stop::CloseWindow) continue;
+            QVERIFY(h.window->LayerActive("Layer_Options"));
+            QVERIFY(!h.window->Busy() && h.c.Layer_Options->isEnabled() && h.c.Btn_Next->isEnabled());
+            QVERIFY(h.c.Btn_Cancel->isHidden());
+            QVERIFY(!h.session.cancel);
+            // A render not stopped goes on to the cross-fade.
+            h.c.Btn_Next->click();
+            QVERIFY(h.window->LayerActive("Layer_Blend"));
+        }
+    }
+
+    // From the database choice back to the file page, the picture and the mosaic file stay chosen.
+    void goingBackKeepsTheChosenFiles() {
+        Sandbox sandbox;
+        Harness h(sandbox);
+        const std::string output = sandbox.root.File("mosaic.bmp");
+        ReachOptions(h, sandbox, 3, output);
+        h.c.Btn_Prev->click();
+        h.c.Btn_Prev->click();
+        QVERIFY(h.window->LayerActive("Layer_File"));
+        QVERIFY(h.c.Label_File_in->text().endsWith("photo.bmp"));
+        QVERIFY(h.c.Label_File_Out->text().endsWith("mosaic.bmp"));
+        QVERIFY(!h.c.Image_Preview->Picture().Empty());
+        const std::size_t asked = h.dialogs.requests.size();
+        h.c.Btn_Next->click();
+        QVERIFY(h.window->LayerActive("Layer_ChooseDataBase"));
+        QCOMPARE(h.dialogs.requests.size(), asked);
+        // Back from the file page, the database just added to is the one chosen.
+        h.c.Btn_Prev->click();
+        h.c.Btn_Prev->click();
+        QVERIFY(h.window->LayerActive("Layer_DBAdd"));
+        h.c.Btn_Prev->click();
+        QCOMPARE(ChosenDataBase(h.c.Combo_Existing_Add), QString("Urlaub"));
+    }
+
+    // The cross-fade page opens with the preview of the share its slider shows; its save can be
+    // stopped.
+    void theBlendPreviewFollowsTheKeptShare() {
+        Sandbox sandbox;
+        Harness h(sandbox);
+        const std::string output = sandbox.root.File("mosaic.bmp");
+        ReachOptions(h, sandbox, 6, output);
+        h.c.Spin_TileCount->setValue(20);
+        h.c.TrackBar_BlendFactor->setValue(60);  // kept from an earlier run
+        h.c.Btn_Next->click();
+        const std::size_t asked = h.dialogs.requests.size();
+        QVERIFY(h.window->LayerActive("Layer_Blend"));
+        Bitmap blended, fitted;
+        CrossFadeFailure failure;
+        QVERIFY(CrossFadeTheBitmaps(output, sandbox.root.File("photo.bmp"), 20, TileShape::Landscape, 60,
+                                    blended, &failure, kDefaultPictureCeiling));
+        QVERIFY(FitIntoBox(blended, fitted, h.c.Image_Preview->Width(), h.c.Image_Preview->Height()));
+        QVERIFY(h.c.Image_Preview->Picture() == fitted);
+        // "Abbrechen" stops the cross-fade before it is saved: the mosaic and the page stay.
+        const std::string mosaic = testing::ReadFileText(output);
+        StopWhen stop(h, [] { return true; });
+        h.c.Btn_Next->click();
+        QVERIFY(stop.cancelShown);
+        QVERIFY(h.window->LayerActive("Layer_Blend"));
+        QVERIFY(testing::ReadFileText(output) == mosaic);
+        QVERIFY(!h.session.cancel && h.c.Btn_Next->isEnabled() && h.c.Btn_Cancel->isHidden());
+        QVERIFY(h.errors.isEmpty() && h.dialogs.requests.size() == asked);
+    }
+
+    // A typed width off the shape's step and a count below the least: the fields and the note
+    // show the values taken. A mosaic too large for a BMP file, or of no cell, is said in red.
+    void theOptionsPageSaysWhatItTook() {
+        Sandbox sandbox;
+        Harness h(sandbox);
+        ReachOptions(h, sandbox, 3, sandbox.root.File("mosaic.bmp"));
+        auto* taken = Control<QLabel>(*h.window, "Label_Options_Taken");
+        h.c.Radio_Options_FormatType_Landscape->click();
+        h.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        // Typed, then the focus moves on, as a user leaves the field.
+        const auto type = [&](QSpinBox* spin, const char* text) {
+            spin->setFocus();
+            QLineEdit* edit = spin->findChild<QLineEdit*>();
+            edit->selectAll();
+            QTest::keyClicks(QApplication::focusWidget(), text);
+            h.c.Spin_MaxCount->setFocus();
+            return QTest::qWaitFor([spin] { return !spin->hasFocus(); });
+        };
+        QVERIFY(type(h.c.Spin_TileResolution, "30"));
+        QCOMPARE(h.c.Spin_TileResolution->value(), 28);
+        QVERIFY2(taken->text().contains("28 statt 30"), qPrintable(taken->text()));
+        QVERIFY(type(h.c.Spin_TileCount, "5"));
+        QCOMPARE(h.c.Spin_TileCount->value(), 10);
+        QVERIFY2(taken->text().contains("10 Kacheln statt 5"), qPrintable(taken->text()));
+
+        const struct {
+            int count, width;
+            const char* said;
+        } sizes[] = {{1000, 20000, "Zu groß für eine BMP-Datei"},
+                     {100000, 28, "Zu viele Kacheln für dieses Bild"}};
+        for (const auto& size : sizes) {
+            h.c.Spin_TileCount->setValue(size.count);
+            h.c.Spin_TileResolution->setValue(size.width);
+            QVERIFY2(h.c.Label_PictureSize->text().startsWith(size.said),
+                     qPrintable(h.c.Label_PictureSize->text()));
+            QCOMPARE(h.c.Label_PictureSize->palette().color(QPalette::WindowText), QColor(Qt::red));
+        }
+    }
+
+    // Enter presses "Weiter", which is the default button; the header's links show their focus.
+    void enterPressesWeiter() {
+        Sandbox sandbox;
+        Harness h(sandbox);
+        QVERIFY(h.c.Btn_Next->isDefault());
+        QTest::keyClick(h.window.get(), Qt::Key_Return);
+        QVERIFY(h.window->LayerActive("Layer_DBWelcome"));
+        QTest::keyClick(h.c.CheckBox_DBWelcome_DelDataBase, Qt::Key_Enter);
+        QVERIFY(h.window->LayerActive("Layer_File"));
+        // Escape without work to stop does nothing.
+        QTest::keyClick(h.window.get(), Qt::Key_Escape);
+        QVERIFY(h.window->LayerActive("Layer_File"));
+        for (QToolButton* link : {h.c.Image_Email, h.c.Image_WWW}) {
+            QVERIFY(link->focusPolicy() & Qt::TabFocus);
+            QVERIFY(link->styleSheet().contains(":focus"));
+        }
+    }
+};
+
+PIXADRA_UI_TEST(KeepingWorkTest);
+
+}  // namespace pixadra::uitest
+
+#include "KeepingWorkTest.moc"
