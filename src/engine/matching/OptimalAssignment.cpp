@@ -93,7 +93,28 @@ Solution Solve(const Problem& problem, const std::vector<std::vector<Candidate>>
     using Graph = lemon::SmartDigraph;
     const int32_t cells = static_cast<int32_t>(lists.size());
     const int32_t tiles = static_cast<int32_t>(problem.tileIndex.size());
-    const int32_t hub = cells + tiles, empty = hub + 1, sink = hub + 2;
+
+    // Only the tiles that some list names or that must be used get a node of their own; the
+    // others can only be reached through the hub and differ in nothing else, so they share
+    // the rest node, whose bounds are their sums.
+    std::vector<int32_t> nodeOfTile(static_cast<std::size_t>(tiles), -1);
+    for (const auto& list : lists)
+        for (const Candidate& candidate : list) nodeOfTile[static_cast<std::size_t>(candidate.tile)] = 0;
+    std::vector<int32_t> ownNodes;  // tile by tile node
+    int64_t restUses = 0;
+    for (int32_t t = 0; t < tiles; ++t) {
+        const std::size_t i = static_cast<std::size_t>(t);
+        if (nodeOfTile[i] == 0 || problem.lower[i] > 0) {
+            nodeOfTile[i] = cells + static_cast<int32_t>(ownNodes.size());
+            ownNodes.push_back(t);
+        } else {
+            nodeOfTile[i] = -1;
+            restUses += problem.upper[i];
+        }
+    }
+    const int32_t restUpper = static_cast<int32_t>(std::min<int64_t>(restUses, cells));  // no more can flow
+    const int32_t hub = cells + static_cast<int32_t>(ownNodes.size()), rest = hub + 1, empty = hub + 2,
+                  sink = hub + 3;
     const bool someEmpty = problem.assigned < cells;
 
     struct ArcSpec {
@@ -103,17 +124,22 @@ Solution Solve(const Problem& problem, const std::vector<std::vector<Candidate>>
     std::vector<ArcSpec> arcs;
     std::size_t pairs = 0;
     for (const auto& list : lists) pairs += list.size();
-    arcs.reserve(pairs + 2 * static_cast<std::size_t>(cells) + 2 * static_cast<std::size_t>(tiles) + 1);
+    arcs.reserve(pairs + 2 * static_cast<std::size_t>(cells) + 2 * ownNodes.size() + 3);
     for (int32_t c = 0; c < cells; ++c)
         for (const Candidate& candidate : lists[static_cast<std::size_t>(c)])
-            arcs.push_back({c, cells + candidate.tile, 0, 1, candidate.cost});
+            arcs.push_back({c, nodeOfTile[static_cast<std::size_t>(candidate.tile)], 0, 1, candidate.cost});
     const int64_t hubCost = HubCost();
     for (int32_t c = 0; c < cells; ++c) arcs.push_back({c, hub, 0, 1, hubCost});
-    for (int32_t t = 0; t < tiles; ++t)
-        arcs.push_back({hub, cells + t, 0, problem.upper[static_cast<std::size_t>(t)], 0});
-    for (int32_t t = 0; t < tiles; ++t)
-        arcs.push_back({cells + t, sink, problem.lower[static_cast<std::size_t>(t)],
+    for (const int32_t t : ownNodes)
+        arcs.push_back(
+            {hub, nodeOfTile[static_cast<std::size_t>(t)], 0, problem.upper[static_cast<std::size_t>(t)], 0});
+    for (const int32_t t : ownNodes)
+        arcs.push_back({nodeOfTile[static_cast<std::size_t>(t)], sink,
+                        problem.lower[static_cast<std::size_t>(t)],
                         problem.upper[static_cast<std::size_t>(t)], 0});
+    const std::size_t restArc = arcs.size();
+    arcs.push_back({hub, rest, 0, restUpper, 0});
+    arcs.push_back({rest, sink, 0, restUpper, 0});
     if (someEmpty) {
         for (int32_t c = 0; c < cells; ++c) arcs.push_back({c, empty, 0, 1, 0});
         const int32_t left = static_cast<int32_t>(cells - problem.assigned);
@@ -147,11 +173,12 @@ Solution Solve(const Problem& problem, const std::vector<std::vector<Candidate>>
 
     Solution solution;
     solution.tileOfCell.assign(static_cast<std::size_t>(cells), -1);
-    for (std::size_t id = 0; id < pairs; ++id) {
-        if (simplex.flow(graph.arcFromId(static_cast<int>(id))) == 0) continue;
-        solution.tileOfCell[static_cast<std::size_t>(arcs[id].from)] = arcs[id].to - cells;
-        solution.total += arcs[id].cost;
-    }
+    for (std::size_t id = 0, c = 0; c < lists.size(); ++c)
+        for (const Candidate& candidate : lists[c]) {
+            if (simplex.flow(graph.arcFromId(static_cast<int>(id++))) == 0) continue;
+            solution.tileOfCell[c] = candidate.tile;
+            solution.total += candidate.cost;
+        }
     for (int32_t c = 0; c < cells; ++c) {
         if (simplex.flow(graph.arcFromId(static_cast<int>(pairs) + c)) == 0) continue;
         solution.tileOfCell[static_cast<std::size_t>(c)] = -2;
@@ -160,9 +187,17 @@ Solution Solve(const Problem& problem, const std::vector<std::vector<Candidate>>
     solution.cellPotential.resize(static_cast<std::size_t>(cells));
     for (int32_t c = 0; c < cells; ++c)
         solution.cellPotential[static_cast<std::size_t>(c)] = simplex.potential(graph.nodeFromId(c));
+    // A tile of the rest carries no flow while the hub carries none, and then the sink's
+    // potential is a valid one for it (hub >= rest >= sink): the lowest, so the fewest pairs
+    // look missing.
+    const bool restIdle = simplex.flow(graph.arcFromId(static_cast<int>(restArc))) == 0;
+    const int64_t restPotential = simplex.potential(graph.nodeFromId(restIdle ? sink : rest));
     solution.tilePotential.resize(static_cast<std::size_t>(tiles));
-    for (int32_t t = 0; t < tiles; ++t)
-        solution.tilePotential[static_cast<std::size_t>(t)] = simplex.potential(graph.nodeFromId(cells + t));
+    for (int32_t t = 0; t < tiles; ++t) {
+        const int32_t node = nodeOfTile[static_cast<std::size_t>(t)];
+        solution.tilePotential[static_cast<std::size_t>(t)] =
+            node < 0 ? restPotential : simplex.potential(graph.nodeFromId(node));
+    }
     return solution;
 }
 
