@@ -40,7 +40,13 @@ namespace pixadra {
 namespace {
 
 constexpr int64_t kPriceCap = int64_t{1} << 62;  // far above every cost; prices beyond it change nothing
-constexpr int kAddedPerRound = 4;                // violating pairs a cell adds per solve
+constexpr int kAddedPerRound = 16;               // pairs a cell adds per solve
+constexpr int kTileAddsPerRound = 4;             // pairs a tile adds per solve
+// A cell also adds the pairs that miss its bound by less than the mean cost of an assigned
+// pair divided by this: the next solve moves the prices a little, and those pairs would be
+// the next round's missing ones. It takes 10,000 cells from 2,000 tiles from four or five
+// solves to two.
+constexpr int64_t kMarginShare = 8;
 
 int64_t HubCost() {
     return MeanColorTree::CostOf(16.0 * std::sqrt(195075.0)) + 1;
@@ -312,32 +318,38 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
 
     std::vector<int64_t> prices(tiles.size(), 0);
     std::vector<std::vector<Candidate>> added(cells.size());
+    std::vector<uint8_t> missing(cells.size());  // a pair below the cell's bound is not listed
     Solution solution;
     for (;;) {
         ++result.rounds;
+        result.arcs = 0;
+        for (const auto& list : lists) result.arcs += list.size();
         solution = Solve(problem, lists);
         const int64_t top = *std::max_element(solution.tilePotential.begin(), solution.tilePotential.end());
         for (std::size_t t = 0; t < tileCount; ++t)
             prices[static_cast<std::size_t>(problem.tileIndex[t])] =
                 std::max<int64_t>(0, Capped(__int128{top} - solution.tilePotential[t]));
         tree.SetPrices(prices);
+        const int64_t margin = solution.total / std::max<int64_t>(1, problem.assigned) / kMarginShare;
         ForCellRanges(team, cells.size(), [&](std::size_t begin, std::size_t end) {
             std::vector<MeanColorTree::Priced> found;
             for (std::size_t c = begin; c < end; ++c) {
                 added[c].clear();
+                missing[c] = false;
                 const int64_t bound = Capped(__int128{top} - solution.cellPotential[c]);
                 if (bound <= 0) continue;
-                tree.Cheapest(queries[c], kAddedPerRound + 1, bound, found);
+                tree.Cheapest(queries[c], kAddedPerRound + 1, bound + margin, found);
                 for (const auto& f : found) {
                     const int32_t node = nodeOfIndex[static_cast<std::size_t>(f.index)];
-                    if (!Listed(lists[c], node) && added[c].size() < kAddedPerRound)
-                        added[c].push_back({node, f.cost});
+                    if (Listed(lists[c], node) || added[c].size() >= std::size_t{kAddedPerRound}) continue;
+                    added[c].push_back({node, f.cost});
+                    missing[c] = missing[c] || f.value < bound;
                 }
             }
         });
         bool grew = false;
         for (std::size_t c = 0; c < cells.size(); ++c) {
-            grew = grew || !added[c].empty();
+            grew = grew || missing[c] != 0;
             lists[c].insert(lists[c].end(), added[c].begin(), added[c].end());
         }
         if (cellTree) {
@@ -349,7 +361,7 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
             for (std::size_t t = 0; t < tileCount; ++t)
                 tileBounds[t] = Capped(__int128{solution.tilePotential[t]} - lowest);
             cellTree->SetPrices(cellPrices);
-            grew = tilesLookForCells(kAddedPerRound, tileBounds) || grew;
+            grew = tilesLookForCells(kTileAddsPerRound, tileBounds) || grew;
         }
         if (grew) continue;
         if (!solution.hubUsed) break;
@@ -369,7 +381,6 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
     }
 
     result.totalCost = solution.total;
-    for (const auto& list : lists) result.arcs += list.size();
     for (std::size_t c = 0; c < cells.size(); ++c) {
         const int32_t node = solution.tileOfCell[c];
         if (node < 0) continue;
