@@ -68,7 +68,8 @@ struct RenderRequest {
 // (memory, tile supply) are asked through ShowLanguageDialog. Declined, after an information
 // message and before the picture is read, a database loaded or a file written, when no database
 // is given, when the output (or the sources table, when one is wanted) is the input picture
-// under any name or cannot be written there, when the input picture no longer loads, when the
+// under any name or cannot be written there, when the likeness report would replace the picture,
+// the mosaic or its table or cannot be written, when the input picture no longer loads, when the
 // grid would have no cell, or when the mosaic's pixel block or file would not fit their 32-bit
 // fields. The mosaic and its sources table replace earlier files only when both are written, and
 // together: the table on disk always describes the mosaic on disk or is absent (a render without
