@@ -4,11 +4,13 @@
 // Photograph-like signatures (NaturalSignature). Then what the best assignment buys on real
 // photographs: tiles cut from the conformance photographs, cells from one of them, where the
 // counters give the mean and the 99th percentile of the cell distance in both orders and the
-// tiles left unused with every picture asked for at least once.
+// tiles left unused with every picture asked for at least once; and the PSNR that colour
+// correction 30 % adds to whole renders from windows of those photographs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -18,13 +20,18 @@
 
 #include "common/NaturalSignature.h"
 #include "common/Scratch.h"
+#include "engine/adding/AddPictures.h"
 #include "engine/adding/TileSignature.h"
 #include "engine/matching/PictureAnalysis.h"
 #include "engine/matching/TileMatching.h"
+#include "engine/mosaic/RenderJob.h"
 #include "engine/session/CellGrid.h"
 #include "engine/session/LoadedTiles.h"
+#include "imaging/JpegEncoder.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
+#include "support/AtomicFileWriter.h"
+#include "support/Dialogs.h"
 
 namespace pixadra {
 namespace {
@@ -131,9 +138,8 @@ double Mean(const std::vector<double>& values) {
     return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
 }
 
-// 2,000 tiles: windows of random place and size (4:3) cut from the photographs; 10,000 cells:
-// the largest photograph enlarged to 2,560 x 1,920 pixels and analysed.
-void BM_QualityOnPhotographs(benchmark::State& state) {
+// The conformance photographs that load; empty when the test data is not present.
+std::vector<Bitmap> LoadPhotographs() {
     std::vector<Bitmap> photos;
     for (const char* name :
          {"jpeg/libjpeg-turbo/testorig.jpg", "jpeg/libjpeg-turbo/monkey12.jpg",
@@ -143,13 +149,14 @@ void BM_QualityOnPhotographs(benchmark::State& state) {
         if (LoadPicture(std::string(PIXADRA_TESTDATA_DIR) + "/" + name, photo, kDefaultPictureCeiling))
             photos.push_back(std::move(photo));
     }
-    if (photos.empty()) {
-        state.SkipWithError("the conformance photographs (../shared/testdata) are not present");
-        return;
-    }
-    std::mt19937 rng(4);
-    std::vector<ColorSignature> tiles;
-    while (tiles.size() < 2000) {
+    return photos;
+}
+
+// `count` windows of random place and size (4:3) cut from the photographs, one at a time.
+void ForEachWindow(const std::vector<Bitmap>& photos, std::size_t count, uint32_t seed,
+                   const std::function<void(Bitmap&)>& take) {
+    std::mt19937 rng(seed);
+    for (std::size_t made = 0; made < count;) {
         const Bitmap& photo = photos[rng() % photos.size()];
         const int most = std::min(photo.Width() / 4, photo.Height() / 3);
         const int unit =
@@ -157,16 +164,37 @@ void BM_QualityOnPhotographs(benchmark::State& state) {
         if (unit * 4 > photo.Width() || unit * 3 > photo.Height()) continue;
         const int x = static_cast<int>(rng() % static_cast<uint32_t>(photo.Width() - unit * 4 + 1));
         const int y = static_cast<int>(rng() % static_cast<uint32_t>(photo.Height() - unit * 3 + 1));
-        ColorSignature signature{};
-        TileSignature(CropBitmap(photo, x, y, unit * 4, unit * 3), signature);
-        tiles.push_back(signature);
+        Bitmap window = CropBitmap(photo, x, y, unit * 4, unit * 3);
+        take(window);
+        ++made;
     }
+}
+
+// The largest photograph enlarged to 2,560 x 1,920 pixels: the picture of 10,000 cells.
+Bitmap LargestEnlarged(const std::vector<Bitmap>& photos) {
     const Bitmap* largest = &photos[0];
     for (const Bitmap& photo : photos)
         if (int64_t{photo.Width()} * photo.Height() > int64_t{largest->Width()} * largest->Height())
             largest = &photo;
     Bitmap input;
     BoxResample(*largest, input, 2560, 1920);
+    return input;
+}
+
+// 2,000 tiles: windows cut from the photographs; 10,000 cells: the largest photograph enlarged.
+void BM_QualityOnPhotographs(benchmark::State& state) {
+    const std::vector<Bitmap> photos = LoadPhotographs();
+    if (photos.empty()) {
+        state.SkipWithError("the conformance photographs (../shared/testdata) are not present");
+        return;
+    }
+    std::vector<ColorSignature> tiles;
+    ForEachWindow(photos, 2000, 4, [&](Bitmap& window) {
+        ColorSignature signature{};
+        TileSignature(window, signature);
+        tiles.push_back(signature);
+    });
+    const Bitmap input = LargestEnlarged(photos);
 
     testing::TestSession session;
     AnalysePicture(session, input, 10000, TileShape::Landscape);
@@ -197,6 +225,62 @@ void BM_QualityOnPhotographs(benchmark::State& state) {
     state.counters["unused_tiles"] = static_cast<double>(unused);
 }
 BENCHMARK(BM_QualityOnPhotographs)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+class AnswerYes : public DialogPresenter {
+  public:
+    ModalResult Present(const DialogRequest&) override { return ModalResult::Yes; }
+    void PresentPlain(const std::string&) override {}
+};
+
+// What colour correction 30 % does to the PSNR of whole renders: a database of 2,000 windows
+// cut from the photographs (stored as the command line's add stores pictures), the largest
+// photograph enlarged as the picture, 10,000 cells of 28 x 21 pixels, a minimum distance of 4
+// and no use limit to speak of.
+void BM_ColorCorrectionOnPhotographs(benchmark::State& state) {
+    const std::vector<Bitmap> photos = LoadPhotographs();
+    if (photos.empty()) {
+        state.SkipWithError("the conformance photographs (../shared/testdata) are not present");
+        return;
+    }
+    testing::TempFolder scratch;
+    testing::TestSession session;
+    AnswerYes yes;
+    session.messages.presenter = &yes;
+    int number = 0;
+    ForEachWindow(photos, 2000, 4, [&](Bitmap& window) {
+        AddPicture(session, window, scratch.File("windows/w" + std::to_string(++number) + ".jpg"),
+                   scratch.File("photos"), 90000, false, nullptr, 0);
+    });
+    const std::vector<uint8_t> jpeg = EncodeJpeg(LargestEnlarged(photos), 95);
+    WriteWholeFileAtomically(scratch.File("input.jpg"), jpeg.data(), jpeg.size());
+
+    auto psnr = [&](int32_t percent) {
+        RenderRequest request;
+        request.inputPath = scratch.File("input.jpg");
+        request.outputPath = scratch.File("mosaic.bmp");
+        request.databaseFolder = scratch.Path();
+        request.databaseNames = {"photos"};
+        request.tileCount = 10000;
+        request.useLimit = 1000000;
+        request.hasSeed = true;
+        request.seed = 5;
+        request.minDistance = 4;
+        request.colorCorrection = percent;
+        request.measureLikeness = true;
+        const RenderResult result = RenderMosaic(session, request, nullptr);
+        return result.likeness ? result.likeness->psnr : 0.0;
+    };
+    double none = 0, corrected = 0;
+    for (auto _ : state) {
+        none = psnr(0);
+        corrected = psnr(30);
+    }
+    state.counters["tiles"] = static_cast<double>(session.tiles.size());
+    state.counters["psnr_none"] = none;
+    state.counters["psnr_30"] = corrected;
+    state.counters["gain_db"] = corrected - none;
+}
+BENCHMARK(BM_ColorCorrectionOnPhotographs)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pixadra

@@ -185,7 +185,9 @@ const Command& RenderCommand() {
         "  --color-correction P\n"
         "                      move each tile's colours P % of the way from its mean colour to\n"
         "                      its cell's, 0 to 100 (default 0: off)\n"
-        "  --report FILE       write the likeness figures (PSNR, tile uses, cell distances) as JSON\n" +
+        "  --report FILE       write the likeness figures (PSNR, tile uses, cell distances) as JSON\n"
+        "                      after the mosaic; a FILE that is PICTURE, the mosaic or its table\n"
+        "                      (by any name) or cannot be written is refused before any work\n" +
             MaxPixelsHelp(22) +
             "  --yes               go on after the warnings (not enough memory, too few tiles for\n"
             "                      --max-uses or --min-distance); without it they decline the job\n"

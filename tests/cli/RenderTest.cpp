@@ -171,6 +171,49 @@ TEST(CliRenderTest, RefusesToWriteTheMosaicOverItsPicture) {
     }
 }
 
+// "--report" named after the picture, the mosaic or its table (or a link to one) would have
+// replaced it after the work; a report that cannot be written would have failed after it.
+TEST(CliRenderTest, RefusesAReportOverItsFilesOrWhereItCannotBeWritten) {
+    testing::TestSession session;
+    TempFolder work;
+    const std::string photo = work.File("photo.bmp"), mosaic = work.File("m.bmp");
+    WritePicture(photo, ShadedPicture(160, 120, 200, 80, 40));
+    ASSERT_EQ(::symlink(photo.c_str(), work.File("link.json").c_str()), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(work.File("sub")));
+    const auto before = SnapshotFolder(work.Path());
+    struct Case {
+        std::string report;
+        const char* key;
+        std::vector<std::string> values;  // of the message; the system's reason is not compared
+    };
+    const Case cases[] = {
+        {photo, "ReportOverwritesFile", {photo, photo}},
+        {work.File("link.json"), "ReportOverwritesFile", {work.File("link.json"), photo}},
+        {mosaic, "ReportOverwritesFile", {mosaic, mosaic}},  // the mosaic does not exist yet
+        {work.File("sub/../m.bmp"), "ReportOverwritesFile", {work.File("sub/../m.bmp"), mosaic}},
+        {mosaic + ".source.csv", "ReportOverwritesFile", {mosaic + ".source.csv", mosaic + ".source.csv"}},
+        {"/proc/like.json", "CanNotWriteReport", {"/proc/like.json"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        std::vector<std::string> args =
+            RenderArgs(work.File("m"), {"--tiles", "10", "--sources-table", "--report", c.report});
+        args[static_cast<std::size_t>(std::find(args.begin(), args.end(), "--input") - args.begin()) + 1] =
+            photo;
+        const CliResult result = RunCli(args);
+        EXPECT_EQ(result.status, 1) << Describe(result);
+        std::vector<std::string> values = c.values;
+        if (values.size() == 1) values.push_back("");
+        std::string word = FormatLanguageWord(session.messages, "Messages", c.key, values);
+        std::erase(word, '\r');
+        // Up to the system's reason, which is the last value.
+        if (c.values.size() == 1) word = word.substr(0, word.find("()"));
+        EXPECT_NE(result.err.find(word), std::string::npos) << result.err;
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(SnapshotFolder(work.Path()), before);
+    }
+}
+
 TEST(CliRenderTest, SameSeedGivesTheSameMosaic) {
     TempFolder out;
     ASSERT_EQ(RunCli(RenderArgs(out.File("a.bmp"), {"--tiles", "40", "--max-uses", "4"})).status, 0);

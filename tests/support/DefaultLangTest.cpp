@@ -65,6 +65,8 @@ const NeededWord kNeededWords[] = {
     {"Messages", "MosaicBlockTooLarge", 4},     // mosaic width and height, block bytes, most bytes
     {"Messages", "OutputIsPicture", 2},         // the mosaic's file, the picture's
     {"Messages", "CanNotWriteMosaic", 2},       // the file, the system's reason
+    {"Messages", "ReportOverwritesFile", 2},    // the report's file, the file it would replace
+    {"Messages", "CanNotWriteReport", 2},       // the report's file, the system's reason
     {"Messages", "DamagedDataBase", 1},         // the database name
     {"Messages", "DamagedDataBases", 1},        // the list of damaged databases
     {"Messages", "DamagedTile", 4},             // tile number, file name, database, reason

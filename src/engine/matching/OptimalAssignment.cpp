@@ -40,7 +40,13 @@ namespace pixadra {
 namespace {
 
 constexpr int64_t kPriceCap = int64_t{1} << 62;  // far above every cost; prices beyond it change nothing
-constexpr int kAddedPerRound = 4;                // violating pairs a cell adds per solve
+constexpr int kAddedPerRound = 16;               // pairs a cell adds per solve
+constexpr int kTileAddsPerRound = 4;             // pairs a tile adds per solve
+// A cell also adds the pairs that miss its bound by less than the mean cost of an assigned
+// pair divided by this: the next solve moves the prices a little, and those pairs would be
+// the next round's missing ones. It takes 10,000 cells from 2,000 tiles from four or five
+// solves to two.
+constexpr int64_t kMarginShare = 8;
 
 int64_t HubCost() {
     return MeanColorTree::CostOf(16.0 * std::sqrt(195075.0)) + 1;
@@ -93,7 +99,28 @@ Solution Solve(const Problem& problem, const std::vector<std::vector<Candidate>>
     using Graph = lemon::SmartDigraph;
     const int32_t cells = static_cast<int32_t>(lists.size());
     const int32_t tiles = static_cast<int32_t>(problem.tileIndex.size());
-    const int32_t hub = cells + tiles, empty = hub + 1, sink = hub + 2;
+
+    // Only the tiles that some list names or that must be used get a node of their own; the
+    // others can only be reached through the hub and differ in nothing else, so they share
+    // the rest node, whose bounds are their sums.
+    std::vector<int32_t> nodeOfTile(static_cast<std::size_t>(tiles), -1);
+    for (const auto& list : lists)
+        for (const Candidate& candidate : list) nodeOfTile[static_cast<std::size_t>(candidate.tile)] = 0;
+    std::vector<int32_t> ownNodes;  // tile by tile node
+    int64_t restUses = 0;
+    for (int32_t t = 0; t < tiles; ++t) {
+        const std::size_t i = static_cast<std::size_t>(t);
+        if (nodeOfTile[i] == 0 || problem.lower[i] > 0) {
+            nodeOfTile[i] = cells + static_cast<int32_t>(ownNodes.size());
+            ownNodes.push_back(t);
+        } else {
+            nodeOfTile[i] = -1;
+            restUses += problem.upper[i];
+        }
+    }
+    const int32_t restUpper = static_cast<int32_t>(std::min<int64_t>(restUses, cells));  // no more can flow
+    const int32_t hub = cells + static_cast<int32_t>(ownNodes.size()), rest = hub + 1, empty = hub + 2,
+                  sink = hub + 3;
     const bool someEmpty = problem.assigned < cells;
 
     struct ArcSpec {
@@ -103,17 +130,22 @@ Solution Solve(const Problem& problem, const std::vector<std::vector<Candidate>>
     std::vector<ArcSpec> arcs;
     std::size_t pairs = 0;
     for (const auto& list : lists) pairs += list.size();
-    arcs.reserve(pairs + 2 * static_cast<std::size_t>(cells) + 2 * static_cast<std::size_t>(tiles) + 1);
+    arcs.reserve(pairs + 2 * static_cast<std::size_t>(cells) + 2 * ownNodes.size() + 3);
     for (int32_t c = 0; c < cells; ++c)
         for (const Candidate& candidate : lists[static_cast<std::size_t>(c)])
-            arcs.push_back({c, cells + candidate.tile, 0, 1, candidate.cost});
+            arcs.push_back({c, nodeOfTile[static_cast<std::size_t>(candidate.tile)], 0, 1, candidate.cost});
     const int64_t hubCost = HubCost();
     for (int32_t c = 0; c < cells; ++c) arcs.push_back({c, hub, 0, 1, hubCost});
-    for (int32_t t = 0; t < tiles; ++t)
-        arcs.push_back({hub, cells + t, 0, problem.upper[static_cast<std::size_t>(t)], 0});
-    for (int32_t t = 0; t < tiles; ++t)
-        arcs.push_back({cells + t, sink, problem.lower[static_cast<std::size_t>(t)],
+    for (const int32_t t : ownNodes)
+        arcs.push_back(
+            {hub, nodeOfTile[static_cast<std::size_t>(t)], 0, problem.upper[static_cast<std::size_t>(t)], 0});
+    for (const int32_t t : ownNodes)
+        arcs.push_back({nodeOfTile[static_cast<std::size_t>(t)], sink,
+                        problem.lower[static_cast<std::size_t>(t)],
                         problem.upper[static_cast<std::size_t>(t)], 0});
+    const std::size_t restArc = arcs.size();
+    arcs.push_back({hub, rest, 0, restUpper, 0});
+    arcs.push_back({rest, sink, 0, restUpper, 0});
     if (someEmpty) {
         for (int32_t c = 0; c < cells; ++c) arcs.push_back({c, empty, 0, 1, 0});
         const int32_t left = static_cast<int32_t>(cells - problem.assigned);
@@ -147,11 +179,12 @@ Solution Solve(const Problem& problem, const std::vector<std::vector<Candidate>>
 
     Solution solution;
     solution.tileOfCell.assign(static_cast<std::size_t>(cells), -1);
-    for (std::size_t id = 0; id < pairs; ++id) {
-        if (simplex.flow(graph.arcFromId(static_cast<int>(id))) == 0) continue;
-        solution.tileOfCell[static_cast<std::size_t>(arcs[id].from)] = arcs[id].to - cells;
-        solution.total += arcs[id].cost;
-    }
+    for (std::size_t id = 0, c = 0; c < lists.size(); ++c)
+        for (const Candidate& candidate : lists[c]) {
+            if (simplex.flow(graph.arcFromId(static_cast<int>(id++))) == 0) continue;
+            solution.tileOfCell[c] = candidate.tile;
+            solution.total += candidate.cost;
+        }
     for (int32_t c = 0; c < cells; ++c) {
         if (simplex.flow(graph.arcFromId(static_cast<int>(pairs) + c)) == 0) continue;
         solution.tileOfCell[static_cast<std::size_t>(c)] = -2;
@@ -160,9 +193,17 @@ Solution Solve(const Problem& problem, const std::vector<std::vector<Candidate>>
     solution.cellPotential.resize(static_cast<std::size_t>(cells));
     for (int32_t c = 0; c < cells; ++c)
         solution.cellPotential[static_cast<std::size_t>(c)] = simplex.potential(graph.nodeFromId(c));
+    // A tile of the rest carries no flow while the hub carries none, and then the sink's
+    // potential is a valid one for it (hub >= rest >= sink): the lowest, so the fewest pairs
+    // look missing.
+    const bool restIdle = simplex.flow(graph.arcFromId(static_cast<int>(restArc))) == 0;
+    const int64_t restPotential = simplex.potential(graph.nodeFromId(restIdle ? sink : rest));
     solution.tilePotential.resize(static_cast<std::size_t>(tiles));
-    for (int32_t t = 0; t < tiles; ++t)
-        solution.tilePotential[static_cast<std::size_t>(t)] = simplex.potential(graph.nodeFromId(cells + t));
+    for (int32_t t = 0; t < tiles; ++t) {
+        const int32_t node = nodeOfTile[static_cast<std::size_t>(t)];
+        solution.tilePotential[static_cast<std::size_t>(t)] =
+            node < 0 ? restPotential : simplex.potential(graph.nodeFromId(node));
+    }
     return solution;
 }
 
@@ -277,32 +318,38 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
 
     std::vector<int64_t> prices(tiles.size(), 0);
     std::vector<std::vector<Candidate>> added(cells.size());
+    std::vector<uint8_t> missing(cells.size());  // a pair below the cell's bound is not listed
     Solution solution;
     for (;;) {
         ++result.rounds;
+        result.arcs = 0;
+        for (const auto& list : lists) result.arcs += list.size();
         solution = Solve(problem, lists);
         const int64_t top = *std::max_element(solution.tilePotential.begin(), solution.tilePotential.end());
         for (std::size_t t = 0; t < tileCount; ++t)
             prices[static_cast<std::size_t>(problem.tileIndex[t])] =
                 std::max<int64_t>(0, Capped(__int128{top} - solution.tilePotential[t]));
         tree.SetPrices(prices);
+        const int64_t margin = solution.total / std::max<int64_t>(1, problem.assigned) / kMarginShare;
         ForCellRanges(team, cells.size(), [&](std::size_t begin, std::size_t end) {
             std::vector<MeanColorTree::Priced> found;
             for (std::size_t c = begin; c < end; ++c) {
                 added[c].clear();
+                missing[c] = false;
                 const int64_t bound = Capped(__int128{top} - solution.cellPotential[c]);
                 if (bound <= 0) continue;
-                tree.Cheapest(queries[c], kAddedPerRound + 1, bound, found);
+                tree.Cheapest(queries[c], kAddedPerRound + 1, bound + margin, found);
                 for (const auto& f : found) {
                     const int32_t node = nodeOfIndex[static_cast<std::size_t>(f.index)];
-                    if (!Listed(lists[c], node) && added[c].size() < kAddedPerRound)
-                        added[c].push_back({node, f.cost});
+                    if (Listed(lists[c], node) || added[c].size() >= std::size_t{kAddedPerRound}) continue;
+                    added[c].push_back({node, f.cost});
+                    missing[c] = missing[c] || f.value < bound;
                 }
             }
         });
         bool grew = false;
         for (std::size_t c = 0; c < cells.size(); ++c) {
-            grew = grew || !added[c].empty();
+            grew = grew || missing[c] != 0;
             lists[c].insert(lists[c].end(), added[c].begin(), added[c].end());
         }
         if (cellTree) {
@@ -314,7 +361,7 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
             for (std::size_t t = 0; t < tileCount; ++t)
                 tileBounds[t] = Capped(__int128{solution.tilePotential[t]} - lowest);
             cellTree->SetPrices(cellPrices);
-            grew = tilesLookForCells(kAddedPerRound, tileBounds) || grew;
+            grew = tilesLookForCells(kTileAddsPerRound, tileBounds) || grew;
         }
         if (grew) continue;
         if (!solution.hubUsed) break;
@@ -334,7 +381,6 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
     }
 
     result.totalCost = solution.total;
-    for (const auto& list : lists) result.arcs += list.size();
     for (std::size_t c = 0; c < cells.size(); ++c) {
         const int32_t node = solution.tileOfCell[c];
         if (node < 0) continue;

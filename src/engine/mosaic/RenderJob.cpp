@@ -199,6 +199,20 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
             return declined;
         }
     }
+    // The likeness report, written after the mosaic, must neither replace the picture, the
+    // mosaic or its table (by any name) nor find its folder closed when the work is done.
+    if (!request.reportPath.empty()) {
+        for (const std::string& path : {request.inputPath, outputPath, tablePath}) {
+            if (SameFile(request.reportPath, path)) {
+                Inform(session.messages, "ReportOverwritesFile", {request.reportPath, path});
+                return declined;
+            }
+        }
+        if (const std::string reason = WhyNotWritable(request.reportPath); !reason.empty()) {
+            Inform(session.messages, "CanNotWriteReport", {request.reportPath, reason});
+            return declined;
+        }
+    }
     Bitmap picture;
     PictureLoadFailure failure;
     if (!LoadPicture(request.inputPath, picture, &failure, session.pictureCeiling)) {

@@ -94,7 +94,8 @@ int64_t BandRenderMemory(int64_t width, int64_t height, int tileHeight, MosaicFo
 // (memory, tile supply) are asked through ShowLanguageDialog. Declined, after an information
 // message and before the picture is read, a database loaded or a file written, when no database
 // is given, when the output (or the sources table, when one is wanted) is the input picture
-// under any name or cannot be written there, when the input picture no longer loads, when the
+// under any name or cannot be written there, when the likeness report would replace the picture,
+// the mosaic or its table or cannot be written, when the input picture no longer loads, when the
 // grid would have no cell, or when the mosaic does not fit its format (a BMP past 4 GiB, a JPEG
 // past 65500 pixels a side, a format this version cannot write). The mosaic and its sources
 // table replace earlier files only when both are written, and together: the table on disk
