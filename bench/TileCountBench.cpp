@@ -26,6 +26,7 @@
 #include "common/Scratch.h"
 #include "engine/adding/TileSignature.h"
 #include "engine/database/IndexFormat.h"
+#include "engine/matching/MeanColorTree.h"
 #include "engine/matching/PictureAnalysis.h"
 #include "engine/matching/TileMatching.h"
 #include "engine/mosaic/RenderJob.h"
@@ -250,6 +251,47 @@ BENCHMARK(BM_PrunedSearchOnPhotographs)
     ->Arg(kMostTiles)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+
+
+std::vector<MeanColorTree::Tile> TreeTiles(const PhotoData& data, int count) {
+    std::vector<MeanColorTree::Tile> tiles;
+    tiles.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        tiles.push_back({SubCellColorsOf(UnpackSignature(data.tiles[static_cast<std::size_t>(i)])), i});
+    return tiles;
+}
+
+// Building the search's tree alone.
+void BM_TileTreeBuildOnPhotographs(benchmark::State& state) {
+    PhotoData& data = Photos();
+    if (data.photos.empty()) {
+        state.SkipWithError("the conformance photographs (../shared/testdata) are not present");
+        return;
+    }
+    const std::vector<MeanColorTree::Tile> tiles = TreeTiles(data, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        MeanColorTree tree(tiles);
+        benchmark::DoNotOptimize(&tree);
+    }
+    state.counters["tiles"] = static_cast<double>(tiles.size());
+}
+BENCHMARK(BM_TileTreeBuildOnPhotographs)->Arg(kPictures)->Arg(kMostTiles)->Unit(benchmark::kMillisecond);
+
+// The nearest tile for every cell on one thread, no tile used up: what the bounds save.
+void BM_TileTreeNearestOnPhotographs(benchmark::State& state) {
+    PhotoData& data = Photos();
+    if (data.photos.empty()) {
+        state.SkipWithError("the conformance photographs (../shared/testdata) are not present");
+        return;
+    }
+    const MeanColorTree tree(TreeTiles(data, static_cast<int>(state.range(0))));
+    std::vector<MeanColorTree::Query> queries;
+    for (const ColorSignature& cell : data.cells) queries.push_back(MeanColorTree::MakeQuery(SubCellColorsOf(cell)));
+    for (auto _ : state)
+        for (const MeanColorTree::Query& query : queries) benchmark::DoNotOptimize(tree.Nearest(query));
+    state.counters["cells"] = static_cast<double>(queries.size());
+}
+BENCHMARK(BM_TileTreeNearestOnPhotographs)->Arg(kPictures)->Arg(kMostTiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pixadra

@@ -28,11 +28,7 @@ bool Worth(float bound, int32_t lowestIndex, float threshold, const MeanColorTre
     return bound < threshold || (bound == threshold && lowestIndex < best.index);
 }
 
-// The 15 sums by number: the quarters' [channel][quarter], then the whole red, green and blue.
 constexpr int kSumCount = 15;
-float SumAt(const ColorSums& sums, int d) {
-    return d < 12 ? sums.quarters[static_cast<std::size_t>(d)] : sums.total[static_cast<std::size_t>(d - 12)];
-}
 
 void Widen(SumsBox& box, const ColorSums& sums) {
     for (std::size_t d = 0; d < 12; ++d) {
@@ -59,12 +55,14 @@ MeanColorTree::Query MeanColorTree::MakeQuery(const SubCellColors& colors) {
 
 MeanColorTree::MeanColorTree(const std::vector<Tile>& tiles) {
     if (tiles.empty()) return;
-    Building building{tiles, std::vector<Sums>(tiles.size()), std::vector<int32_t>(tiles.size()), {}};
+    Building building{tiles, std::vector<Entry>(tiles.size()), std::vector<int32_t>(tiles.size())};
     for (std::size_t i = 0; i < tiles.size(); ++i) {
-        building.sums[i] = SumsOf(tiles[i].colors);
-        building.order[i] = static_cast<int32_t>(i);
+        const ColorSums sums = SumsOf(tiles[i].colors);
+        Entry& entry = building.entries[i];
+        for (std::size_t d = 0; d < 12; ++d) entry.sums[d] = static_cast<uint16_t>(sums.quarters[d]);
+        for (std::size_t d = 0; d < 3; ++d) entry.sums[12 + d] = static_cast<uint16_t>(sums.total[d]);
+        entry.item = static_cast<int32_t>(i);
     }
-    building.split.reserve(tiles.size());
     slotOfIndex_.assign(static_cast<std::size_t>(tiles.back().index) + 1, -1);
     const std::size_t blocks = (tiles.size() + kLanes - 1) / kLanes;
     nodes_.reserve(2 * blocks);
@@ -72,6 +70,13 @@ MeanColorTree::MeanColorTree(const std::vector<Tile>& tiles) {
     nodeOfBlock_.reserve(blocks);
     colors_.resize(blocks * kLanes);
     Build(building, 0, tiles.size(), -1, 1);
+    // The tiles' own data goes to their slots in list order, reading the list only once, in order.
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const auto slot = static_cast<std::size_t>(building.slotOfItem[i]);
+        colors_[slot] = tiles[i].colors;
+        blocks_[slot / kLanes].index[slot % kLanes] = tiles[i].index;
+        slotOfIndex_[static_cast<std::size_t>(tiles[i].index)] = static_cast<int32_t>(slot);
+    }
     // Each level halves the tiles, so 2^31 of them stay below 30 levels.
     if (depth_ > kMaxDepth) throw std::length_error("tile tree deeper than its search stack");
 }
@@ -91,32 +96,28 @@ int32_t MeanColorTree::Build(Building& building, std::size_t first, std::size_t 
     std::array<double, kSumCount> sum{}, squares{};
     double sampled = 0;
     for (std::size_t i = first; i < end; i += step) {
-        const Sums& sums = building.sums[static_cast<std::size_t>(building.order[i])];
-        for (int d = 0; d < kSumCount; ++d) {
-            const double v = SumAt(sums, d);
-            sum[static_cast<std::size_t>(d)] += v;
-            squares[static_cast<std::size_t>(d)] += v * v;
+        const Entry& entry = building.entries[i];
+        for (std::size_t d = 0; d < kSumCount; ++d) {
+            const double v = entry.sums[d];
+            sum[d] += v;
+            squares[d] += v * v;
         }
         ++sampled;
     }
-    int widest = 0;
+    std::size_t widest = 0;
     double widestSpread = -1.0;
     for (std::size_t d = 0; d < kSumCount; ++d) {
         const double spread = squares[d] * sampled - sum[d] * sum[d];
         if (spread > widestSpread) {
             widestSpread = spread;
-            widest = static_cast<int>(d);
+            widest = d;
         }
     }
     const std::size_t middle = first + ((end - first) / 2 + kLanes - 1) / kLanes * kLanes;
-    std::vector<std::pair<float, int32_t>>& split = building.split;
-    split.clear();
-    for (std::size_t i = first; i < end; ++i) {
-        const int32_t item = building.order[i];
-        split.emplace_back(SumAt(building.sums[static_cast<std::size_t>(item)], widest), item);
-    }
-    std::nth_element(split.begin(), split.begin() + static_cast<std::ptrdiff_t>(middle - first), split.end());
-    for (std::size_t i = first; i < end; ++i) building.order[i] = split[i - first].second;
+    const auto at = [&](std::size_t i) { return building.entries.begin() + static_cast<std::ptrdiff_t>(i); };
+    std::nth_element(at(first), at(middle), at(end), [widest](const Entry& a, const Entry& b) {
+        return a.sums[widest] < b.sums[widest] || (a.sums[widest] == b.sums[widest] && a.item < b.item);
+    });
 
     const int32_t left = Build(building, first, middle, id, depth + 1);
     const int32_t right = Build(building, middle, end, id, depth + 1);
@@ -139,22 +140,21 @@ int32_t MeanColorTree::BuildLeaf(Building& building, std::size_t first, std::siz
     std::fill(&block.quarters.sums[0][0], &block.quarters.sums[0][0] + 12 * kLanes, 0.0f);
     std::fill(block.index, block.index + kLanes, -1);
     Node& node = nodes_[static_cast<std::size_t>(id)];
-    const Sums& firstSums = building.sums[static_cast<std::size_t>(building.order[first])];
-    node.box = {firstSums, firstSums};
-    node.lowestIndex = building.tiles[static_cast<std::size_t>(building.order[first])].index;
+    int32_t lowestItem = building.entries[first].item;
     for (std::size_t lane = 0; lane < end - first; ++lane) {
-        const std::size_t item = static_cast<std::size_t>(building.order[first + lane]);
-        const Tile& tile = building.tiles[item];
-        Widen(node.box, building.sums[item]);
-        node.lowestIndex = std::min(node.lowestIndex, tile.index);
-        for (int d = 0; d < 12; ++d)
-            block.quarters.sums[d][lane] = building.sums[item].quarters[static_cast<std::size_t>(d)];
-        block.index[lane] = tile.index;
+        const Entry& entry = building.entries[first + lane];
+        Sums sums{};
+        for (std::size_t d = 0; d < 12; ++d) sums.quarters[d] = entry.sums[d];
+        for (std::size_t d = 0; d < 3; ++d) sums.total[d] = entry.sums[12 + d];
+        if (lane == 0) node.box = {sums, sums};
+        Widen(node.box, sums);
+        for (std::size_t d = 0; d < 12; ++d) block.quarters.sums[d][lane] = sums.quarters[d];
         block.live |= 1u << lane;
-        const std::size_t slot = static_cast<std::size_t>(blockId) * kLanes + lane;
-        colors_[slot] = tile.colors;
-        slotOfIndex_[static_cast<std::size_t>(tile.index)] = static_cast<int32_t>(slot);
+        lowestItem = std::min(lowestItem, entry.item);
+        building.slotOfItem[static_cast<std::size_t>(entry.item)] =
+            static_cast<int32_t>(static_cast<std::size_t>(blockId) * kLanes + lane);
     }
+    node.lowestIndex = building.tiles[static_cast<std::size_t>(lowestItem)].index;
     node.live = static_cast<int32_t>(end - first);
     node.right = blockId;
     nodeOfBlock_.push_back(id);

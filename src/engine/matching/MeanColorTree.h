@@ -86,12 +86,18 @@ class MeanColorTree {
         uint32_t live = 0;  // lanes holding a tile that is not removed
     };
 
-    // The tiles' sums by position in the list; `order` holds the positions of a node's tiles.
+    // A tile while the tree is built: its 15 colour sums (the quarters' [channel][quarter], then
+    // the whole red, green and blue; whole numbers up to 16 * 255) and its position in the list.
+    // The entries themselves are partitioned, compact and in place, so each level of the build
+    // reads memory in order.
+    struct Entry {
+        std::array<uint16_t, 15> sums;
+        int32_t item;
+    };
     struct Building {
         const std::vector<Tile>& tiles;
-        std::vector<Sums> sums;
-        std::vector<int32_t> order;
-        std::vector<std::pair<float, int32_t>> split;
+        std::vector<Entry> entries;
+        std::vector<int32_t> slotOfItem;
     };
 
     int32_t Build(Building& building, std::size_t first, std::size_t end, int32_t parent, int depth);
