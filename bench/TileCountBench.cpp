@@ -2,8 +2,8 @@
 // (as the command line runs it) from 1,000 and from 100,000 tiles, and the pruned search alone.
 //
 // The tiles are 4:3 windows of random place and size cut from the conformance photographs,
-// with the mean-colour signatures that adding stores (none black throughout); the cells are the largest photograph
-// enlarged to 3,200 x 2,400 pixels, in 10,000 cells of 32 x 24 pixels. The database is written
+// with the mean-colour signatures that adding stores (none black throughout); the cells are the largest
+// photograph enlarged to 3,200 x 2,400 pixels, in 10,000 cells of 32 x 24 pixels. The database is written
 // directly: its index holds 100,000 records (the first 1,000 form the small database), and its
 // data file holds 1,000 JPEG pictures of 300 x 225 pixels (windows of the same photographs),
 // record i pointing at picture i mod 1,000. The composition decodes each distinct picture once,
@@ -79,8 +79,8 @@ PhotoData& Photos() {
     static const bool made = [] {
         PhotoData* d = &data;
         for (const char* name :
-             {"jpeg/libjpeg-turbo/testorig.jpg", "jpeg/libjpeg-turbo/monkey12.jpg", "jpeg/pillow/pil_sample_rgb.jpg",
-              "jpeg/jpeg-decoder/crashtest/subtract-with-overflow.jpg",
+             {"jpeg/libjpeg-turbo/testorig.jpg", "jpeg/libjpeg-turbo/monkey12.jpg",
+              "jpeg/pillow/pil_sample_rgb.jpg", "jpeg/jpeg-decoder/crashtest/subtract-with-overflow.jpg",
               "jpeg/jpeg-decoder/crashtest/multiple-0xff-before-eoi.jpg", "gif/giflib/porsche.gif"}) {
             Bitmap photo;
             if (LoadPicture(std::string(PIXADRA_TESTDATA_DIR) + "/" + name, photo))
@@ -118,7 +118,8 @@ PhotoData& Photos() {
             Bitmap picture;
             BoxResample(RandomWindow(d->photos, rng), picture, 300, 225);
             const std::vector<uint8_t> bytes = EncodeJpeg(picture, 90);
-            places.emplace_back(static_cast<int64_t>(pictures.bytes.size()), static_cast<int64_t>(bytes.size()));
+            places.emplace_back(static_cast<int64_t>(pictures.bytes.size()),
+                                static_cast<int64_t>(bytes.size()));
             pictures.Write(bytes.data(), bytes.size());
         }
         for (int count : {kPictures, kMostTiles}) {
@@ -127,7 +128,8 @@ PhotoData& Photos() {
             WriteIndexHeader(index);
             for (int i = 0; i < count; ++i) {
                 IndexRecord record;
-                std::tie(record.DataOffset, record.DataSize) = places[static_cast<std::size_t>(i % kPictures)];
+                std::tie(record.DataOffset, record.DataSize) =
+                    places[static_cast<std::size_t>(i % kPictures)];
                 record.SquareSignature = record.PortraitSignature = record.LandscapeSignature =
                     d->tiles[static_cast<std::size_t>(i)];
                 record.FileName = "/home/user/Pictures/Photos " + std::to_string(i / 500) + "/IMG_" +
@@ -232,7 +234,8 @@ void BM_PrunedSearchOnPhotographs(benchmark::State& state) {
         session.tiles.clear();
         for (int i = 0; i < tiles; ++i) {
             auto tile = std::make_unique<TDataBaseTile>();
-            tile->Signatures[ShapeIndex(TileShape::Landscape)] = UnpackSignature(data.tiles[static_cast<std::size_t>(i)]);
+            tile->Signatures[ShapeIndex(TileShape::Landscape)] =
+                UnpackSignature(data.tiles[static_cast<std::size_t>(i)]);
             session.tiles.push_back(std::move(tile));
         }
         state.ResumeTiming();
@@ -251,7 +254,6 @@ BENCHMARK(BM_PrunedSearchOnPhotographs)
     ->Arg(kMostTiles)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
-
 
 std::vector<MeanColorTree::Tile> TreeTiles(const PhotoData& data, int count) {
     std::vector<MeanColorTree::Tile> tiles;
@@ -286,7 +288,8 @@ void BM_TileTreeNearestOnPhotographs(benchmark::State& state) {
     }
     const MeanColorTree tree(TreeTiles(data, static_cast<int>(state.range(0))));
     std::vector<MeanColorTree::Query> queries;
-    for (const ColorSignature& cell : data.cells) queries.push_back(MeanColorTree::MakeQuery(SubCellColorsOf(cell)));
+    for (const ColorSignature& cell : data.cells)
+        queries.push_back(MeanColorTree::MakeQuery(SubCellColorsOf(cell)));
     for (auto _ : state)
         for (const MeanColorTree::Query& query : queries) benchmark::DoNotOptimize(tree.Nearest(query));
     state.counters["cells"] = static_cast<double>(queries.size());

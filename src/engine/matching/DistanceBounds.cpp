@@ -49,20 +49,22 @@ float BoxBound(const SumsBox& box, const ColorSums& cell) {
 #if defined(__SSE2__)
     auto squaredGap = [](const float* low, const float* high, const float* at) {
         const __m128 q = _mm_load_ps(at);
-        const __m128 gap = _mm_max_ps(_mm_max_ps(_mm_sub_ps(_mm_load_ps(low), q), _mm_sub_ps(q, _mm_load_ps(high))),
-                                      _mm_setzero_ps());
+        const __m128 gap = _mm_max_ps(
+            _mm_max_ps(_mm_sub_ps(_mm_load_ps(low), q), _mm_sub_ps(q, _mm_load_ps(high))), _mm_setzero_ps());
         return _mm_mul_ps(gap, gap);
     };
     const float* low = box.low.quarters.data();
     const float* high = box.high.quarters.data();
     const float* at = cell.quarters.data();
     // One vector per channel, a quarter per lane.
-    const __m128 quarterSquares = _mm_add_ps(
-        _mm_add_ps(squaredGap(low, high, at), squaredGap(low + 4, high + 4, at + 4)), squaredGap(low + 8, high + 8, at + 8));
+    const __m128 quarterSquares =
+        _mm_add_ps(_mm_add_ps(squaredGap(low, high, at), squaredGap(low + 4, high + 4, at + 4)),
+                   squaredGap(low + 8, high + 8, at + 8));
     alignas(16) float quarters[4], total[4];
     _mm_store_ps(quarters, _mm_sqrt_ps(quarterSquares));
     _mm_store_ps(total, squaredGap(box.low.total.data(), box.high.total.data(), cell.total.data()));
-    return std::max((quarters[0] + quarters[1]) + (quarters[2] + quarters[3]), std::sqrt(total[0] + total[1] + total[2]));
+    return std::max((quarters[0] + quarters[1]) + (quarters[2] + quarters[3]),
+                    std::sqrt(total[0] + total[1] + total[2]));
 #else
     auto gap = [](float low, float high, float at) { return std::max({low - at, at - high, 0.0f}); };
     float quarters = 0.0f;
