@@ -56,8 +56,8 @@ TEST(DistanceBoundsTest, BoundsNeverExceedTheDistanceAndTheQuarterBoundIsNeverBe
     SubCellColors black{}, white{};
     white.fill(255);
     std::vector<std::pair<SubCellColors, SubCellColors>> pairs = {
-        {black, white},   // the largest sums and distance: the whole sums' squares exceed 2^24
-        {middle, middle}, // equal: every bound 0
+        {black, white},    // the largest sums and distance: the whole sums' squares exceed 2^24
+        {middle, middle},  // equal: every bound 0
         // Tight: within each quarter the differences point the same way.
         {middle, Shifted(middle, {{0, 1, 0, 0}, {1, 1, 0, 0}, {4, 1, 0, 0}, {5, 1, 0, 0}})},
         {middle, Shifted(middle, {{10, 0, 0, 16}})},
