@@ -81,7 +81,11 @@ bool HasBlackShape(const TDataBaseTile& tile) {
 // It is marked as used up, so matching never chooses it, yet stays where the edit page lists
 // it. Only black signatures make the tile's picture worth a look; one that cannot be read is
 // left to the render, which names it.
-void RetireTilesWithoutCrop(const std::vector<TDataBaseTile*>& suspects, const std::string& databasePath) {
+void RetireTilesWithoutCrop(LoadedTileList& tiles, std::size_t first, const std::string& databasePath) {
+    std::vector<TDataBaseTile*> suspects;
+    for (std::size_t i = first; i < tiles.size(); ++i) {
+        if (HasBlackShape(*tiles[i])) suspects.push_back(tiles[i].get());
+    }
     if (suspects.empty()) return;
     try {
         const std::string dataPath = databasePath + ".dat";
@@ -142,7 +146,6 @@ void LoadDataBase(Session& session, const std::string& databasePath, const Loadi
 
     const std::size_t before = tiles.size();
     tiles.reserve(before + static_cast<std::size_t>(count));
-    std::vector<TDataBaseTile*> suspects;  // found while each tile is fresh in the cache
     try {
         std::vector<uint8_t> block(static_cast<std::size_t>(std::min(count, kRecordsPerRead)) *
                                    kIndexRecordSize);
@@ -156,7 +159,6 @@ void LoadDataBase(Session& session, const std::string& databasePath, const Loadi
             for (int64_t k = 0; k < inBlock; ++k) {
                 auto tile = std::make_unique<TDataBaseTile>();
                 FillTile(*tile, block.data() + k * kIndexRecordSize, namesOnly, name);
-                if (!namesOnly && HasBlackShape(*tile)) suspects.push_back(tile.get());
                 tiles.push_back(std::move(tile));
                 if (progress.Both()) progress.Update(Percent(first + k + 1, count));
             }
@@ -165,7 +167,7 @@ void LoadDataBase(Session& session, const std::string& databasePath, const Loadi
         tiles.resize(before);  // no half-loaded database
         throw;
     }
-    RetireTilesWithoutCrop(suspects, databasePath);
+    if (!namesOnly) RetireTilesWithoutCrop(tiles, before, databasePath);
     progress.End();
 }
 
