@@ -93,21 +93,22 @@ int32_t MeanColorTree::Build(Building& building, std::size_t first, std::size_t 
     // part gets whole blocks. Equal sums are ordered by position, so that groups of equal tiles
     // split into runs of ascending index.
     const std::size_t step = std::max<std::size_t>(1, (end - first) / kSpreadSample);
-    std::array<double, kSumCount> sum{}, squares{};
-    double sampled = 0;
+    // Whole numbers: at most 512 samples of sums up to 4080 keep every figure below 2^43.
+    std::array<int64_t, kSumCount> sum{}, squares{};
+    int64_t sampled = 0;
     for (std::size_t i = first; i < end; i += step) {
         const Entry& entry = building.entries[i];
         for (std::size_t d = 0; d < kSumCount; ++d) {
-            const double v = entry.sums[d];
+            const int64_t v = entry.sums[d];
             sum[d] += v;
             squares[d] += v * v;
         }
         ++sampled;
     }
     std::size_t widest = 0;
-    double widestSpread = -1.0;
+    int64_t widestSpread = -1;
     for (std::size_t d = 0; d < kSumCount; ++d) {
-        const double spread = squares[d] * sampled - sum[d] * sum[d];
+        const int64_t spread = squares[d] * sampled - sum[d] * sum[d];
         if (spread > widestSpread) {
             widestSpread = spread;
             widest = d;
