@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <utility>
@@ -19,6 +21,7 @@
 #include "engine/matching/PictureAnalysis.h"
 #include "engine/matching/TileMatching.h"
 #include "engine/mosaic/LikenessReport.h"
+#include "engine/session/ColorSignature.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Language.h"
@@ -87,6 +90,54 @@ CaseData BeyondAByte(int tileCount, int cellCount) {
     };
     for (ColorSignature& cell : data.cells) widen(cell);
     for (TileEntry& tile : data.tiles) widen(*tile);
+    return data;
+}
+
+// Where the quarter bound is tight and ties are many: each cell has variants at distance 16
+// whose differences all point the same way within a quarter (so their bound is exactly 16),
+// variants a little nearer or farther, and copies; all shuffled through the list. A bound above
+// the distance, or a skip at a bound equal to the best, would lose a tie or the nearest tile.
+CaseData ParallelShifts(int cellCount) {
+    std::mt19937 rng(16);
+    CaseData data;
+    // Sub-cell k is column k / 4, row k % 4; the four of quarter q are listed in kQuarter[q].
+    constexpr int kQuarter[4][4] = {{0, 1, 4, 5}, {2, 3, 6, 7}, {8, 9, 12, 13}, {10, 11, 14, 15}};
+    auto shifted = [](ColorSignature signature, std::initializer_list<std::array<int, 3>> shifts) {
+        for (const auto& [k, channel, by] : shifts) signature[SignatureIndex(k / 4, k % 4, channel)] += by;
+        return signature;
+    };
+    for (int i = 0; i < cellCount / 4 + 1; ++i) {
+        ColorSignature cell = NaturalSignature(rng);
+        for (int sub = 0; sub < 16; ++sub)
+            for (int c = 0; c < 3; ++c) {  // room for the shifts
+                int32_t& value = cell[SignatureIndex(sub / 4, sub % 4, c)];
+                value = std::clamp(value, 20, 235);
+            }
+        data.cells.insert(data.cells.end(), 4, cell);
+        const int q = static_cast<int>(rng() % 4);
+        const int ch = static_cast<int>(rng() % 3);
+        const int j = static_cast<int>(rng() % 4);
+        const int k = kQuarter[q][j];
+        const int other = kQuarter[q][(j + 1) % 4];
+        const std::vector<ColorSignature> variants = {
+            shifted(cell, {{k, ch, 16}}),  // distance 16, bound 16
+            shifted(cell, {{kQuarter[q][0], ch, -4},
+                           {kQuarter[q][1], ch, -4},
+                           {kQuarter[q][2], ch, -4},
+                           {kQuarter[q][3], ch, -4}}),                        // 16, bound 16
+            shifted(cell, {{k, ch, 8}, {kQuarter[(q + 1) % 4][j], ch, -8}}),  // 16, bound 16
+            shifted(cell, {{k, 0, 12}, {k, 1, 9}}),                           // 15, bound 15
+            shifted(cell, {{k, ch, 9}, {other, ch, -9}}),                     // 18, bound 0
+            shifted(cell, {{k, 0, 10}, {k, 1, 10}, {k, 2, -10}}),             // 17.3, bound 17.3
+        };
+        for (const ColorSignature& variant : variants) {
+            data.tiles.push_back(variant);
+            if (rng() % 3 == 0) data.tiles.push_back(variant);
+        }
+    }
+    std::shuffle(data.tiles.begin(), data.tiles.end(), rng);
+    data.cells.resize(static_cast<std::size_t>(cellCount));
+    std::shuffle(data.cells.begin(), data.cells.end(), rng);
     return data;
 }
 
@@ -229,6 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrunedCase{"17 gradient tiles", 6, 5, 1, 0, [](int n) { return Gradients(17, n); }},
         PrunedCase{"5000 gradient tiles", 15, 14, 2, 11, [](int n) { return Gradients(5000, n); }},
         PrunedCase{"values beyond a byte", 10, 10, 0, 0, [](int n) { return BeyondAByte(3000, n); }},
+        PrunedCase{"tight bounds and ties", 16, 12, 1, 9, [](int n) { return ParallelShifts(n); }},
         PrunedCase{"100000 gradient tiles", 5, 4, 2, 0, [](int n) { return Gradients(100000, n); }},
         PrunedCase{"photographs and gradients", 30, 20, 2, 0,
                    [](int n) { return Pictures(TileShape::Landscape, n); }, true}),

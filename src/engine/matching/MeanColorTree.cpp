@@ -1,25 +1,21 @@
 #include "engine/matching/MeanColorTree.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <utility>
 
 namespace pixadra {
 namespace {
 
-// Why the bounds never skip a tile that could win. Colour sums, their differences and squares
-// are integers below 2^24, exact in float; a sum of three squares and each root and addition
-// may round by 2^-24, which keeps a float bound below 1 + 3e-7 times the real one. The real
-// bound is at most the real distance, and the plain loop's double sum of 16 rounded roots is at
-// least 1 - 2e-15 times that. A tile is skipped only when its bound exceeds the float threshold,
-// which is at least best * (1 + 9.9e-6), so its exact sum exceeds best. With best 0 the
-// threshold is 0: a bound above 0 means a sub-cell differs, so the sum is at least 1. The margin
-// costs a few needless exact sums, nothing more.
+// Why the bounds never skip a tile that could win: a float bound is at most 1 + 1e-6 times the
+// tile's distance as the plain loop computes it (see DistanceBounds). A tile is skipped only
+// when its bound exceeds the float threshold, which is at least best * (1 + 9.9e-6), so its
+// distance exceeds best. With best 0 the threshold is 0: a bound above 0 means a sub-cell
+// differs, so the distance is at least 1. The margin costs a few needless exact sums, nothing
+// more.
 constexpr double kMargin = 1e-5;
 
 float Threshold(double best) {
@@ -32,63 +28,23 @@ bool Worth(float bound, int32_t lowestIndex, float threshold, const MeanColorTre
     return bound < threshold || (bound == threshold && lowestIndex < best.index);
 }
 
-int QuarterOf(int k) {  // sub-cell k = column * 4 + row
-    return (k / 8) * 2 + (k % 4) / 2;
+constexpr int kSumCount = 15;
+
+void Widen(SumsBox& box, const ColorSums& sums) {
+    for (std::size_t d = 0; d < 12; ++d) {
+        box.low.quarters[d] = std::min(box.low.quarters[d], sums.quarters[d]);
+        box.high.quarters[d] = std::max(box.high.quarters[d], sums.quarters[d]);
+    }
+    for (std::size_t d = 0; d < 4; ++d) {
+        box.low.total[d] = std::min(box.low.total[d], sums.total[d]);
+        box.high.total[d] = std::max(box.high.total[d], sums.total[d]);
+    }
 }
 
-// The plain loop's sum: the 16 colour distances in sub-cell order, each the double root of
-// the exact integer sum of squares.
-double ExactSum(const SubCellColors& tile, const std::array<int32_t, 48>& cell) {
-    double sum = 0.0;
-    for (int k = 0; k < 16; ++k) {
-        const int dr = tile[k * 3] - cell[k * 3];
-        const int dg = tile[k * 3 + 1] - cell[k * 3 + 1];
-        const int db = tile[k * 3 + 2] - cell[k * 3 + 2];
-        sum += std::sqrt(static_cast<double>(dr * dr + dg * dg + db * db));
-    }
-    return sum;
-}
-
-// The bound for every tile of a box: the distance from the cell's colour sums to the box.
-float BoxBound(const std::array<float, 4>& low, const std::array<float, 4>& high,
-               const std::array<float, 4>& cell) {
-#if defined(__SSE2__)
-    const __m128 q = _mm_load_ps(cell.data());
-    const __m128 below = _mm_sub_ps(_mm_load_ps(low.data()), q);
-    const __m128 above = _mm_sub_ps(q, _mm_load_ps(high.data()));
-    const __m128 gap = _mm_max_ps(_mm_max_ps(below, above), _mm_setzero_ps());
-    alignas(16) float squares[4];
-    _mm_store_ps(squares, _mm_mul_ps(gap, gap));
-    return std::sqrt(squares[0] + squares[1] + squares[2]);
-#else
-    float squares = 0.0f;
-    for (int ch = 0; ch < 3; ++ch) {
-        const float gap = std::max({low[ch] - cell[ch], cell[ch] - high[ch], 0.0f});
-        squares += gap * gap;
-    }
-    return std::sqrt(squares);
-#endif
-}
+// Up to this many tiles of a group, evenly spread, tell which sum spreads most.
+constexpr std::size_t kSpreadSample = 256;
 
 }  // namespace
-
-SubCellColors SubCellColorsOf(const ColorSignature& signature) {
-    SubCellColors colors;
-    for (int k = 0; k < 16; ++k)
-        for (int ch = 0; ch < 3; ++ch)
-            colors[k * 3 + ch] = static_cast<uint8_t>(signature[k * 4 + ch] & 0xFF);
-    return colors;
-}
-
-MeanColorTree::Sums MeanColorTree::SumsOf(const SubCellColors& colors) {
-    Sums sums{};
-    for (int k = 0; k < 16; ++k)
-        for (int ch = 0; ch < 3; ++ch) {
-            sums.total[ch] += colors[k * 3 + ch];
-            sums.quarters[ch * 4 + QuarterOf(k)] += colors[k * 3 + ch];
-        }
-    return sums;
-}
 
 MeanColorTree::Query MeanColorTree::MakeQuery(const SubCellColors& colors) {
     Query query{};
@@ -99,11 +55,13 @@ MeanColorTree::Query MeanColorTree::MakeQuery(const SubCellColors& colors) {
 
 MeanColorTree::MeanColorTree(const std::vector<Tile>& tiles) {
     if (tiles.empty()) return;
-    std::vector<Sums> sums(tiles.size());
-    std::vector<Key> keys(tiles.size());
+    Building building{tiles, std::vector<Entry>(tiles.size()), std::vector<int32_t>(tiles.size())};
     for (std::size_t i = 0; i < tiles.size(); ++i) {
-        sums[i] = SumsOf(tiles[i].colors);
-        keys[i] = {{sums[i].total[0], sums[i].total[1], sums[i].total[2]}, static_cast<int32_t>(i)};
+        const ColorSums sums = SumsOf(tiles[i].colors);
+        Entry& entry = building.entries[i];
+        for (std::size_t d = 0; d < 12; ++d) entry.sums[d] = static_cast<uint16_t>(sums.quarters[d]);
+        for (std::size_t d = 0; d < 3; ++d) entry.sums[12 + d] = static_cast<uint16_t>(sums.total[d]);
+        entry.item = static_cast<int32_t>(i);
     }
     slotOfIndex_.assign(static_cast<std::size_t>(tiles.back().index) + 1, -1);
     const std::size_t blocks = (tiles.size() + kLanes - 1) / kLanes;
@@ -111,114 +69,110 @@ MeanColorTree::MeanColorTree(const std::vector<Tile>& tiles) {
     blocks_.reserve(blocks);
     nodeOfBlock_.reserve(blocks);
     colors_.resize(blocks * kLanes);
-    Build(keys, tiles, sums, 0, keys.size(), -1, 1);
+    Build(building, 0, tiles.size(), -1, 1);
+    // The tiles' own data goes to their slots in list order, reading the list only once, in order.
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const auto slot = static_cast<std::size_t>(building.slotOfItem[i]);
+        colors_[slot] = tiles[i].colors;
+        blocks_[slot / kLanes].index[slot % kLanes] = tiles[i].index;
+        slotOfIndex_[static_cast<std::size_t>(tiles[i].index)] = static_cast<int32_t>(slot);
+    }
     // Each level halves the tiles, so 2^31 of them stay below 30 levels.
     if (depth_ > kMaxDepth) throw std::length_error("tile tree deeper than its search stack");
 }
 
-int32_t MeanColorTree::Build(std::vector<Key>& keys, const std::vector<Tile>& tiles,
-                             const std::vector<Sums>& sums, std::size_t first, std::size_t end,
-                             int32_t parent, int depth) {
+int32_t MeanColorTree::Build(Building& building, std::size_t first, std::size_t end, int32_t parent,
+                             int depth) {
     const int32_t id = static_cast<int32_t>(nodes_.size());
     nodes_.emplace_back();
-    Node node;
-    node.parent = parent;
-    node.live = static_cast<int32_t>(end - first);
-    node.low = node.high = {keys[first].total[0], keys[first].total[1], keys[first].total[2], 0.0f};
-    int32_t lowestItem = keys[first].item;
-    for (std::size_t i = first; i < end; ++i) {
-        for (int ch = 0; ch < 3; ++ch) {
-            node.low[ch] = std::min(node.low[ch], keys[i].total[ch]);
-            node.high[ch] = std::max(node.high[ch], keys[i].total[ch]);
-        }
-        lowestItem = std::min(lowestItem, keys[i].item);
-    }
-    node.lowestIndex = tiles[static_cast<std::size_t>(lowestItem)].index;
+    nodes_.back().parent = parent;
     depth_ = std::max(depth_, depth);
+    if (end - first <= static_cast<std::size_t>(kLanes)) return BuildLeaf(building, first, end, id);
 
-    if (end - first <= static_cast<std::size_t>(kLanes)) {
-        const int32_t blockId = static_cast<int32_t>(blocks_.size());
-        Block& block = blocks_.emplace_back();
-        std::fill(&block.quarters[0][0], &block.quarters[0][0] + 12 * kLanes, 0.0f);
-        std::fill(block.index, block.index + kLanes, -1);
-        for (std::size_t lane = 0; lane < end - first; ++lane) {
-            const std::size_t t = static_cast<std::size_t>(keys[first + lane].item);
-            for (int d = 0; d < 12; ++d) block.quarters[d][lane] = sums[t].quarters[d];
-            block.index[lane] = tiles[t].index;
-            block.live |= 1u << lane;
-            const std::size_t slot = static_cast<std::size_t>(blockId) * kLanes + lane;
-            colors_[slot] = tiles[t].colors;
-            slotOfIndex_[static_cast<std::size_t>(tiles[t].index)] = static_cast<int32_t>(slot);
+    // Split across the sum whose values spread most (by their variance in a sample); the left
+    // part gets whole blocks. Equal sums are ordered by position, so that groups of equal tiles
+    // split into runs of ascending index.
+    const std::size_t step = std::max<std::size_t>(1, (end - first) / kSpreadSample);
+    // Whole numbers: at most 512 samples of sums up to 4080 keep every figure below 2^43.
+    std::array<int64_t, kSumCount> sum{}, squares{};
+    int64_t sampled = 0;
+    for (std::size_t i = first; i < end; i += step) {
+        const Entry& entry = building.entries[i];
+        for (std::size_t d = 0; d < kSumCount; ++d) {
+            const int64_t v = entry.sums[d];
+            sum[d] += v;
+            squares[d] += v * v;
         }
-        node.right = blockId;
-        nodeOfBlock_.push_back(id);
-        nodes_[static_cast<std::size_t>(id)] = node;
-        return id;
+        ++sampled;
     }
+    std::size_t widest = 0;
+    int64_t widestSpread = -1;
+    for (std::size_t d = 0; d < kSumCount; ++d) {
+        const int64_t spread = squares[d] * sampled - sum[d] * sum[d];
+        if (spread > widestSpread) {
+            widestSpread = spread;
+            widest = d;
+        }
+    }
+    const std::size_t middle = first + ((end - first) / 2 + kLanes - 1) / kLanes * kLanes;
+    const auto at = [&](std::size_t i) { return building.entries.begin() + static_cast<std::ptrdiff_t>(i); };
+    std::nth_element(at(first), at(middle), at(end), [widest](const Entry& a, const Entry& b) {
+        return a.sums[widest] < b.sums[widest] || (a.sums[widest] == b.sums[widest] && a.item < b.item);
+    });
 
-    // Split across the widest channel; the left part gets whole blocks. Equal sums are ordered
-    // by index, so that groups of equal tiles split into runs of ascending index.
-    int channel = 0;
-    for (int ch = 1; ch < 3; ++ch)
-        if (node.high[ch] - node.low[ch] > node.high[channel] - node.low[channel]) channel = ch;
-    const std::size_t half = ((end - first) / 2 + kLanes - 1) / kLanes * kLanes;
-    const std::size_t middle = first + half;
-    std::nth_element(keys.begin() + static_cast<std::ptrdiff_t>(first),
-                     keys.begin() + static_cast<std::ptrdiff_t>(middle),
-                     keys.begin() + static_cast<std::ptrdiff_t>(end), [channel](const Key& a, const Key& b) {
-                         if (a.total[channel] != b.total[channel]) return a.total[channel] < b.total[channel];
-                         return a.item < b.item;
-                     });
-    node.left = Build(keys, tiles, sums, first, middle, id, depth + 1);
-    node.right = Build(keys, tiles, sums, middle, end, id, depth + 1);
-    nodes_[static_cast<std::size_t>(id)] = node;
+    const int32_t left = Build(building, first, middle, id, depth + 1);
+    const int32_t right = Build(building, middle, end, id, depth + 1);
+    Node& node = nodes_[static_cast<std::size_t>(id)];
+    const Node& low = nodes_[static_cast<std::size_t>(left)];
+    const Node& high = nodes_[static_cast<std::size_t>(right)];
+    node.left = left;
+    node.right = right;
+    node.live = low.live + high.live;
+    node.lowestIndex = std::min(low.lowestIndex, high.lowestIndex);
+    node.box = low.box;
+    Widen(node.box, high.box.low);
+    Widen(node.box, high.box.high);
     return id;
 }
 
-void MeanColorTree::QuarterBounds(int32_t blockId, const Query& query, float* bounds) const {
-    const Block& block = blocks_[static_cast<std::size_t>(blockId)];
-    const std::array<float, 12>& cell = query.sums.quarters;
-    // Per tile the quarter bound: the sum over the quarters of the distance of their sums.
-#if defined(__SSE2__)
-    for (int lane = 0; lane < kLanes; lane += 4) {
-        __m128 bound = _mm_setzero_ps();
-        for (int q = 0; q < 4; ++q) {
-            __m128 squares = _mm_setzero_ps();
-            for (int ch = 0; ch < 3; ++ch) {
-                const int d = ch * 4 + q;
-                const __m128 diff = _mm_sub_ps(_mm_load_ps(&block.quarters[d][lane]), _mm_set1_ps(cell[d]));
-                squares = _mm_add_ps(squares, _mm_mul_ps(diff, diff));
-            }
-            bound = _mm_add_ps(bound, _mm_sqrt_ps(squares));
-        }
-        _mm_store_ps(bounds + lane, bound);
+int32_t MeanColorTree::BuildLeaf(Building& building, std::size_t first, std::size_t end, int32_t id) {
+    const int32_t blockId = static_cast<int32_t>(blocks_.size());
+    Block& block = blocks_.emplace_back();
+    std::fill(&block.quarters.sums[0][0], &block.quarters.sums[0][0] + 12 * kLanes, 0.0f);
+    std::fill(block.index, block.index + kLanes, -1);
+    Node& node = nodes_[static_cast<std::size_t>(id)];
+    int32_t lowestItem = building.entries[first].item;
+    for (std::size_t lane = 0; lane < end - first; ++lane) {
+        const Entry& entry = building.entries[first + lane];
+        Sums sums{};
+        for (std::size_t d = 0; d < 12; ++d) sums.quarters[d] = entry.sums[d];
+        for (std::size_t d = 0; d < 3; ++d) sums.total[d] = entry.sums[12 + d];
+        if (lane == 0) node.box = {sums, sums};
+        Widen(node.box, sums);
+        for (std::size_t d = 0; d < 12; ++d) block.quarters.sums[d][lane] = sums.quarters[d];
+        block.live |= 1u << lane;
+        lowestItem = std::min(lowestItem, entry.item);
+        building.slotOfItem[static_cast<std::size_t>(entry.item)] =
+            static_cast<int32_t>(static_cast<std::size_t>(blockId) * kLanes + lane);
     }
-#else
-    for (int lane = 0; lane < kLanes; ++lane) {
-        float bound = 0.0f;
-        for (int q = 0; q < 4; ++q) {
-            float squares = 0.0f;
-            for (int ch = 0; ch < 3; ++ch) {
-                const float diff = block.quarters[ch * 4 + q][lane] - cell[ch * 4 + q];
-                squares += diff * diff;
-            }
-            bound += std::sqrt(squares);
-        }
-        bounds[lane] = bound;
-    }
-#endif
+    node.lowestIndex = building.tiles[static_cast<std::size_t>(lowestItem)].index;
+    node.live = static_cast<int32_t>(end - first);
+    node.right = blockId;
+    nodeOfBlock_.push_back(id);
+    return id;
 }
 
 void MeanColorTree::SearchBlock(int32_t blockId, const Query& query, Best& best, float& threshold,
                                 std::span<const int32_t> excluded) const {
     const Block& block = blocks_[static_cast<std::size_t>(blockId)];
     alignas(16) float bounds[kLanes];
-    QuarterBounds(blockId, query, bounds);
+    QuarterBounds(block.quarters, query.sums, bounds);
     for (uint32_t lanes = block.live; lanes != 0; lanes &= lanes - 1) {
         const int lane = __builtin_ctz(lanes);
         const int32_t index = block.index[lane];
         if (!Worth(bounds[lane], index, threshold, best)) continue;
-        const double sum = ExactSum(colors_[static_cast<std::size_t>(blockId) * kLanes + lane], query.colors);
+        const double sum =
+            ExactDistance(colors_[static_cast<std::size_t>(blockId) * kLanes + lane], query.colors);
         if ((sum < best.sum || (sum == best.sum && index < best.index)) &&
             !std::binary_search(excluded.begin(), excluded.end(), index)) {
             best.sum = sum;
@@ -252,8 +206,8 @@ MeanColorTree::Best MeanColorTree::Nearest(const Query& query, std::span<const i
         }
         const Node& left = nodes_[static_cast<std::size_t>(node.left)];
         const Node& right = nodes_[static_cast<std::size_t>(node.right)];
-        Pending near{BoxBound(left.low, left.high, query.sums.total), node.left};
-        Pending far{BoxBound(right.low, right.high, query.sums.total), node.right};
+        Pending near{BoxBound(left.box, query.sums), node.left};
+        Pending far{BoxBound(right.box, query.sums), node.right};
         // Nearer bound first; on equal bounds the lower indices first, for ties at 0.
         if (far.bound < near.bound || (far.bound == near.bound && right.lowestIndex < left.lowestIndex))
             std::swap(near, far);
@@ -306,9 +260,9 @@ void MeanColorTree::SetPrices(std::span<const int64_t> priceByIndex) {
 
 namespace {
 
-// The smallest whole cost a tile with this float bound can have. The float bound is below
-// 1 + 3e-7 times the real one, which is at most the exact sum, and CostOf rounds by at most a
-// half: the result is below every cost the bound allows.
+// The smallest whole cost a tile with this float bound can have. The float bound is at most
+// 1 + 1e-6 times the exact sum, and CostOf rounds by at most a half: the result is below every
+// cost the bound allows.
 int64_t LowestCost(float bound) {
     return static_cast<int64_t>(
                std::floor(static_cast<double>(bound) * MeanColorTree::kCostScale * (1.0 - 1e-5))) -
@@ -334,13 +288,13 @@ void MeanColorTree::CheapestInBlock(int32_t blockId, const Query& query, int cou
                                     std::vector<Priced>& out) const {
     const Block& block = blocks_[static_cast<std::size_t>(blockId)];
     alignas(16) float bounds[kLanes];
-    QuarterBounds(blockId, query, bounds);
+    QuarterBounds(block.quarters, query.sums, bounds);
     for (uint32_t lanes = block.live; lanes != 0; lanes &= lanes - 1) {
         const int lane = __builtin_ctz(lanes);
         const std::size_t slot = static_cast<std::size_t>(blockId) * kLanes + lane;
         const int64_t price = slotPrice_.empty() ? 0 : slotPrice_[slot];
         if (LowestCost(bounds[lane]) + price > Ceiling(out, count, limit)) continue;
-        const int64_t cost = CostOf(ExactSum(colors_[slot], query.colors));
+        const int64_t cost = CostOf(ExactDistance(colors_[slot], query.colors));
         const int32_t index = block.index[lane];
         if (!Admits(out, count, limit, cost + price, index)) continue;
         const Priced entry{cost + price, cost, index};
@@ -358,7 +312,7 @@ void MeanColorTree::Cheapest(const Query& query, int count, int64_t limit, std::
     auto lowest = [&](int32_t id) {
         const Node& node = nodes_[static_cast<std::size_t>(id)];
         const int64_t price = nodePrice_.empty() ? 0 : nodePrice_[static_cast<std::size_t>(id)];
-        return LowestCost(BoxBound(node.low, node.high, query.sums.total)) + price;
+        return LowestCost(BoxBound(node.box, query.sums)) + price;
     };
     struct Pending {
         int64_t lowest;

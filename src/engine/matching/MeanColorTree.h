@@ -1,25 +1,19 @@
 #pragma once
-// Tiles organised for an exact nearest-tile search that prunes. The distance of two signatures
-// is a sum of 16 colour distances, so by the triangle inequality it is at least the distance of
-// their colour sums (16 times that of their mean colours), and at least the sum over the four
-// 2 x 2 quarters of the distances of the quarters' colour sums. A k-d tree over the mean colours,
-// with leaves of 16 tiles, applies the first bound to whole groups of tiles and the second to each
-// tile of a leaf; the search visits the nearer group first and stops where the bounds pass the
-// best exact distance found.
+// Tiles organised for an exact nearest-tile search that prunes with the bounds of
+// DistanceBounds. A k-d tree over the tiles' 15 colour sums (whole and by quarter), with leaves
+// of 16 tiles, applies the box bound to whole groups of tiles and the quarter bound to each tile
+// of a leaf; the search visits the nearer group first and stops where the bounds pass the best
+// exact distance found. Each split goes across the sum that spreads most: on photographs the
+// quarters often differ more than the means, so groups of alike structure stay together.
 #include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "engine/matching/DistanceBounds.h"
 #include "engine/session/ColorSignature.h"
 
 namespace pixadra {
-
-// The 16 sub-cell colours of a signature, sub-column outermost, red, green, blue each.
-using SubCellColors = std::array<uint8_t, 48>;
-
-// The colours that matching compares: the low byte of each of a signature's values 1 to 3.
-SubCellColors SubCellColorsOf(const ColorSignature& signature);
 
 class MeanColorTree {
   public:
@@ -28,11 +22,7 @@ class MeanColorTree {
         int32_t index;  // the tile's index in the loaded tiles
     };
 
-    // Colour sums of a signature, whole and by 2 x 2 quarter.
-    struct Sums {
-        alignas(16) std::array<float, 4> total;      // red, green, blue, 0
-        alignas(16) std::array<float, 12> quarters;  // [channel][quarter]
-    };
+    using Sums = ColorSums;
 
     // A cell prepared for searching.
     struct Query {
@@ -48,7 +38,6 @@ class MeanColorTree {
     // `tiles` in ascending order of index.
     explicit MeanColorTree(const std::vector<Tile>& tiles);
 
-    static Sums SumsOf(const SubCellColors& colors);
     static Query MakeQuery(const SubCellColors& colors);
 
     // The tile with the smallest exact sum among those not removed and not in `excluded`
@@ -79,12 +68,11 @@ class MeanColorTree {
     void Remove(int32_t index);
 
   private:
-    static constexpr int kLanes = 16;
+    static constexpr int kLanes = kBoundLanes;
     static constexpr int kMaxDepth = 60;
 
     struct Node {
-        alignas(16) std::array<float, 4> low;  // the box of its tiles' colour sums
-        alignas(16) std::array<float, 4> high;
+        SumsBox box;         // of its tiles' colour sums
         int32_t left = -1;   // -1 for a leaf
         int32_t right = -1;  // a leaf's block
         int32_t parent = -1;
@@ -93,21 +81,29 @@ class MeanColorTree {
     };
 
     struct Block {
-        alignas(16) float quarters[12][kLanes];  // quarter sums lane by lane, [channel][quarter] rows
+        QuarterLanes quarters;
         int32_t index[kLanes];
         uint32_t live = 0;  // lanes holding a tile that is not removed
     };
 
-    struct Key {  // a tile's place in the build: its colour sums and its position in the list
-        float total[3];
+    // A tile while the tree is built: its 15 colour sums (the quarters' [channel][quarter], then
+    // the whole red, green and blue; whole numbers up to 16 * 255) and its position in the list.
+    // The entries themselves are partitioned, compact and in place, so each level of the build
+    // reads memory in order.
+    struct Entry {
+        std::array<uint16_t, 15> sums;
         int32_t item;
     };
+    struct Building {
+        const std::vector<Tile>& tiles;
+        std::vector<Entry> entries;
+        std::vector<int32_t> slotOfItem;
+    };
 
-    int32_t Build(std::vector<Key>& keys, const std::vector<Tile>& tiles, const std::vector<Sums>& sums,
-                  std::size_t first, std::size_t end, int32_t parent, int depth);
+    int32_t Build(Building& building, std::size_t first, std::size_t end, int32_t parent, int depth);
+    int32_t BuildLeaf(Building& building, std::size_t first, std::size_t end, int32_t id);
     void SearchBlock(int32_t block, const Query& query, Best& best, float& threshold,
                      std::span<const int32_t> excluded) const;
-    void QuarterBounds(int32_t block, const Query& query, float* bounds) const;
     void CheapestInBlock(int32_t block, const Query& query, int count, int64_t limit,
                          std::vector<Priced>& out) const;
 
