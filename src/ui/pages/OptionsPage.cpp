@@ -177,6 +177,7 @@ RenderRequest OptionsPage::Request() const {
     request.shape = Shape();
     request.sourcesTable = files_->SourcesTableWanted();
     request.cacheFolder = UserCacheFolder();  // a JPEG's pixels for the cross-fade
+    request.bands.tileStore = state.tileCache.get();
     return request;
 }
 
