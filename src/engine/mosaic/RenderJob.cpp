@@ -210,8 +210,9 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
         return declined;
     }
 
-    const int64_t need = BandRenderMemory(int64_t{grid.Columns} * tile.width, int64_t{grid.Rows} * tile.height,
-                                          tile.height, format, request.bands.tileCacheBytes);
+    const int64_t need =
+        BandRenderMemory(int64_t{grid.Columns} * tile.width, int64_t{grid.Rows} * tile.height, tile.height,
+                         format, request.bands.tileCacheBytes);
     const int64_t available = request.availableMemory ? request.availableMemory() : AvailableMemory();
     if (available - need <= 0 &&
         WarningAnsweredNo(session.messages, "NotEnoughMemory", {Kilobytes(available), Kilobytes(need)}))
@@ -278,7 +279,8 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
     consumers.insert(consumers.end(), request.rowConsumers.begin(), request.rowConsumers.end());
     BandOptions bands = request.bands;
     bands.colorCorrection = request.colorCorrection;
-    ComposeMosaicInBands(session, targetArea, request.shape, request.databaseFolder, consumers, progress, bands);
+    ComposeMosaicInBands(session, targetArea, request.shape, request.databaseFolder, consumers, progress,
+                         bands);
     Bitmap fitted;
     const bool fits = fitting == nullptr || fitting->Fitted(fitted);
     fitting.reset();

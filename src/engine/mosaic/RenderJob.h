@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/mosaic/BandComposition.h"
-#include "imaging/MosaicFormat.h"
 #include "engine/matching/TileMatching.h"
+#include "engine/mosaic/BandComposition.h"
 #include "engine/mosaic/LikenessReport.h"
+#include "imaging/MosaicFormat.h"
 #include "imaging/PreviewImage.h"
 #include "imaging/RowConsumer.h"
 #include "imaging/TileShape.h"
