@@ -32,7 +32,6 @@ class DiskTileCache : public TileCacheStore {
   private:
     std::string folder_;  // ends in "/"; empty when there is no cache
     int64_t bound_;
-    bool folderMade_ = false;
     std::atomic<uint64_t> written_{0};
 };
 
