@@ -226,7 +226,8 @@ class DiskTileCacheTest : public ::testing::Test {
 TEST_F(DiskTileCacheTest, NeverServesADamagedEntry) {
     const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> damages = {
         {"empty", [](const std::string& path) { ::truncate(path.c_str(), 0); }},
-        {"cut after the header", [](const std::string& path) { ::truncate(path.c_str(), 52); }},
+        {"cut after the header",
+         [](const std::string& path) { ::truncate(path.c_str(), kTileEntryHeaderBytes); }},
         {"one byte short", [](const std::string& path) { ::truncate(path.c_str(), FileSize(path) - 1); }},
         {"one byte long",
          [](const std::string& path) {
@@ -334,7 +335,7 @@ TEST_F(DiskTileCacheTest, TwoProcessesShareTheFolder) {
         keys.push_back(CacheKey(t));
         expected.push_back(Decoded(Key(t)));
     }
-    const int64_t entry = 52 + static_cast<int64_t>(expected[0].ByteCount());
+    const int64_t entry = static_cast<int64_t>(kTileEntryHeaderBytes + expected[0].ByteCount());
     std::vector<pid_t> children;
     for (int p = 0; p < 2; ++p) {
         const pid_t child = ::fork();

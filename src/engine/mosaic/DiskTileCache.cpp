@@ -21,7 +21,6 @@ namespace pixadra {
 namespace {
 
 constexpr char kMagic[8] = {'P', 'X', 'T', 'I', 'L', 'E', '0', '1'};
-constexpr std::size_t kHeaderBytes = 52;  // magic, the key's fields, the pixels' CRC-32
 constexpr int64_t kLargestTileBytes = int64_t{64} << 20;
 constexpr char kTemporaryPrefix[] = ".tmp-";
 constexpr char kEntrySuffix[] = ".tile";
@@ -34,14 +33,14 @@ uint8_t* Put(uint8_t* out, T value) {
     return out + sizeof value;
 }
 
-std::array<uint8_t, kHeaderBytes> Header(const TileCacheKey& key, uint32_t pixelCrc) {
-    std::array<uint8_t, kHeaderBytes> header{};
+std::array<uint8_t, kTileEntryHeaderBytes> Header(const TileCacheKey& key, uint32_t pixelCrc) {
+    std::array<uint8_t, kTileEntryHeaderBytes> header{};
     uint8_t* out = header.data();
     std::memcpy(out, kMagic, sizeof kMagic);
     out += sizeof kMagic;
     out = Put(out, key.jpegBytes);
-    out = Put(out, key.jpegCrc32);
-    out = Put(out, key.jpegAdler32);
+    out = Put(out, key.jpegHashHigh);
+    out = Put(out, key.jpegHashLow);
     out = Put(out, key.width);
     out = Put(out, key.height);
     out = Put(out, key.shape);
@@ -107,14 +106,15 @@ Bitmap DiskTileCache::Find(const TileCacheKey& key) {
     Bitmap tile;
     try {
         struct stat info {};
-        std::array<uint8_t, kHeaderBytes> header{};
-        if (::fstat(fd, &info) == 0 && info.st_size == static_cast<off_t>(kHeaderBytes + pixelBytes) &&
+        std::array<uint8_t, kTileEntryHeaderBytes> header{};
+        if (::fstat(fd, &info) == 0 &&
+            info.st_size == static_cast<off_t>(kTileEntryHeaderBytes + pixelBytes) &&
             ReadAll(fd, header.data(), header.size(), 0)) {
             uint32_t pixelCrc = 0;
-            std::memcpy(&pixelCrc, header.data() + kHeaderBytes - sizeof pixelCrc, sizeof pixelCrc);
+            std::memcpy(&pixelCrc, header.data() + kTileEntryHeaderBytes - sizeof pixelCrc, sizeof pixelCrc);
             if (header == Header(key, pixelCrc)) {
                 tile = Bitmap(key.width, key.height);
-                if (!ReadAll(fd, tile.Data(), tile.ByteCount(), kHeaderBytes) ||
+                if (!ReadAll(fd, tile.Data(), tile.ByteCount(), kTileEntryHeaderBytes) ||
                     PixelCrc(tile.Data(), tile.ByteCount()) != pixelCrc)
                     tile = Bitmap();
             }

@@ -7,6 +7,7 @@
 // a process killed while writing, a damaged disk or a file put there by hand is never served.
 // Trim keeps the folder within a bound, the least recently used entries going first.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -15,6 +16,8 @@
 namespace pixadra {
 
 constexpr int64_t kDiskTileCacheBytes = int64_t{1024} << 20;
+// An entry: "PXTILE01", the key's fields, the CRC-32 of the pixels, then the pixels row by row.
+constexpr std::size_t kTileEntryHeaderBytes = 60;
 
 class DiskTileCache : public TileCacheStore {
   public:

@@ -1,6 +1,6 @@
 #pragma once
 // What a scaled tile's pixels follow from, and so what a cache of scaled tiles files them under:
-// the bytes of the tile's stored JPEG (their length and two checksums, not the tile's place in
+// the bytes of the tile's stored JPEG (their length and 128-bit hash, not the tile's place in
 // its database, so a changed or re-created database finds none of its old entries), the size
 // and shape it is scaled to, and the version of the scaling.
 #include <cstddef>
@@ -18,8 +18,8 @@ constexpr uint32_t kTileScalingVersion = 1;
 
 struct TileCacheKey {
     uint64_t jpegBytes = 0;
-    uint32_t jpegCrc32 = 0;
-    uint32_t jpegAdler32 = 0;
+    uint64_t jpegHashHigh = 0;  // XXH3, 128 bits
+    uint64_t jpegHashLow = 0;
     int32_t width = 0;
     int32_t height = 0;
     int32_t shape = 0;
