@@ -46,6 +46,7 @@ std::array<uint8_t, kTileEntryHeaderBytes> Header(const TileCacheKey& key, uint3
     out = Put(out, key.shape);
     out = Put(out, key.targetArea);
     out = Put(out, key.scaling);
+    out = Put(out, key.decoder);
     Put(out, pixelCrc);
     return header;
 }

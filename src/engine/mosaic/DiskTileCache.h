@@ -17,7 +17,7 @@ namespace pixadra {
 
 constexpr int64_t kDiskTileCacheBytes = int64_t{1024} << 20;
 // An entry: "PXTILE01", the key's fields, the CRC-32 of the pixels, then the pixels row by row.
-constexpr std::size_t kTileEntryHeaderBytes = 60;
+constexpr std::size_t kTileEntryHeaderBytes = 64;
 
 class DiskTileCache : public TileCacheStore {
   public:

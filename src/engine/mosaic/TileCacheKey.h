@@ -2,7 +2,7 @@
 // What a scaled tile's pixels follow from, and so what a cache of scaled tiles files them under:
 // the bytes of the tile's stored JPEG (their length and 128-bit hash, not the tile's place in
 // its database, so a changed or re-created database finds none of its old entries), the size
-// and shape it is scaled to, and the version of the scaling.
+// and shape it is scaled to, and the versions of the scaling and of the JPEG library that decoded it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -25,6 +25,7 @@ struct TileCacheKey {
     int32_t shape = 0;
     int64_t targetArea = 0;
     uint32_t scaling = kTileScalingVersion;
+    uint32_t decoder = 0;  // libjpeg-turbo's version number: a new decoder may round differently
 
     bool operator==(const TileCacheKey&) const = default;
 };
