@@ -83,7 +83,7 @@ PhotoData& Photos() {
               "jpeg/pillow/pil_sample_rgb.jpg", "jpeg/jpeg-decoder/crashtest/subtract-with-overflow.jpg",
               "jpeg/jpeg-decoder/crashtest/multiple-0xff-before-eoi.jpg", "gif/giflib/porsche.gif"}) {
             Bitmap photo;
-            if (LoadPicture(std::string(PIXADRA_TESTDATA_DIR) + "/" + name, photo))
+            if (LoadPicture(std::string(PIXADRA_TESTDATA_DIR) + "/" + name, photo, kDefaultPictureCeiling))
                 d->photos.push_back(std::move(photo));
         }
         if (d->photos.empty()) return false;

@@ -1,6 +1,7 @@
 // pixadra-cli render: the render job over the named databases.
 #include <cstdio>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "cli/SignalHandling.h"
 #include "cli/TileShape.h"
 #include "engine/matching/TileGrid.h"
+#include "engine/mosaic/DeepZoomStaging.h"
+#include "engine/mosaic/DiskTileCache.h"
 #include "engine/mosaic/PrintSize.h"
 #include "engine/mosaic/RenderJob.h"
 #include "engine/session/Session.h"
@@ -27,6 +30,8 @@ namespace {
 constexpr int64_t kMinTiles = 10;
 constexpr int64_t kMaxTiles = 100000000;
 constexpr int64_t kMaxMinDistance = 1000;
+constexpr int64_t kDefaultCacheMib = kDiskTileCacheBytes >> 20;
+constexpr int64_t kMaxCacheMib = int64_t{1} << 20;  // 1 TiB
 
 // The folders of the mosaic and the report must exist before hours of work go into them.
 void RequireOutputFolder(const std::string& output, const std::string& what) {
@@ -104,6 +109,14 @@ int RunRender(Session& session, const ParsedArguments& args) {
     request.colorCorrection = static_cast<int32_t>(args.Integer("color-correction", 0, 0, 100));
     request.reportPath = args.Value("report");
     ApplyMaxPixels(args, session);
+    std::optional<DiskTileCache> tileCache;
+    if (args.Has("no-cache")) {
+        if (args.Has("cache-size")) throw UsageError("--cache-size and --no-cache cannot both be given");
+    } else {
+        tileCache.emplace(UserCacheFolder(), args.Integer("cache-size", kDefaultCacheMib, 1, kMaxCacheMib)
+                                                 << 20);
+        request.bands.tileStore = &*tileCache;
+    }
     if (args.Has("seed")) {
         request.hasSeed = true;
         request.seed = static_cast<uint64_t>(args.Integer("seed", 0, 0, std::numeric_limits<int64_t>::max()));
@@ -124,6 +137,7 @@ int RunRender(Session& session, const ParsedArguments& args) {
         result = RenderMosaic(session, request, nullptr, console.Outputs());
     }
     console.ClearLine();
+    if (tileCache) tileCache->Trim();
     if (result.outcome == RenderOutcome::Cancelled) {
         std::fputs("pixadra-cli: interrupted; nothing was written, earlier files are unchanged\n", stderr);
         return kExitInterrupted;
@@ -135,6 +149,9 @@ int RunRender(Session& session, const ParsedArguments& args) {
         return kExitError;
     }
     std::printf("%s\n", EscapeForOneLine(result.outputPath).c_str());
+    // A zoomable mosaic is opened through its page: its name comes last.
+    if (const std::string page = DeepZoomPagePath(result.outputPath); !page.empty())
+        std::printf("%s\n", EscapeForOneLine(page).c_str());
     return kExitDone;
 }
 
@@ -192,8 +209,17 @@ const Command& RenderCommand() {
             "  --yes               go on after the warnings (not enough memory, too few tiles for\n"
             "                      --max-uses or --min-distance); without it they decline the job\n"
             "                      with exit status 3\n"
+            "  --cache-size MIB    bound of the cache of scaled tiles in MiB, 1 to 1048576 (default\n"
+            "                      1024); after each render the least recently used go first\n"
+            "  --no-cache          neither use nor fill the cache of scaled tiles\n"
             "  --quiet             no progress on standard error\n"
             "  -h, --help          show this help\n"
+            "\n"
+            "Tiles scaled for a render are kept in $XDG_CACHE_HOME/pixadra/tiles (default\n"
+            "~/.cache/pixadra/tiles), so that a render with the same tile size and shape from the\n"
+            "same pictures decodes none of them again. An entry is named after the bytes its tile\n"
+            "is stored as, so changed or re-created databases find no old entries; a damaged entry\n"
+            "is never used. Renders running at the same time share the cache safely.\n"
             "\n"
             "Ctrl-C stops the render at its next row of tiles: nothing is written, an earlier mosaic\n"
             "and its table stay as they were, and the exit status is 130.\n",
@@ -217,6 +243,8 @@ const Command& RenderCommand() {
          {"report", true},
          kMaxPixelsOption,
          {"yes"},
+         {"cache-size", true},
+         {"no-cache"},
          {"quiet"}},
         0,
         RunRender};

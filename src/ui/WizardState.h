@@ -1,10 +1,12 @@
 #pragma once
 // What the user has chosen so far that more than one page reads: the picture and its size, the
-// mosaic file, the database folder, and where the file dialogs open. The window owns it.
+// mosaic file, the database folder, where the file dialogs open, and the tiles the renders
+// scaled. The window owns it.
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "engine/mosaic/MemoryTileCache.h"
 #include "imaging/Bitmap.h"
 
 namespace pixadra {
@@ -27,6 +29,10 @@ struct WizardState {
     DialogFolder pictureDialog;
     DialogFolder mosaicDialog;
     DialogFolder movieDialog;
+
+    // Tiles scaled by the renders of this session, so that rendering again after going back to
+    // the options decodes none of them twice.
+    std::unique_ptr<MemoryTileCache> tileCache = std::make_unique<MemoryTileCache>();
 };
 
 }  // namespace pixadra

@@ -225,6 +225,8 @@ class WalkThroughTest : public QObject {
         QVERIFY(csv.find("picture") != std::string::npos);
         QVERIFY(!h.c.Image_Preview->Picture().Empty());
         QVERIFY(h.c.TrackBar_BlendFactor->isEnabled());
+        // The tiles scaled for it stay with the session, for the next render.
+        QCOMPARE(h.window->State().tileCache->Count(), std::size_t{4});
 
         // "Zurück" shows the options usable with a fresh grid; a second render comes back here.
         h.c.Btn_Prev->click();

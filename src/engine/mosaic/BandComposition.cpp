@@ -12,6 +12,7 @@
 #include "engine/mosaic/BandTileCache.h"
 #include "engine/mosaic/ColorCorrection.h"
 #include "engine/mosaic/ScaledTiles.h"
+#include "engine/mosaic/TileCacheStore.h"
 #include "engine/session/Session.h"
 #include "support/Errors.h"
 #include "support/Language.h"
@@ -112,7 +113,12 @@ BandStatistics ComposeMosaicInBands(const Session& session, int64_t targetArea, 
     const TilePlan plan = PlanTiles(grid, databaseFolder, size, shape, tileRowsPerBand);
     statistics.distinctTiles = static_cast<int64_t>(plan.keys.size());
     DecodingTileSource decoding(targetArea, session.pictureCeiling);
-    ScaledTileSource& source = options.tiles != nullptr ? *options.tiles : decoding;
+    std::unique_ptr<CachedTileSource> cached;
+    if (options.tiles == nullptr && options.tileStore != nullptr)
+        cached = std::make_unique<CachedTileSource>(targetArea, session.pictureCeiling, *options.tileStore);
+    ScaledTileSource& source = options.tiles != nullptr ? *options.tiles
+                               : cached                 ? static_cast<ScaledTileSource&>(*cached)
+                                                        : decoding;
     BandTileCache cache(plan.bandsOfTile, options.tileCacheBytes);
     const int threads = options.threads > 0 ? options.threads : WorkerTeam::DefaultParts();
     WorkerTeam team(threads);
@@ -169,6 +175,7 @@ BandStatistics ComposeMosaicInBands(const Session& session, int64_t targetArea, 
         throw WithListedName(session.messages, error, databaseFolder);
     }
     statistics.peakCacheBytes = cache.PeakBytes();
+    if (cached) statistics.storedTiles = cached->Hits();
     progress.End();
     return statistics;
 }

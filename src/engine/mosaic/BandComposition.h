@@ -15,6 +15,7 @@ namespace pixadra {
 
 struct Session;
 class ScaledTileSource;
+class TileCacheStore;
 
 // Scaled tiles kept between bands (BandTileCache) by default.
 constexpr int64_t kDefaultTileCacheBytes = int64_t{256} << 20;
@@ -25,6 +26,9 @@ struct BandOptions {
     int threads = 0;  // tiles decoded at once; 0: as many as the machine has cores
     int64_t tileCacheBytes = kDefaultTileCacheBytes;
     ScaledTileSource* tiles = nullptr;  // where scaled tiles come from; nullptr: the databases
+    // With the databases: scaled tiles kept from earlier renders, asked before a tile is
+    // decoded and given every tile decoded; nullptr: none.
+    TileCacheStore* tileStore = nullptr;
     // Percent by which each placed tile moves towards its cell's colour (ColorCorrection); 0
     // places the tiles as they are.
     int colorCorrection = 0;
@@ -32,6 +36,7 @@ struct BandOptions {
 
 struct BandStatistics {
     int64_t decodedTiles = 0;  // scaled tiles asked of the source (distinct tiles when all fit)
+    int64_t storedTiles = 0;   // of those, found in the tile store
     int64_t distinctTiles = 0;
     int64_t peakCacheBytes = 0;
     int32_t bands = 0;

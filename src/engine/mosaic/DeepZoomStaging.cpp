@@ -251,4 +251,11 @@ void DeepZoomStaging::Publish(const StepHook& hook) {
     }
 }
 
+std::string DeepZoomPagePath(const std::string& descriptionPath) {
+    const std::string name = MosaicName(FileNameOf(descriptionPath));
+    if (name.empty()) return {};
+    return descriptionPath.substr(0, descriptionPath.size() - FileNameOf(descriptionPath).size()) + name +
+           ".html";
+}
+
 }  // namespace pixadra

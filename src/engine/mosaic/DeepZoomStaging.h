@@ -70,4 +70,8 @@ class DeepZoomStaging {
 // removes their staging folders. Folders of live writers (locked) stay.
 void RecoverZoomableMosaics(const std::string& folder);
 
+// The page NAME.html beside the pyramid NAME.dzi (the file a user opens); empty for a path that
+// does not end in ".dzi" (any case).
+std::string DeepZoomPagePath(const std::string& descriptionPath);
+
 }  // namespace pixadra

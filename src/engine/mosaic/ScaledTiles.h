@@ -4,6 +4,7 @@
 // (in memory, on disk) can stand between it and the databases.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "imaging/Bitmap.h"
 #include "imaging/TileShape.h"
@@ -29,6 +30,13 @@ class ScaledTileSource {
     // scale, PixadraError when it does not come out at the tile size.
     virtual Bitmap Scaled(const ScaledTileKey& key) = 0;
 };
+
+// The tile's stored JPEG stream. Throws as ScaledTileSource::Scaled does.
+std::vector<uint8_t> ReadStoredTile(const ScaledTileKey& key);
+// The stored stream decoded (refused past `ceiling` pixels), cut to the shape and scaled for
+// tiles of `targetArea` pixels. Throws as ScaledTileSource::Scaled does.
+Bitmap ScaleStoredTile(const std::vector<uint8_t>& jpeg, const ScaledTileKey& key, int64_t targetArea,
+                       int64_t ceiling);
 
 // Reads, decodes and scales every tile asked for, for mosaics of tiles of `targetArea`
 // pixels (the tile size of the options, which the key's size follows from).

@@ -7,6 +7,7 @@
 #include "PathShortening.h"
 #include "PreviewView.h"
 #include "WizardState.h"
+#include "engine/mosaic/DeepZoomStaging.h"
 #include "support/FileSystem.h"
 #include "support/PathNames.h"
 #include "ui_DonePage.h"
@@ -32,7 +33,9 @@ void DonePage::Open(const std::string& path) {
 
 void DonePage::Enter() {
     // The mosaic by its name (the whole path in the tooltip), to be opened from here.
+    // A zoomable mosaic is opened through its page.
     mosaic_ = wizard().State().outputPath;
+    if (const std::string page = DeepZoomPagePath(mosaic_); !page.empty()) mosaic_ = page;
     const QString path = QString::fromStdString(mosaic_);
     QLabel& label = *ui_->Label_Done_File;
     label.setText(ShortenPath(path, label.fontMetrics(), label.width()));

@@ -252,6 +252,7 @@ RenderRequest OptionsPage::Request() const {
     request.sourcesTable = files_->SourcesTableWanted();
     request.cacheFolder = UserCacheFolder();  // a JPEG's pixels for the cross-fade
     ApplyPrintAndLikeness(request);
+    request.bands.tileStore = state.tileCache.get();
     return request;
 }
 

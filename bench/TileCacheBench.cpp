@@ -1,0 +1,216 @@
+// The whole render of 10,000 cells from 2,000 real-photo tiles (32 x 24 pixels), first and again,
+// through the caches of scaled tiles against the plain decode path: as the command line renders
+// (a cache on disk, no preview) and as the wizard's loop does (a cache in memory, a preview);
+// the plain path of each without a cache.
+// "cold" renders with an empty cache each time, "warm" with the cache its first render filled.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "RenderData.h"
+#include "common/Scratch.h"
+#include "engine/adding/AddPictures.h"
+#include "engine/mosaic/DiskTileCache.h"
+#include "engine/mosaic/MemoryTileCache.h"
+#include "engine/mosaic/RenderJob.h"
+#include "imaging/BmpWriter.h"
+#include "imaging/PictureLoader.h"
+#include "imaging/PreviewImage.h"
+#include "imaging/Resampling.h"
+
+namespace pixadra {
+namespace {
+
+constexpr int kPhotoTiles = 2000;
+constexpr int kCells = 10000;
+
+struct PhotoData {
+    testing::TempFolder scratch;
+    std::string folder = scratch.Path();
+    std::string input;
+    bool present = false;
+};
+
+// The database "photos": 2,000 windows of random place and size (4:3) cut from the conformance
+// photographs and stored as the program stores pictures (resolution 300); the input picture:
+// the largest photograph enlarged to 2,560 x 1,920.
+PhotoData& Photos() {
+    static PhotoData data;
+    static const bool made = [] {
+        std::vector<Bitmap> photos;
+        for (const char* name :
+             {"jpeg/libjpeg-turbo/testorig.jpg", "jpeg/libjpeg-turbo/monkey12.jpg",
+              "jpeg/pillow/pil_sample_rgb.jpg", "jpeg/jpeg-decoder/crashtest/subtract-with-overflow.jpg",
+              "jpeg/jpeg-decoder/crashtest/multiple-0xff-before-eoi.jpg", "gif/giflib/porsche.gif"}) {
+            Bitmap photo;
+            if (LoadPicture(std::string(PIXADRA_TESTDATA_DIR) + "/" + name, photo, kDefaultPictureCeiling))
+                photos.push_back(std::move(photo));
+        }
+        if (photos.empty()) return false;
+        testing::TestSession session;
+        std::mt19937 rng(8);
+        for (int added = 0; added < kPhotoTiles;) {
+            const Bitmap& photo = photos[rng() % photos.size()];
+            const int most = std::min(photo.Width() / 4, photo.Height() / 3);
+            const int unit = std::max(
+                4, static_cast<int>(rng() % static_cast<uint32_t>(std::max(1, most / 2))) + most / 2);
+            if (unit * 4 > photo.Width() || unit * 3 > photo.Height()) continue;
+            const int x = static_cast<int>(rng() % static_cast<uint32_t>(photo.Width() - unit * 4 + 1));
+            const int y = static_cast<int>(rng() % static_cast<uint32_t>(photo.Height() - unit * 3 + 1));
+            Bitmap picture;
+            BoxResample(CropBitmap(photo, x, y, unit * 4, unit * 3), picture, 400, 300);
+            if (AddPicture(session, picture, data.folder + "pictures/p" + std::to_string(added) + ".jpg",
+                           data.folder + "photos", 90000, false, nullptr, 0))
+                ++added;
+        }
+        const Bitmap* largest = &photos[0];
+        for (const Bitmap& photo : photos)
+            if (int64_t{photo.Width()} * photo.Height() > int64_t{largest->Width()} * largest->Height())
+                largest = &photo;
+        Bitmap input;
+        BoxResample(*largest, input, 2560, 1920);
+        data.input = data.folder + "input.bmp";
+        SaveBitmapAsBmp(input, data.input);
+        return true;
+    }();
+    data.present = made;
+    return data;
+}
+
+class NoPreview : public PreviewImage {
+  public:
+    int Width() const override { return 237; }
+    int Height() const override { return 317; }
+    void Show(const Bitmap&) override {}
+    void Clear() override {}
+};
+
+enum class Cache { None, NoneWithPreview, DiskCold, DiskWarm, MemoryCold, MemoryWarm };
+
+void RenderPhotos(benchmark::State& state, Cache cache) {
+    PhotoData& data = Photos();
+    if (!data.present) {
+        state.SkipWithError("the conformance photographs (../shared/testdata) are not present");
+        return;
+    }
+    testing::TestSession session;
+    AnswerYes yes;
+    session.messages.presenter = &yes;
+    const bool wizard =
+        cache == Cache::NoneWithPreview || cache == Cache::MemoryCold || cache == Cache::MemoryWarm;
+    const std::string cacheFolder = data.folder + "cache/";
+    MemoryTileCache memory;
+    auto render = [&](TileCacheStore* store) {
+        RenderRequest request;
+        request.inputPath = data.input;
+        request.inputWidth = 2560;
+        request.inputHeight = 1920;
+        request.outputPath = data.folder + "render.bmp";
+        request.databaseFolder = data.folder;
+        request.databaseNames = {"photos"};
+        request.tileCount = kCells;
+        request.tileWidth = 32;
+        request.tileHeight = 24;
+        request.useLimit = 5;
+        request.hasSeed = true;
+        request.seed = 11;
+        request.bands.tileStore = store;
+        NoPreview preview;
+        if (RenderMosaic(session, request, wizard ? &preview : nullptr).outcome != RenderOutcome::Previewed)
+            state.SkipWithError("render not previewed");
+    };
+    auto diskRender = [&] {
+        DiskTileCache disk(cacheFolder);
+        render(&disk);
+        disk.Trim();
+    };
+    std::filesystem::remove_all(cacheFolder);
+    if (cache == Cache::DiskWarm) diskRender();
+    if (cache == Cache::MemoryWarm) render(&memory);
+    for (auto _ : state) {
+        if (cache == Cache::DiskCold) {
+            state.PauseTiming();
+            std::filesystem::remove_all(cacheFolder);
+            state.ResumeTiming();
+        }
+        switch (cache) {
+            case Cache::None:
+            case Cache::NoneWithPreview:
+                render(nullptr);
+                break;
+            case Cache::DiskCold:
+            case Cache::DiskWarm:
+                diskRender();
+                break;
+            case Cache::MemoryCold: {
+                MemoryTileCache fresh;
+                render(&fresh);
+                break;
+            }
+            case Cache::MemoryWarm:
+                render(&memory);
+                break;
+        }
+    }
+    std::filesystem::remove_all(cacheFolder);
+    state.counters["tiles"] = static_cast<double>(session.tiles.size());
+}
+
+void BM_PhotoRenderPlain(benchmark::State& state) {
+    RenderPhotos(state, Cache::None);
+}
+void BM_PhotoRenderPlainWithPreview(benchmark::State& state) {
+    RenderPhotos(state, Cache::NoneWithPreview);
+}
+void BM_PhotoRenderDiskCacheCold(benchmark::State& state) {
+    RenderPhotos(state, Cache::DiskCold);
+}
+void BM_PhotoRenderDiskCacheWarm(benchmark::State& state) {
+    RenderPhotos(state, Cache::DiskWarm);
+}
+void BM_PhotoRenderMemoryCacheCold(benchmark::State& state) {
+    RenderPhotos(state, Cache::MemoryCold);
+}
+void BM_PhotoRenderMemoryCacheWarm(benchmark::State& state) {
+    RenderPhotos(state, Cache::MemoryWarm);
+}
+// The processor time of the whole process (the composition runs on every core; steadier than
+// the wall time on a busy machine), and the wall time, which also waits for the disk.
+BENCHMARK(BM_PhotoRenderPlain)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_PhotoRenderPlainWithPreview)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_PhotoRenderDiskCacheCold)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_PhotoRenderDiskCacheWarm)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_PhotoRenderMemoryCacheCold)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_PhotoRenderMemoryCacheWarm)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+}  // namespace
+}  // namespace pixadra

@@ -1,0 +1,371 @@
+// The caches of scaled tiles: mosaics byte for byte those of the cell-by-cell composition, cold
+// and warm, in memory and on disk; entries that go stale when a database changes; damaged
+// entries that are never served; the bounds; two processes sharing one folder.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/TestSupport.h"
+#include "engine/MosaicFixtures.h"
+#include "engine/database/IndexLoading.h"
+#include "engine/database/Maintenance.h"
+#include "engine/mosaic/BandComposition.h"
+#include "engine/mosaic/Composition.h"
+#include "engine/mosaic/DiskTileCache.h"
+#include "engine/mosaic/MemoryTileCache.h"
+#include "engine/session/LoadedTiles.h"
+#include "support/FileSystem.h"
+
+namespace pixadra {
+namespace {
+
+constexpr int64_t kArea = 28 * 21;
+constexpr TileShape kShape = TileShape::Landscape;
+constexpr int kColumns = 6, kRows = 5;
+constexpr uint8_t kDqt[] = {0xFF, 0xDB};  // a JPEG's quantisation tables
+
+// Dark, shaded and textured, so that every byte of a tile's JPEG shows in its pixels.
+Bitmap TilePicture(int variant) {
+    Bitmap picture(100 + 20 * (variant % 3), 80 + 10 * (variant % 4));
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            uint8_t* p = picture.Row(y) + x * 3;
+            p[0] = static_cast<uint8_t>(20 + 15 * variant + 20 * std::sin(x / (5.0 + variant)));
+            p[1] = static_cast<uint8_t>(10 + (x + y + 7 * variant) % 40);
+            p[2] = static_cast<uint8_t>(30 + 25 * std::cos(y / 6.0 + variant));
+        }
+    return picture;
+}
+
+// Collects the rows of a band-wise composition into one picture.
+class RowCollector : public RowConsumer {
+  public:
+    explicit RowCollector(int width, int height) : picture(width, height) {}
+    void AddRows(const uint8_t* rows, std::size_t stride, int count) override {
+        for (int i = 0; i < count; ++i, ++next)
+            std::copy_n(rows + stride * i, picture.Stride(), picture.Row(next));
+    }
+    Bitmap picture;
+    int next = 0;
+};
+
+struct StoredTile {
+    int32_t offset, size;
+};
+
+class TileCacheRenderTest : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        store = GetParam() ? std::unique_ptr<TileCacheStore>(std::make_unique<DiskTileCache>(cache.Path()))
+                           : std::make_unique<MemoryTileCache>();
+        MakeDatabase(0);
+    }
+
+    std::string DatabasePath() const { return folder.File("tiles"); }
+
+    // The database "tiles" of six pictures, whose variants start at `firstVariant`.
+    void MakeDatabase(int firstVariant) {
+        tiles.clear();
+        for (int t = 0; t < 6; ++t) {
+            const int32_t offset = testing::AppendPictureTile(DatabasePath(), TilePicture(firstVariant + t),
+                                                              testing::UniformSignature({0, 0, 0}), "x");
+            tiles.push_back({offset, 0});
+        }
+        const int64_t end = FileSize(DatabasePath() + ".dat");
+        for (std::size_t t = 0; t < tiles.size(); ++t)
+            tiles[t].size =
+                static_cast<int32_t>((t + 1 < tiles.size() ? tiles[t + 1].offset : end) - tiles[t].offset);
+    }
+
+    void FillGrid() {
+        testing::MakeEmptyGrid(session, kColumns, kRows);
+        for (int c = 0; c < kColumns; ++c)
+            for (int r = 0; r < kRows; ++r) {
+                const StoredTile& tile = tiles[static_cast<std::size_t>(c + 2 * r) % tiles.size()];
+                if ((c + r) % 7 != 3) testing::PlaceTile(session, c, r, "tiles", tile.offset, tile.size);
+            }
+    }
+
+    Bitmap Oracle() {
+        CreatePicture(session, folder.File("oracle.bmp"), kArea, kShape, folder.Path(), {},
+                      {.threads = 1, .decodeEveryCell = true});
+        return testing::ReadMosaic(folder.File("oracle.bmp"));
+    }
+
+    // The grid composed band by band through the store; the mosaic's pixels.
+    Bitmap Composed(BandStatistics* statistics = nullptr) {
+        const TilePixels tile = MosaicTileSize(kArea, kShape);
+        RowCollector rows(kColumns * tile.width, kRows * tile.height);
+        const BandStatistics made = ComposeMosaicInBands(session, kArea, kShape, folder.Path(), {&rows}, {},
+                                                         {.threads = 2, .tileStore = store.get()});
+        if (statistics != nullptr) *statistics = made;
+        return rows.picture;
+    }
+
+    testing::TempFolder folder, cache;
+    testing::TestSession session;
+    std::unique_ptr<TileCacheStore> store;
+    std::vector<StoredTile> tiles;
+};
+
+TEST_P(TileCacheRenderTest, ColdAndWarmGiveTheCellByCellMosaic) {
+    FillGrid();
+    const Bitmap oracle = Oracle();
+    BandStatistics cold, warm;
+    EXPECT_TRUE(Composed(&cold) == oracle);
+    EXPECT_EQ(cold.storedTiles, 0);
+    EXPECT_TRUE(Composed(&warm) == oracle);
+    EXPECT_EQ(warm.storedTiles, static_cast<int64_t>(tiles.size()));
+}
+
+// Each change below leaves the tiles at the offsets the grid names, so only keys made of the
+// stored bytes tell the old entries from the new tiles.
+TEST_P(TileCacheRenderTest, ChangedDatabasesFindNoStaleEntries) {
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a database re-created under the same name",
+         [&] {
+             ASSERT_TRUE(DeleteDataBase(session.messages, DatabasePath(), false));
+             MakeDatabase(20);
+         }},
+        {"a changed data file (a quantisation step of the first tile)",
+         [&] {
+             std::vector<uint8_t> jpeg =
+                 ReadFileRange(DatabasePath() + ".dat", tiles[0].offset, tiles[0].size);
+             const auto table = std::search(jpeg.begin(), jpeg.end(), kDqt, kDqt + 2);
+             ASSERT_NE(table, jpeg.end());
+             const std::size_t at = static_cast<std::size_t>(table - jpeg.begin()) + 5;  // the DC step
+             const uint8_t step = jpeg[at] < 200 ? static_cast<uint8_t>(jpeg[at] + 7) : 1;
+             const int fd = ::open((DatabasePath() + ".dat").c_str(), O_WRONLY);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(::pwrite(fd, &step, 1, tiles[0].offset + static_cast<off_t>(at)), 1);
+             ::close(fd);
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        SCOPED_TRACE(what);
+        FillGrid();
+        const Bitmap before = Composed();
+        change();
+        FillGrid();
+        const Bitmap oracle = Oracle();
+        ASSERT_FALSE(oracle == before);
+        EXPECT_TRUE(Composed() == oracle);
+    }
+}
+
+TEST_P(TileCacheRenderTest, ATileDeletedOnTheEditPageIsNotShown) {
+    FillGrid();
+    Composed();
+    LoadDataBase(session, DatabasePath());
+    session.tiles[0].reset();
+    SaveDataBaseIndex(session, DatabasePath());
+    session.tiles.clear();
+    LoadDataBase(session, DatabasePath());
+    ASSERT_EQ(session.tiles.size(), tiles.size() - 1);
+    // The grid from what the index now holds, as the next matching sees it.
+    testing::MakeEmptyGrid(session, kColumns, kRows);
+    for (int c = 0; c < kColumns; ++c)
+        for (int r = 0; r < kRows; ++r) {
+            const TDataBaseTile& tile =
+                *session.tiles[static_cast<std::size_t>(c + r) % session.tiles.size()];
+            EXPECT_NE(tile.DataOffset, tiles[0].offset);
+            testing::PlaceTile(session, c, r, "tiles", tile.DataOffset, tile.DataSize);
+        }
+    EXPECT_TRUE(Composed() == Oracle());
+}
+
+INSTANTIATE_TEST_SUITE_P(InMemoryAndOnDisk, TileCacheRenderTest, ::testing::Bool(),
+                         [](const auto& test) { return test.param ? "Disk" : "Memory"; });
+
+// A store that keeps nothing: the tiles as decoded.
+Bitmap Decoded(const ScaledTileKey& key) {
+    return DecodingTileSource(kArea, kDefaultPictureCeiling).Scaled(key);
+}
+
+class DiskTileCacheTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (int t = 0; t < 8; ++t) {
+            const int32_t offset = testing::AppendPictureTile(folder.File("tiles"), TilePicture(t),
+                                                              testing::UniformSignature({0, 0, 0}), "x");
+            offsets.push_back(offset);
+        }
+        offsets.push_back(static_cast<int32_t>(FileSize(folder.File("tiles.dat"))));
+    }
+    ScaledTileKey Key(int t) const {
+        const TilePixels size = MosaicTileSize(kArea, kShape);
+        return {folder.File("tiles"), offsets[t],  offsets[t + 1] - offsets[t],
+                size.width,           size.height, kShape};
+    }
+    TileCacheKey CacheKey(int t) const { return MakeTileCacheKey(ReadStoredTile(Key(t)), Key(t), kArea); }
+    // Every entry's file in the cache folder, and every temporary.
+    std::vector<std::string> Files() const {
+        std::vector<std::string> names;
+        if (FolderExists(cache.File("tiles")))
+            for (const auto& entry : std::filesystem::directory_iterator(cache.File("tiles")))
+                names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    testing::TempFolder folder, cache;
+    std::vector<int32_t> offsets;
+};
+
+TEST_F(DiskTileCacheTest, NeverServesADamagedEntry) {
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> damages = {
+        {"empty", [](const std::string& path) { ::truncate(path.c_str(), 0); }},
+        {"cut after the header",
+         [](const std::string& path) { ::truncate(path.c_str(), kTileEntryHeaderBytes); }},
+        {"one byte short", [](const std::string& path) { ::truncate(path.c_str(), FileSize(path) - 1); }},
+        {"one byte long",
+         [](const std::string& path) {
+             FILE* file = std::fopen(path.c_str(), "ab");
+             std::fputc(0, file);
+             std::fclose(file);
+         }},
+        {"a pixel changed",
+         [](const std::string& path) {
+             std::vector<uint8_t> bytes = ReadWholeFile(path);
+             bytes[bytes.size() / 2] ^= 0x10;
+             WriteWholeFileAtomically(path, bytes.data(), bytes.size());
+         }},
+        {"garbage of the right length",
+         [](const std::string& path) {
+             std::vector<uint8_t> bytes(static_cast<std::size_t>(FileSize(path)), 0x5A);
+             WriteWholeFileAtomically(path, bytes.data(), bytes.size());
+         }},
+        {"another tile's entry under this name",
+         [this](const std::string& path) {
+             DiskTileCache other(cache.Path());
+             other.Keep(CacheKey(1), Decoded(Key(1)));
+             std::filesystem::rename(other.EntryPath(CacheKey(1)), path);
+         }},
+    };
+    for (const auto& [what, damage] : damages) {
+        SCOPED_TRACE(what);
+        DiskTileCache store(cache.Path());
+        const Bitmap expected = Decoded(Key(0));
+        store.Keep(CacheKey(0), expected);
+        ASSERT_TRUE(store.Find(CacheKey(0)) == expected);
+        damage(store.EntryPath(CacheKey(0)));
+        EXPECT_TRUE(store.Find(CacheKey(0)).Empty());
+        // The render decodes the tile again and puts a whole entry in place of the damaged one.
+        CachedTileSource source(kArea, kDefaultPictureCeiling, store);
+        EXPECT_TRUE(source.Scaled(Key(0)) == expected);
+        EXPECT_EQ(source.Hits(), 0);
+        EXPECT_TRUE(store.Find(CacheKey(0)) == expected);
+    }
+}
+
+TEST_F(DiskTileCacheTest, AKilledWriterLeavesNothingThatIsServed) {
+    DiskTileCache store(cache.Path());
+    store.Keep(CacheKey(0), Decoded(Key(0)));
+    // A writer killed at every point of its entry: the temporary is there, the entry is not.
+    const std::vector<uint8_t> whole = ReadWholeFile(store.EntryPath(CacheKey(0)));
+    std::filesystem::remove(store.EntryPath(CacheKey(0)));
+    for (std::size_t cut : {std::size_t{0}, std::size_t{30}, whole.size() / 2, whole.size()}) {
+        const std::string temporary = cache.File("tiles/.tmp-99999-" + std::to_string(cut));
+        WriteWholeFileAtomically(temporary, whole.data(), cut);
+    }
+    EXPECT_TRUE(store.Find(CacheKey(0)).Empty());
+    // Trim takes the temporaries once they are old enough to belong to no live writer.
+    const std::string fresh = cache.File("tiles/.tmp-99999-0");
+    for (const std::string& name : Files()) {
+        const timespec old[2] = {{std::time(nullptr) - 7200, 0}, {std::time(nullptr) - 7200, 0}};
+        if (cache.File("tiles/" + name) != fresh)
+            ::utimensat(AT_FDCWD, cache.File("tiles/" + name).c_str(), old, 0);
+    }
+    store.Trim();
+    EXPECT_EQ(Files(), std::vector<std::string>{".tmp-99999-0"});
+}
+
+TEST_F(DiskTileCacheTest, TrimKeepsTheBoundTheLeastRecentlyUsedGoingFirst) {
+    DiskTileCache store(cache.Path());
+    for (int t = 0; t < 8; ++t) {
+        store.Keep(CacheKey(t), Decoded(Key(t)));
+        // Entry t was last used t hours ago.
+        const timespec used[2] = {{std::time(nullptr) - 3600 * (t + 1), 0},
+                                  {std::time(nullptr) - 3600 * (t + 1), 0}};
+        ::utimensat(AT_FDCWD, store.EntryPath(CacheKey(t)).c_str(), used, 0);
+    }
+    const int64_t entry = FileSize(store.EntryPath(CacheKey(0)));
+    ASSERT_FALSE(store.Find(CacheKey(7)).Empty());  // used now: the newest
+    DiskTileCache bounded(cache.Path(), 3 * entry + entry / 2);
+    bounded.Trim();
+    for (int t = 0; t < 8; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(FileExists(store.EntryPath(CacheKey(t))), t == 0 || t == 1 || t == 7);
+    }
+}
+
+TEST(MemoryTileCacheTest, KeepsTheBudgetTheLeastRecentlyUsedGoingFirst) {
+    const int64_t tileBytes = 4 * 3 * 3;
+    MemoryTileCache store(3 * tileBytes);
+    auto key = [](int t) {
+        return TileCacheKey{.jpegBytes = static_cast<uint64_t>(t), .width = 4, .height = 3};
+    };
+    for (int t = 0; t < 3; ++t) store.Keep(key(t), Bitmap(4, 3));
+    EXPECT_FALSE(store.Find(key(0)).Empty());  // 1 is now the least recently used
+    store.Keep(key(3), Bitmap(4, 3));
+    EXPECT_EQ(store.Bytes(), 3 * tileBytes);
+    EXPECT_TRUE(store.Find(key(1)).Empty());
+    for (int t : {0, 2, 3}) EXPECT_FALSE(store.Find(key(t)).Empty()) << t;
+    store.Keep(key(9), Bitmap(7, 7));  // larger than the whole budget: not kept, nothing lost
+    EXPECT_EQ(store.Count(), 3u);
+}
+
+// Two processes fill, read and trim one folder at once, with a bound that keeps removing
+// entries under them: each gets a tile's exact pixels or nothing, never anything else.
+TEST_F(DiskTileCacheTest, TwoProcessesShareTheFolder) {
+    std::vector<TileCacheKey> keys;
+    std::vector<Bitmap> expected;
+    for (int t = 0; t < 8; ++t) {
+        keys.push_back(CacheKey(t));
+        expected.push_back(Decoded(Key(t)));
+    }
+    const int64_t entry = static_cast<int64_t>(kTileEntryHeaderBytes + expected[0].ByteCount());
+    std::vector<pid_t> children;
+    for (int p = 0; p < 2; ++p) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            DiskTileCache store(cache.Path(), 5 * entry);
+            int wrong = 0;
+            for (int round = 0; round < 300; ++round) {
+                const std::size_t t = static_cast<std::size_t>(round * (p + 3)) % keys.size();
+                const Bitmap found = store.Find(keys[t]);
+                if (!found.Empty() && !(found == expected[t])) ++wrong;
+                if (found.Empty()) store.Keep(keys[t], expected[t]);
+                if (round % 10 == 0) store.Trim();
+            }
+            ::_exit(wrong == 0 ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    DiskTileCache store(cache.Path());
+    for (std::size_t t = 0; t < keys.size(); ++t) {
+        const Bitmap found = store.Find(keys[t]);
+        EXPECT_TRUE(found.Empty() || found == expected[t]);
+    }
+    for (const std::string& name : Files()) EXPECT_EQ(name.rfind(".tmp-", 0), std::string::npos) << name;
+}
+
+}  // namespace
+}  // namespace pixadra
