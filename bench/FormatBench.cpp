@@ -1,15 +1,19 @@
-// Mosaics in every format. A render of 10,000 tiles to BMP (also with the likeness figures measured),
-// PNG, TIFF and JPEG (the time of each against the BMP's), and the 1.6-gigapixel mosaic (51,200 x 31,800
-// pixels, 4.9 GB of pixels) composed band by band into a TIFF, against the largest BMP a BMP file can hold at
-// that width (51,200 x 27,900, just under 4 GiB). Each reports its file size and the process's peak resident
-// memory during the benchmark. The gigapixel pair needs about 8 GB of free disk in the temporary
-// folder and minutes: run it alone with --benchmark_filter=Gigapixel.
+// Mosaics in every format. A render of 10,000 tiles to BMP (also with the likeness figures
+// measured), PNG, TIFF and JPEG (the time of each against the BMP's), and the 1.6-gigapixel mosaic
+// (51,200 x 31,800 pixels, 4.9 GB of pixels) composed band by band into a TIFF and into the
+// zoomable mosaic, against the largest BMP a BMP file can hold at that width (51,200 x 27,900,
+// just under 4 GiB). Each reports its file size and the process's peak resident memory during the
+// benchmark. The gigapixel ones need about 8 GB of free disk in the temporary folder and minutes:
+// run them alone with --benchmark_filter=Gigapixel.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "RenderData.h"
 #include "engine/mosaic/BandComposition.h"
+#include "engine/mosaic/MosaicFiles.h"
 #include "engine/mosaic/RenderJob.h"
 #include "imaging/MosaicFormat.h"
 #include "support/FileSystem.h"
@@ -44,9 +48,24 @@ void BM_RenderTenThousandTiles(benchmark::State& state, const char* extension, b
         if (RenderMosaic(session, request, nullptr).outcome != RenderOutcome::Previewed)
             state.SkipWithError("render not done");
     }
-    state.counters["fileMB"] = static_cast<double>(FileSize(output)) / kMegabyte;
+    // A zoomable mosaic is the description, the page and the folder of its tiles.
+    const std::string stem = output.substr(0, output.size() - std::strlen(extension) - 1);
+    int64_t bytes = 0;
+    for (const std::string& part : {output, stem + ".html", stem + "_files"}) {
+        std::error_code error;
+        if (std::filesystem::is_directory(part, error)) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(part, error))
+                if (entry.is_regular_file(error)) bytes += static_cast<int64_t>(entry.file_size(error));
+        } else if (std::filesystem::exists(part, error)) {
+            bytes += static_cast<int64_t>(std::filesystem::file_size(part, error));
+        }
+    }
+    state.counters["fileMB"] = static_cast<double>(bytes) / kMegabyte;
     state.counters["peakMB"] = static_cast<double>(PeakMemoryBytes()) / kMegabyte;
-    RemoveFile(output);
+    for (const std::string& part : {output, stem + ".html", stem + "_files"}) {
+        std::error_code error;
+        std::filesystem::remove_all(part, error);
+    }
 }
 BENCHMARK_CAPTURE(BM_RenderTenThousandTiles, bmp, "bmp")
     ->Iterations(2)
@@ -83,7 +102,7 @@ void BM_Gigapixel(benchmark::State& state, const char* extension, int rows) {
     ResetPeakMemory();
     BandStatistics statistics;
     for (auto _ : state) {
-        auto writer = OpenMosaicWriter(format, output, width, height);
+        auto writer = OpenMosaicFile(format, output, width, height, {});
         statistics =
             ComposeMosaicInBands(session, kTileArea, TileShape::Landscape, data.folder, {writer.get()});
         writer->Publish();
@@ -97,6 +116,10 @@ void BM_Gigapixel(benchmark::State& state, const char* extension, int rows) {
     RemoveFile(output);
 }
 BENCHMARK_CAPTURE(BM_Gigapixel, tiff_51200x31800, "tif", 212)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Gigapixel, dzi_51200x31800, "dzi", 212)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

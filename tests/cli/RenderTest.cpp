@@ -12,6 +12,7 @@
 #include "cli/CliRunner.h"
 #include "common/TestSupport.h"
 #include "engine/matching/TileGrid.h"
+#include "support/FileSystem.h"
 #include "support/Language.h"
 
 namespace pixadra::testing {
@@ -250,6 +251,16 @@ TEST(CliRenderTest, WritesAndFadesEveryFormatByItsExtension) {
     }
     EXPECT_FALSE(SnapshotFolder(cache.Path()).empty()) << "no lossless copy of the JPEG";
     ::unsetenv("XDG_CACHE_HOME");
+}
+
+// A zoomable mosaic is opened through its page, so the page's name comes last.
+TEST(CliRenderTest, ZoomableMosaicNamesItsPageLast) {
+    TempFolder out;
+    const CliResult rendered = RunCli(RenderArgs(out.File("m.DZI"), {"--tiles", "10"}));
+    ASSERT_EQ(rendered.status, 0) << Describe(rendered);
+    EXPECT_EQ(rendered.out, out.File("m.DZI") + "\n" + out.File("m.html") + "\n");
+    EXPECT_TRUE(FileExists(out.File("m.html")));
+    EXPECT_TRUE(FolderExists(out.File("m_files")));
 }
 
 TEST(CliRenderTest, PrintWidthChoosesTheTileWidthAndRefusesWhatCannotBe) {

@@ -8,6 +8,8 @@
 
 #include "PreviewView.h"
 #include "UiTestSupport.h"
+#include "engine/mosaic/RenderJob.h"
+#include "imaging/MosaicFormat.h"
 
 namespace pixadra::uitest {
 namespace {
@@ -172,21 +174,24 @@ class OptionsTest : public QObject {
         QCOMPARE(h.c.Spin_TileResolution_2->value(), 4);
     }
 
+    // The need is what the band-wise render of a BMP holds (BandRenderMemory).
     void sizeFigureIsBlackOnlyWhenTheMemoryHoldsTheMosaic_data() {
-        QTest::addColumn<qint64>("available");
+        QTest::addColumn<qint64>("beyondNeed");  // -1: no memory at all
         QTest::addColumn<bool>("red");
-        QTest::newRow("exactly the need") << qint64(2881200) << true;
-        QTest::newRow("one byte more") << qint64(2881201) << false;
-        QTest::newRow("nothing") << qint64(0) << true;
+        QTest::newRow("exactly the need") << qint64(0) << true;
+        QTest::newRow("one byte more") << qint64(1) << false;
+        QTest::newRow("nothing") << qint64(-1) << true;
     }
     void sizeFigureIsBlackOnlyWhenTheMemoryHoldsTheMosaic() {
-        QFETCH(qint64, available);
+        QFETCH(qint64, beyondNeed);
         QFETCH(bool, red);
         Sandbox sandbox;
         Harness h(sandbox);
-        h.availableMemory = available;
         ChoosePicture(h, 1000, 750);
         h.window->ActivateLayer("Layer_Options");
+        const int64_t need =
+            BandRenderMemory(980, 735, h.c.Spin_TileResolution_2->value(), MosaicFormat::Bmp);
+        h.availableMemory = beyondNeed < 0 ? 0 : need + beyondNeed;
         h.window->Spin_TileCountChange(h.c.Spin_TileCount);
         QCOMPARE(h.c.Label_PictureSize->text(), QString("Größe des Mosaiks: 980 x 735 Pixel"));
         const QColor colour = h.c.Label_PictureSize->palette().color(QPalette::WindowText);

@@ -8,7 +8,9 @@
 #include "SpinValue.h"
 #include "engine/matching/TileGrid.h"
 #include "engine/mosaic/BigBmp.h"
+#include "engine/mosaic/RenderJob.h"
 #include "engine/session/Session.h"
+#include "imaging/MosaicFormat.h"
 #include "imaging/Resampling.h"
 #include "pages/ChooseDataBasePage.h"
 #include "pages/FilePage.h"
@@ -190,18 +192,21 @@ void OptionsPage::RefreshSizeAndGrid(bool drawGrid) {
     const GridSize grid = CalcTileGrid(state.inputWidth, state.inputHeight, TileCount(), Shape());
     const int64_t width = tileWidth * grid.Columns, height = tileHeight * grid.Rows;
     const std::vector<std::string> size{std::to_string(width), std::to_string(height)};
-    // 4 bytes for each pixel of the mosaic, in 128 bits: tile sizes and counts of up to 10^8
-    // overflow 64 bits.
-    const __int128 need = static_cast<__int128>(tileWidth) * grid.Columns * 4 * grid.Rows * tileHeight;
+    // What the band-wise render of the chosen format holds, as the render itself asks for it;
+    // only a BMP has a size limit of its own.
+    const MosaicFormat format = MosaicFormatOf(MosaicOutputName(state.outputPath));
+    const bool sizeValid = grid.Columns > 0 && grid.Rows > 0 && width > 0 && height > 0;
+    const int64_t need =
+        sizeValid ? BandRenderMemory(width, height, static_cast<int>(tileHeight), format) : 0;
     const auto& availableMemory = wizard().Services().availableMemory;
-    const __int128 available = availableMemory ? availableMemory() : 0;
+    const int64_t available = availableMemory ? availableMemory() : AvailableMemory();
     bool tooLarge = available - need <= 0;
     QString hint;
     if (grid.Columns <= 0 || grid.Rows <= 0) {
         // No cell at all: the render would refuse, and "0 x 0 Pixel" would say nothing.
         figure.setText(Word("Other", "SizeLabelNoCell"));
         tooLarge = true;
-    } else if (!MosaicFitsBmp(width, height)) {
+    } else if (format == MosaicFormat::Bmp && !MosaicFitsBmp(width, height)) {
         figure.setText(
             QString::fromStdString(FormatLanguageWord(messages(), "Other", "SizeLabelTooLarge", size)));
         hint = Word("Other", "SizeLabelTooLargeHint");
