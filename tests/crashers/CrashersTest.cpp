@@ -18,7 +18,7 @@
 #include "PictureFixtures.h"
 #include "common/TestSupport.h"
 #include "engine/database/IndexLoading.h"
-#include "engine/mosaic/MosaicFile.h"
+#include "engine/mosaic/WholeBmpMosaic.h"
 #include "imaging/MosaicReader.h"
 #include "imaging/PictureLoader.h"
 #include "support/Errors.h"

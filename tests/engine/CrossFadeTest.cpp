@@ -8,7 +8,7 @@
 #include "common/TestSupport.h"
 #include "engine/matching/TileGrid.h"
 #include "engine/mosaic/CrossFade.h"
-#include "engine/mosaic/MosaicFile.h"
+#include "engine/mosaic/WholeBmpMosaic.h"
 #include "imaging/Blend.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/JpegEncoder.h"

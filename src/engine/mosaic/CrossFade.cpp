@@ -3,7 +3,7 @@
 #include "engine/mosaic/CrossFade.h"
 
 #include "engine/matching/TileGrid.h"
-#include "engine/mosaic/MosaicFile.h"
+#include "engine/mosaic/WholeBmpMosaic.h"
 #include "imaging/Blend.h"
 #include "imaging/PictureFailureWords.h"
 #include "imaging/PictureLoader.h"

@@ -1,6 +1,7 @@
 #pragma once
-// A finished mosaic read back and written again (the cross-fade saves over it): known by its
-// content, not its name, and written back in its own format.
+// A finished BMP mosaic read back whole and written again (the cross-fade of whole pictures
+// saves over it): known by its content, not its name. Mosaics of every format, read and written
+// band by band, are in MosaicFiles.h.
 #include <string>
 
 #include "imaging/Bitmap.h"

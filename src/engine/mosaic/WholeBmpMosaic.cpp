@@ -1,4 +1,4 @@
-#include "engine/mosaic/MosaicFile.h"
+#include "engine/mosaic/WholeBmpMosaic.h"
 
 #include "imaging/BmpWriter.h"
 #include "imaging/PictureCeiling.h"
