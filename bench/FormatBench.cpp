@@ -7,12 +7,13 @@
 // run them alone with --benchmark_filter=Gigapixel.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "RenderData.h"
 #include "engine/mosaic/BandComposition.h"
+#include "engine/mosaic/DeepZoomStaging.h"
 #include "engine/mosaic/MosaicFiles.h"
 #include "engine/mosaic/RenderJob.h"
 #include "imaging/MosaicFormat.h"
@@ -22,6 +23,35 @@ namespace pixadra {
 namespace {
 
 constexpr double kMegabyte = 1024.0 * 1024.0;
+
+// The parts of a mosaic file: itself, and for a zoomable mosaic NAME.dzi also NAME.html and the
+// folder NAME_files of its tiles.
+std::vector<std::string> OutputParts(const std::string& output) {
+    const std::string page = DeepZoomPagePath(output);
+    if (page.empty()) return {output};
+    return {output, page, output.substr(0, output.size() - 4) + "_files"};
+}
+
+int64_t OutputBytes(const std::string& output) {
+    int64_t bytes = 0;
+    for (const std::string& part : OutputParts(output)) {
+        std::error_code error;
+        if (std::filesystem::is_directory(part, error)) {
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(part, error))
+                if (entry.is_regular_file(error)) bytes += static_cast<int64_t>(entry.file_size(error));
+        } else {
+            bytes += FileSize(part);
+        }
+    }
+    return bytes;
+}
+
+void RemoveOutput(const std::string& output) {
+    for (const std::string& part : OutputParts(output)) {
+        std::error_code error;
+        std::filesystem::remove_all(part, error);
+    }
+}
 
 // `measure`: with the likeness figures, as the wizard asks for them (its last page shows them).
 void BM_RenderTenThousandTiles(benchmark::State& state, const char* extension, bool measure = false) {
@@ -48,24 +78,9 @@ void BM_RenderTenThousandTiles(benchmark::State& state, const char* extension, b
         if (RenderMosaic(session, request, nullptr).outcome != RenderOutcome::Previewed)
             state.SkipWithError("render not done");
     }
-    // A zoomable mosaic is the description, the page and the folder of its tiles.
-    const std::string stem = output.substr(0, output.size() - std::strlen(extension) - 1);
-    int64_t bytes = 0;
-    for (const std::string& part : {output, stem + ".html", stem + "_files"}) {
-        std::error_code error;
-        if (std::filesystem::is_directory(part, error)) {
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(part, error))
-                if (entry.is_regular_file(error)) bytes += static_cast<int64_t>(entry.file_size(error));
-        } else if (std::filesystem::exists(part, error)) {
-            bytes += static_cast<int64_t>(std::filesystem::file_size(part, error));
-        }
-    }
-    state.counters["fileMB"] = static_cast<double>(bytes) / kMegabyte;
+    state.counters["fileMB"] = static_cast<double>(OutputBytes(output)) / kMegabyte;
     state.counters["peakMB"] = static_cast<double>(PeakMemoryBytes()) / kMegabyte;
-    for (const std::string& part : {output, stem + ".html", stem + "_files"}) {
-        std::error_code error;
-        std::filesystem::remove_all(part, error);
-    }
+    RemoveOutput(output);
 }
 BENCHMARK_CAPTURE(BM_RenderTenThousandTiles, bmp, "bmp")
     ->Iterations(2)
@@ -108,12 +123,12 @@ void BM_Gigapixel(benchmark::State& state, const char* extension, int rows) {
         writer->Publish();
     }
     state.counters["megapixels"] = static_cast<double>(width * height) / 1e6;
-    state.counters["fileMB"] = static_cast<double>(FileSize(output)) / kMegabyte;
+    state.counters["fileMB"] = static_cast<double>(OutputBytes(output)) / kMegabyte;
     state.counters["peakMB"] = static_cast<double>(PeakMemoryBytes()) / kMegabyte;
     state.counters["checkMB"] = static_cast<double>(BandRenderMemory(width, height, 150, format)) / kMegabyte;
     state.counters["decodedTiles"] = static_cast<double>(statistics.decodedTiles);
     state.counters["cacheMB"] = static_cast<double>(statistics.peakCacheBytes) / kMegabyte;
-    RemoveFile(output);
+    RemoveOutput(output);
 }
 BENCHMARK_CAPTURE(BM_Gigapixel, tiff_51200x31800, "tif", 212)
     ->Iterations(1)
