@@ -246,6 +246,10 @@ class KeepingWorkTest : public QObject {
         QVERIFY(type(h.c.Spin_TileResolution, "30"));
         QCOMPARE(h.c.Spin_TileResolution->value(), 28);
         QVERIFY2(taken->text().contains("28 statt 30"), qPrintable(taken->text()));
+        // The note stands in for the size explanation, not over the controls below it.
+        auto* explanation = Control<QLabel>(*h.window, "Label_Options_7");
+        QVERIFY(!taken->isHidden() && explanation->isHidden());
+        QCOMPARE(taken->geometry(), explanation->geometry());
         QVERIFY(type(h.c.Spin_TileCount, "5"));
         QCOMPARE(h.c.Spin_TileCount->value(), 10);
         QVERIFY2(taken->text().contains("10 Kacheln statt 5"), qPrintable(taken->text()));

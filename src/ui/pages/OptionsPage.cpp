@@ -63,7 +63,7 @@ OptionsPage::OptionsPage(QWidget* parent) : WizardPage(parent), ui_(std::make_un
         connect(spin->findChild<QLineEdit*>(), &QLineEdit::textEdited, this,
                 [this, spin](const QString& text) {
                     (spin == ui_->Spin_TileCount ? typedCount_ : typedWidth_) = text;
-                    ui_->Label_Options_Taken->clear();
+                    ShowTakenNote({});
                 });
         connect(spin, &QAbstractSpinBox::editingFinished, this, [this] { SayWhatWasTaken(); });
     }
@@ -84,7 +84,7 @@ void OptionsPage::Attach(Wizard& wizard, const ChooseDataBasePage& databases, co
 }
 
 void OptionsPage::Enter() {
-    ui_->Label_Options_Taken->clear();
+    ShowTakenNote({});
     Refresh(true, true);
 }
 
@@ -165,7 +165,14 @@ void OptionsPage::SayWhatWasTaken() {
     };
     note(typedCount_, ui_->Spin_TileCount, "TileCountTaken", ui_->Spin_TileCount->minimum());
     note(typedWidth_, ui_->Spin_TileResolution, "TileWidthTaken", ui_->Spin_TileResolution->singleStep());
-    if (!notes.isEmpty()) ui_->Label_Options_Taken->setText(notes.join(' '));
+    if (!notes.isEmpty()) ShowTakenNote(notes.join(' '));
+}
+
+void OptionsPage::ShowTakenNote(const QString& note) {
+    // The note stands where the size explanation stands, until the next typing.
+    ui_->Label_Options_Taken->setText(note);
+    ui_->Label_Options_Taken->setVisible(!note.isEmpty());
+    ui_->Label_Options_7->setVisible(note.isEmpty());
 }
 
 void OptionsPage::AdjustTileProportions() {

@@ -80,6 +80,8 @@ class OptionsPage : public WizardPage {
 
     // Tells which value was used where a typed one could not be (Label_Options_Taken).
     void SayWhatWasTaken();
+    // Shows the note instead of Label_Options_7, or Label_Options_7 again when it is empty.
+    void ShowTakenNote(const QString& note);
     void Refresh(bool onThePage, bool drawGrid);
     void AdjustTileProportions();
     void RefreshSizeAndGrid(bool drawGrid);
