@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Photographs.h"
 #include "common/NaturalSignature.h"
 #include "common/Scratch.h"
 #include "engine/adding/AddPictures.h"
@@ -138,47 +139,19 @@ double Mean(const std::vector<double>& values) {
     return values.empty() ? 0.0 : sum / static_cast<double>(values.size());
 }
 
-// The conformance photographs that load; empty when the test data is not present.
-std::vector<Bitmap> LoadPhotographs() {
-    std::vector<Bitmap> photos;
-    for (const char* name :
-         {"jpeg/libjpeg-turbo/testorig.jpg", "jpeg/libjpeg-turbo/monkey12.jpg",
-          "jpeg/pillow/pil_sample_rgb.jpg", "jpeg/jpeg-decoder/crashtest/subtract-with-overflow.jpg",
-          "jpeg/jpeg-decoder/crashtest/multiple-0xff-before-eoi.jpg", "gif/giflib/porsche.gif"}) {
-        Bitmap photo;
-        if (LoadPicture(std::string(PIXADRA_TESTDATA_DIR) + "/" + name, photo, kDefaultPictureCeiling))
-            photos.push_back(std::move(photo));
-    }
-    return photos;
-}
-
 // `count` windows of random place and size (4:3) cut from the photographs, one at a time.
 void ForEachWindow(const std::vector<Bitmap>& photos, std::size_t count, uint32_t seed,
                    const std::function<void(Bitmap&)>& take) {
     std::mt19937 rng(seed);
-    for (std::size_t made = 0; made < count;) {
-        const Bitmap& photo = photos[rng() % photos.size()];
-        const int most = std::min(photo.Width() / 4, photo.Height() / 3);
-        const int unit =
-            std::max(2, static_cast<int>(rng() % static_cast<uint32_t>(std::max(1, most / 2))) + most / 6);
-        if (unit * 4 > photo.Width() || unit * 3 > photo.Height()) continue;
-        const int x = static_cast<int>(rng() % static_cast<uint32_t>(photo.Width() - unit * 4 + 1));
-        const int y = static_cast<int>(rng() % static_cast<uint32_t>(photo.Height() - unit * 3 + 1));
-        Bitmap window = CropBitmap(photo, x, y, unit * 4, unit * 3);
+    for (std::size_t made = 0; made < count; ++made) {
+        Bitmap window = RandomWindow(photos, rng);
         take(window);
-        ++made;
     }
 }
 
 // The largest photograph enlarged to 2,560 x 1,920 pixels: the picture of 10,000 cells.
 Bitmap LargestEnlarged(const std::vector<Bitmap>& photos) {
-    const Bitmap* largest = &photos[0];
-    for (const Bitmap& photo : photos)
-        if (int64_t{photo.Width()} * photo.Height() > int64_t{largest->Width()} * largest->Height())
-            largest = &photo;
-    Bitmap input;
-    BoxResample(*largest, input, 2560, 1920);
-    return input;
+    return LargestResampled(photos, 2560, 1920);
 }
 
 // 2,000 tiles: windows cut from the photographs; 10,000 cells: the largest photograph enlarged.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Photographs.h"
 #include "RenderData.h"
 #include "common/Scratch.h"
 #include "engine/adding/AddPictures.h"
@@ -42,38 +43,18 @@ struct PhotoData {
 PhotoData& Photos() {
     static PhotoData data;
     static const bool made = [] {
-        std::vector<Bitmap> photos;
-        for (const char* name :
-             {"jpeg/libjpeg-turbo/testorig.jpg", "jpeg/libjpeg-turbo/monkey12.jpg",
-              "jpeg/pillow/pil_sample_rgb.jpg", "jpeg/jpeg-decoder/crashtest/subtract-with-overflow.jpg",
-              "jpeg/jpeg-decoder/crashtest/multiple-0xff-before-eoi.jpg", "gif/giflib/porsche.gif"}) {
-            Bitmap photo;
-            if (LoadPicture(std::string(PIXADRA_TESTDATA_DIR) + "/" + name, photo, kDefaultPictureCeiling))
-                photos.push_back(std::move(photo));
-        }
+        const std::vector<Bitmap> photos = LoadPhotographs();
         if (photos.empty()) return false;
         testing::TestSession session;
         std::mt19937 rng(8);
         for (int added = 0; added < kPhotoTiles;) {
-            const Bitmap& photo = photos[rng() % photos.size()];
-            const int most = std::min(photo.Width() / 4, photo.Height() / 3);
-            const int unit = std::max(
-                4, static_cast<int>(rng() % static_cast<uint32_t>(std::max(1, most / 2))) + most / 2);
-            if (unit * 4 > photo.Width() || unit * 3 > photo.Height()) continue;
-            const int x = static_cast<int>(rng() % static_cast<uint32_t>(photo.Width() - unit * 4 + 1));
-            const int y = static_cast<int>(rng() % static_cast<uint32_t>(photo.Height() - unit * 3 + 1));
             Bitmap picture;
-            BoxResample(CropBitmap(photo, x, y, unit * 4, unit * 3), picture, 400, 300);
+            BoxResample(RandomWindow(photos, rng, 4, 2), picture, 400, 300);
             if (AddPicture(session, picture, data.folder + "pictures/p" + std::to_string(added) + ".jpg",
                            data.folder + "photos", 90000, false, nullptr, 0))
                 ++added;
         }
-        const Bitmap* largest = &photos[0];
-        for (const Bitmap& photo : photos)
-            if (int64_t{photo.Width()} * photo.Height() > int64_t{largest->Width()} * largest->Height())
-                largest = &photo;
-        Bitmap input;
-        BoxResample(*largest, input, 2560, 1920);
+        const Bitmap input = LargestResampled(photos, 2560, 1920);
         data.input = data.folder + "input.bmp";
         SaveBitmapAsBmp(input, data.input);
         return true;

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "Photographs.h"
 #include "common/Scratch.h"
 #include "engine/adding/TileSignature.h"
 #include "engine/database/IndexFormat.h"
@@ -59,33 +60,11 @@ struct PhotoData {
     std::map<int, double> renderSeconds, renderCpuSeconds, searchSeconds;  // by tile count
 };
 
-// A random 4:3 window of one of the photographs, a sixth to two thirds of its size: a scene
-// with the structure of a whole photograph rather than a patch of smooth colour.
-Bitmap RandomWindow(const std::vector<Bitmap>& photos, std::mt19937& rng) {
-    for (;;) {
-        const Bitmap& photo = photos[rng() % photos.size()];
-        const int most = std::min(photo.Width() / 4, photo.Height() / 3);
-        const int unit =
-            std::max(2, static_cast<int>(rng() % static_cast<uint32_t>(std::max(1, most / 2))) + most / 6);
-        if (unit * 4 > photo.Width() || unit * 3 > photo.Height()) continue;
-        const int x = static_cast<int>(rng() % static_cast<uint32_t>(photo.Width() - unit * 4 + 1));
-        const int y = static_cast<int>(rng() % static_cast<uint32_t>(photo.Height() - unit * 3 + 1));
-        return CropBitmap(photo, x, y, unit * 4, unit * 3);
-    }
-}
-
 PhotoData& Photos() {
     static PhotoData data;
     static const bool made = [] {
         PhotoData* d = &data;
-        for (const char* name :
-             {"jpeg/libjpeg-turbo/testorig.jpg", "jpeg/libjpeg-turbo/monkey12.jpg",
-              "jpeg/pillow/pil_sample_rgb.jpg", "jpeg/jpeg-decoder/crashtest/subtract-with-overflow.jpg",
-              "jpeg/jpeg-decoder/crashtest/multiple-0xff-before-eoi.jpg", "gif/giflib/porsche.gif"}) {
-            Bitmap photo;
-            if (LoadPicture(std::string(PIXADRA_TESTDATA_DIR) + "/" + name, photo, kDefaultPictureCeiling))
-                d->photos.push_back(std::move(photo));
-        }
+        d->photos = LoadPhotographs();
         if (d->photos.empty()) return false;
         std::mt19937 rng(23);
         // Windows black throughout are left out: the loader takes an all-black signature for a
@@ -95,12 +74,7 @@ PhotoData& Photos() {
             if (signature != PackedSignature{}) d->tiles.push_back(signature);
         }
 
-        const Bitmap* largest = &d->photos[0];
-        for (const Bitmap& photo : d->photos)
-            if (int64_t{photo.Width()} * photo.Height() > int64_t{largest->Width()} * largest->Height())
-                largest = &photo;
-        Bitmap input;
-        BoxResample(*largest, input, kInputWidth, kInputHeight);
+        const Bitmap input = LargestResampled(d->photos, kInputWidth, kInputHeight);
         d->input = d->scratch.File("input.jpg");
         const std::vector<uint8_t> jpeg = EncodeJpeg(input, 90);
         WriteWholeFileAtomically(d->input, jpeg.data(), jpeg.size());
