@@ -1,6 +1,8 @@
 #include "common/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -63,6 +65,14 @@ std::string ReadFileText(const std::string& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+std::string ExitedProcessId() {
+    const pid_t child = ::fork();
+    if (child < 0) return {};
+    if (child == 0) ::_exit(0);
+    if (::waitpid(child, nullptr, 0) != child) return {};
+    return std::to_string(child);
 }
 
 }  // namespace pixadra::testing

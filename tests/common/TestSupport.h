@@ -77,6 +77,10 @@ bool HasTestData();
 void WriteFile(const std::string& path, const std::string& bytes);
 std::string ReadFileText(const std::string& path);
 
+// The id of a child process that has ended and been reaped, so no live process has it (until
+// the system hands it out again); empty when no child could be made.
+std::string ExitedProcessId();
+
 }  // namespace pixadra::testing
 
 namespace pixadra {

@@ -172,11 +172,8 @@ TEST(DeepZoomStaging, OldPartsThatCannotGoBackWaitWhereTheErrorSays) {
 }
 
 TEST(DeepZoomStaging, LaterWritersSettleOnlyTheFoldersOfWritersThatAreGone) {
-    const pid_t gone = ::fork();
-    ASSERT_GE(gone, 0);
-    if (gone == 0) ::_exit(0);
-    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
-    const std::string dead = std::to_string(gone);
+    const std::string dead = testing::ExitedProcessId();
+    ASSERT_FALSE(dead.empty());
     struct Case {
         std::string name;
         bool folder;
