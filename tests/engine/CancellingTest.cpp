@@ -132,10 +132,11 @@ TEST_F(CancelledCompositionTest, StopsBeforeTheEndAndSavesNothing) {
         // With one thread the stop comes within a column of the 10 % where it was asked for. A
         // second thread paints on unseen until the first reports, and a loaded machine may let it
         // paint every tile by then, so with two threads only the result counts: nothing saved.
-        if (c.threads == 1)
+        if (c.threads == 1) {
             EXPECT_LT(
                 *std::max_element(progress.recorder.positions.begin(), progress.recorder.positions.end()),
                 50);
+        }
         EXPECT_EQ(testing::ReadFileText(out), "earlier mosaic");
     }
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -67,8 +68,7 @@ struct StoredTile {
 class TileCacheRenderTest : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
-        store = GetParam() ? std::unique_ptr<TileCacheStore>(std::make_unique<DiskTileCache>(cache.Path()))
-                           : std::make_unique<MemoryTileCache>();
+        if (!GetParam()) store = std::make_unique<MemoryTileCache>();
         MakeDatabase(0);
     }
 
@@ -105,6 +105,12 @@ class TileCacheRenderTest : public ::testing::TestWithParam<bool> {
 
     // The grid composed band by band through the store; the mosaic's pixels.
     Bitmap Composed(BandStatistics* statistics = nullptr) {
+        // On disk every composition is a run of its own, as each command line render is: the
+        // store of the run before saved its pack when it ended.
+        if (GetParam()) {
+            store.reset();
+            store = std::make_unique<DiskTileCache>(cache.Path());
+        }
         const TilePixels tile = MosaicTileSize(kArea, kShape);
         RowCollector rows(kColumns * tile.width, kRows * tile.height);
         const BandStatistics made = ComposeMosaicInBands(session, kArea, kShape, folder.Path(), {&rows}, {},
@@ -209,7 +215,19 @@ class DiskTileCacheTest : public ::testing::Test {
                 size.width,           size.height, kShape};
     }
     TileCacheKey CacheKey(int t) const { return MakeTileCacheKey(ReadStoredTile(Key(t)), Key(t), kArea); }
-    // Every entry's file in the cache folder, and every temporary.
+    // A run that keeps the tiles and ends: the name of the pack it saved.
+    std::string RunKeeping(std::initializer_list<int> kept, int64_t bound = kDiskTileCacheBytes) {
+        const std::vector<std::string> before = DiskTileCache(cache.Path()).PackNames();
+        {
+            DiskTileCache run(cache.Path(), bound);
+            for (int t : kept) run.Keep(CacheKey(t), Decoded(Key(t)));
+        }
+        for (const std::string& name : DiskTileCache(cache.Path()).PackNames())
+            if (std::find(before.begin(), before.end(), name) == before.end())
+                return cache.File("tiles/" + name);
+        return {};
+    }
+    // Every file in the cache folder.
     std::vector<std::string> Files() const {
         std::vector<std::string> names;
         if (FolderExists(cache.File("tiles")))
@@ -223,11 +241,22 @@ class DiskTileCacheTest : public ::testing::Test {
     std::vector<int32_t> offsets;
 };
 
-TEST_F(DiskTileCacheTest, NeverServesADamagedEntry) {
+// A pack is in place whole or not served: damaged on disk, it gives the exact pixels or nothing
+// to a run that had read it already, and nothing to the next run, which decodes the tile again
+// and saves a whole pack that the run after serves.
+TEST_F(DiskTileCacheTest, NeverServesADamagedPack) {
+    auto changeByteAt = [](const std::string& path, int64_t at) {
+        const int fd = ::open(path.c_str(), O_RDWR);
+        uint8_t byte = 0;
+        ASSERT_EQ(::pread(fd, &byte, 1, at), 1);
+        byte ^= 0x10;
+        ASSERT_EQ(::pwrite(fd, &byte, 1, at), 1);
+        ::close(fd);
+    };
+    const int64_t entry = 8 + static_cast<int64_t>(kTileEntryHeaderBytes);  // the first entry's pixels
     const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> damages = {
         {"empty", [](const std::string& path) { ::truncate(path.c_str(), 0); }},
-        {"cut after the header",
-         [](const std::string& path) { ::truncate(path.c_str(), kTileEntryHeaderBytes); }},
+        {"cut inside the pixels", [&](const std::string& path) { ::truncate(path.c_str(), entry + 10); }},
         {"one byte short", [](const std::string& path) { ::truncate(path.c_str(), FileSize(path) - 1); }},
         {"one byte long",
          [](const std::string& path) {
@@ -235,52 +264,61 @@ TEST_F(DiskTileCacheTest, NeverServesADamagedEntry) {
              std::fputc(0, file);
              std::fclose(file);
          }},
-        {"a pixel changed",
-         [](const std::string& path) {
-             std::vector<uint8_t> bytes = ReadWholeFile(path);
-             bytes[bytes.size() / 2] ^= 0x10;
-             WriteWholeFileAtomically(path, bytes.data(), bytes.size());
-         }},
+        {"a pixel changed", [&](const std::string& path) { changeByteAt(path, entry + 5); }},
+        {"the key in the index changed",
+         [&](const std::string& path) { changeByteAt(path, FileSize(path) - 90); }},
         {"garbage of the right length",
          [](const std::string& path) {
              std::vector<uint8_t> bytes(static_cast<std::size_t>(FileSize(path)), 0x5A);
              WriteWholeFileAtomically(path, bytes.data(), bytes.size());
          }},
-        {"another tile's entry under this name",
-         [this](const std::string& path) {
-             DiskTileCache other(cache.Path());
-             other.Keep(CacheKey(1), Decoded(Key(1)));
-             std::filesystem::rename(other.EntryPath(CacheKey(1)), path);
-         }},
+        {"another run's pack under this name",
+         [this](const std::string& path) { std::filesystem::rename(RunKeeping({1}), path); }},
     };
+    const Bitmap expected = Decoded(Key(0));
     for (const auto& [what, damage] : damages) {
         SCOPED_TRACE(what);
-        DiskTileCache store(cache.Path());
-        const Bitmap expected = Decoded(Key(0));
-        store.Keep(CacheKey(0), expected);
-        ASSERT_TRUE(store.Find(CacheKey(0)) == expected);
-        damage(store.EntryPath(CacheKey(0)));
-        EXPECT_TRUE(store.Find(CacheKey(0)).Empty());
-        // The render decodes the tile again and puts a whole entry in place of the damaged one.
-        CachedTileSource source(kArea, kDefaultPictureCeiling, store);
-        EXPECT_TRUE(source.Scaled(Key(0)) == expected);
-        EXPECT_EQ(source.Hits(), 0);
-        EXPECT_TRUE(store.Find(CacheKey(0)) == expected);
+        std::filesystem::remove_all(cache.File("tiles"));
+        const std::string pack = RunKeeping({0, 2});
+        ASSERT_FALSE(pack.empty());
+        DiskTileCache loaded(cache.Path());
+        ASSERT_TRUE(loaded.Find(CacheKey(0)) == expected);
+        damage(pack);
+        const Bitmap found = loaded.Find(CacheKey(0));
+        EXPECT_TRUE(found.Empty() || found == expected);
+        {
+            DiskTileCache next(cache.Path());
+            EXPECT_TRUE(next.Find(CacheKey(0)).Empty());
+            CachedTileSource source(kArea, kDefaultPictureCeiling, next);
+            EXPECT_TRUE(source.Scaled(Key(0)) == expected);
+            EXPECT_EQ(source.Hits(), 0);
+        }
+        EXPECT_TRUE(DiskTileCache(cache.Path()).Find(CacheKey(0)) == expected);
     }
 }
 
-TEST_F(DiskTileCacheTest, AKilledWriterLeavesNothingThatIsServed) {
-    DiskTileCache store(cache.Path());
-    store.Keep(CacheKey(0), Decoded(Key(0)));
-    // A writer killed at every point of its entry: the temporary is there, the entry is not.
-    const std::vector<uint8_t> whole = ReadWholeFile(store.EntryPath(CacheKey(0)));
-    std::filesystem::remove(store.EntryPath(CacheKey(0)));
+// A run killed before its pack was in place leaves a temporary that no run reads, and the
+// next Trim takes it once it is old enough to belong to no live writer.
+TEST_F(DiskTileCacheTest, AKilledRunLeavesNothingThatIsServed) {
+    const std::vector<uint8_t> whole = ReadWholeFile(RunKeeping({0, 1}));
+    std::filesystem::remove_all(cache.File("tiles"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        DiskTileCache run(cache.Path());
+        for (int t = 0; t < 8; ++t) run.Keep(CacheKey(t), Decoded(Key(t)));
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    // A writer killed at every point of its pack, the last one just before the rename.
     for (std::size_t cut : {std::size_t{0}, std::size_t{30}, whole.size() / 2, whole.size()}) {
         const std::string temporary = cache.File("tiles/.tmp-99999-" + std::to_string(cut));
         WriteWholeFileAtomically(temporary, whole.data(), cut);
     }
-    EXPECT_TRUE(store.Find(CacheKey(0)).Empty());
-    // Trim takes the temporaries once they are old enough to belong to no live writer.
+    DiskTileCache store(cache.Path());
+    for (int t = 0; t < 8; ++t) EXPECT_TRUE(store.Find(CacheKey(t)).Empty()) << t;
     const std::string fresh = cache.File("tiles/.tmp-99999-0");
     for (const std::string& name : Files()) {
         const timespec old[2] = {{std::time(nullptr) - 7200, 0}, {std::time(nullptr) - 7200, 0}};
@@ -292,22 +330,27 @@ TEST_F(DiskTileCacheTest, AKilledWriterLeavesNothingThatIsServed) {
 }
 
 TEST_F(DiskTileCacheTest, TrimKeepsTheBoundTheLeastRecentlyUsedGoingFirst) {
-    DiskTileCache store(cache.Path());
+    std::vector<std::string> packs;
     for (int t = 0; t < 8; ++t) {
-        store.Keep(CacheKey(t), Decoded(Key(t)));
-        // Entry t was last used t hours ago.
+        packs.push_back(RunKeeping({t}));
+        // The pack of tile t was last used t hours ago.
         const timespec used[2] = {{std::time(nullptr) - 3600 * (t + 1), 0},
                                   {std::time(nullptr) - 3600 * (t + 1), 0}};
-        ::utimensat(AT_FDCWD, store.EntryPath(CacheKey(t)).c_str(), used, 0);
+        ::utimensat(AT_FDCWD, packs.back().c_str(), used, 0);
     }
-    const int64_t entry = FileSize(store.EntryPath(CacheKey(0)));
-    ASSERT_FALSE(store.Find(CacheKey(7)).Empty());  // used now: the newest
-    DiskTileCache bounded(cache.Path(), 3 * entry + entry / 2);
+    // A tile a pack of the bound cannot hold is not kept; an entry of an earlier version's
+    // one file per tile is never read and goes at the next Trim.
+    const int64_t pack = FileSize(packs[0]);
+    EXPECT_TRUE(RunKeeping({0}, pack - 1).empty());
+    WriteWholeFileAtomically(cache.File("tiles/0123-1c-15-2-24c-v1-b00.tile"), "x", 1);
+    ASSERT_FALSE(DiskTileCache(cache.Path()).Find(CacheKey(7)).Empty());  // used now: the newest
+    DiskTileCache bounded(cache.Path(), 3 * pack + pack / 2);
     bounded.Trim();
     for (int t = 0; t < 8; ++t) {
         SCOPED_TRACE(t);
-        EXPECT_EQ(FileExists(store.EntryPath(CacheKey(t))), t == 0 || t == 1 || t == 7);
+        EXPECT_EQ(FileExists(packs[static_cast<std::size_t>(t)]), t == 0 || t == 1 || t == 7);
     }
+    EXPECT_EQ(Files().size(), 3u);
 }
 
 TEST(MemoryTileCacheTest, KeepsTheBudgetTheLeastRecentlyUsedGoingFirst) {
@@ -326,8 +369,9 @@ TEST(MemoryTileCacheTest, KeepsTheBudgetTheLeastRecentlyUsedGoingFirst) {
     EXPECT_EQ(store.Count(), 3u);
 }
 
-// Two processes fill, read and trim one folder at once, with a bound that keeps removing
-// entries under them: each gets a tile's exact pixels or nothing, never anything else.
+// Two processes render again and again into one folder at once, each run reading, keeping and
+// trimming with a bound that keeps removing packs under the other: each gets a tile's exact
+// pixels or nothing, never anything else, and no temporary stays behind.
 TEST_F(DiskTileCacheTest, TwoProcessesShareTheFolder) {
     std::vector<TileCacheKey> keys;
     std::vector<Bitmap> expected;
@@ -335,20 +379,22 @@ TEST_F(DiskTileCacheTest, TwoProcessesShareTheFolder) {
         keys.push_back(CacheKey(t));
         expected.push_back(Decoded(Key(t)));
     }
-    const int64_t entry = static_cast<int64_t>(kTileEntryHeaderBytes + expected[0].ByteCount());
+    const int64_t entry = static_cast<int64_t>(kTileEntryHeaderBytes + 8 + expected[0].ByteCount());
     std::vector<pid_t> children;
     for (int p = 0; p < 2; ++p) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            DiskTileCache store(cache.Path(), 5 * entry);
             int wrong = 0;
-            for (int round = 0; round < 300; ++round) {
-                const std::size_t t = static_cast<std::size_t>(round * (p + 3)) % keys.size();
-                const Bitmap found = store.Find(keys[t]);
-                if (!found.Empty() && !(found == expected[t])) ++wrong;
-                if (found.Empty()) store.Keep(keys[t], expected[t]);
-                if (round % 10 == 0) store.Trim();
+            for (int round = 0; round < 100; ++round) {
+                DiskTileCache run(cache.Path(), 5 * entry);
+                for (int i = 0; i < 3; ++i) {
+                    const std::size_t t = static_cast<std::size_t>(round * (p + 3) + i) % keys.size();
+                    const Bitmap found = run.Find(keys[t]);
+                    if (!found.Empty() && !(found == expected[t])) ++wrong;
+                    if (found.Empty()) run.Keep(keys[t], expected[t]);
+                }
+                if (round % 10 == 0) run.Trim();
             }
             ::_exit(wrong == 0 ? 0 : 1);
         }
@@ -360,10 +406,13 @@ TEST_F(DiskTileCacheTest, TwoProcessesShareTheFolder) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     DiskTileCache store(cache.Path());
+    int served = 0;
     for (std::size_t t = 0; t < keys.size(); ++t) {
         const Bitmap found = store.Find(keys[t]);
         EXPECT_TRUE(found.Empty() || found == expected[t]);
+        served += found.Empty() ? 0 : 1;
     }
+    EXPECT_GT(served, 0);
     for (const std::string& name : Files()) EXPECT_EQ(name.rfind(".tmp-", 0), std::string::npos) << name;
 }
 
