@@ -37,18 +37,18 @@ TEST_F(CliCacheTest, MosaicsAreThoseOfARenderWithoutTheCache) {
     ASSERT_EQ(firstResult.status, 0) << Describe(firstResult);
     ASSERT_EQ(secondResult.status, 0) << Describe(secondResult);
     const auto filled = SnapshotFolder(cache.Path());
-    int entries = 0;
+    int packs = 0;
     for (const auto& [name, content] : filled) {
         EXPECT_EQ(name.rfind("pixadra", 0), 0u) << name;
         EXPECT_EQ(name.find(".tmp-"), std::string::npos) << name;
-        entries += name.size() > 5 && name.substr(name.size() - 5) == ".tile";
+        packs += name.size() > 5 && name.substr(name.size() - 5) == ".pack";
     }
-    EXPECT_GT(entries, 0);
+    EXPECT_GT(packs, 0);
     const CliResult warm = RunCli(Args("warm.bmp"));
     ASSERT_EQ(warm.status, 0) << Describe(warm);
     for (const char* name : {"first.bmp", "second.bmp", "warm.bmp"})
         EXPECT_EQ(ReadFileText(out.File(name)), expected) << name;
-    EXPECT_EQ(SnapshotFolder(cache.Path()), filled) << "the warm render rewrote entries";
+    EXPECT_EQ(SnapshotFolder(cache.Path()), filled) << "the warm render wrote to the cache";
 }
 
 TEST_F(CliCacheTest, RefusesASizeWithoutCacheAndASizeOutOfRange) {
