@@ -167,7 +167,7 @@ void BM_LoadIndex100k(benchmark::State& state) {
     testing::TestSession session;
     for (auto _ : state) {
         LoadDataBase(session, db);
-        benchmark::DoNotOptimize(session.tiles.data());
+        benchmark::DoNotOptimize(session.tiles[0].get());
     }
     state.counters["tiles"] = static_cast<double>(session.tiles.size());  // target: under 300 ms
 }

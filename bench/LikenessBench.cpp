@@ -67,9 +67,7 @@ void Prepare(Session& session, const std::vector<ColorSignature>& cells, int col
             session.grid[c][r].Signature = cells[static_cast<std::size_t>(c * rows + r)];
     session.tiles.clear();
     for (std::size_t i = 0; i < tileCount; ++i) {
-        auto tile = std::make_unique<TDataBaseTile>();
-        tile->Signatures[ShapeIndex(TileShape::Landscape)] = tiles[i];
-        session.tiles.push_back(std::move(tile));
+        session.tiles.Add().Signatures[ShapeIndex(TileShape::Landscape)] = tiles[i];
     }
 }
 

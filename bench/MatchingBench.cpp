@@ -58,9 +58,8 @@ void PrepareMatching(Session& session, int tileCount) {
             grid[c][r].Signature = data.cells[static_cast<std::size_t>(c * kCellRows + r)];
     session.tiles.clear();
     for (int i = 0; i < tileCount; ++i) {
-        auto tile = std::make_unique<TDataBaseTile>();
-        tile->Signatures[ShapeIndex(TileShape::Landscape)] = data.tiles[static_cast<std::size_t>(i)];
-        session.tiles.push_back(std::move(tile));
+        session.tiles.Add().Signatures[ShapeIndex(TileShape::Landscape)] =
+            data.tiles[static_cast<std::size_t>(i)];
     }
 }
 

@@ -207,10 +207,8 @@ void BM_PrunedSearchOnPhotographs(benchmark::State& state) {
                 session.grid[c][r].Signature = data.cells[static_cast<std::size_t>(c * data.rows + r)];
         session.tiles.clear();
         for (int i = 0; i < tiles; ++i) {
-            auto tile = std::make_unique<TDataBaseTile>();
-            tile->Signatures[ShapeIndex(TileShape::Landscape)] =
+            session.tiles.Add().Signatures[ShapeIndex(TileShape::Landscape)] =
                 UnpackSignature(data.tiles[static_cast<std::size_t>(i)]);
-            session.tiles.push_back(std::move(tile));
         }
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();

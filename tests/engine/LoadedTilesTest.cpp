@@ -129,7 +129,7 @@ TEST_F(LoadedTilesTest, IndexShapes) {
     };
     for (const Case& c : cases) {
         session.tiles.clear();
-        session.tiles.push_back(std::make_unique<TDataBaseTile>());  // cleared by the load
+        session.tiles.Add();  // cleared by the load
         dialogs.requests.clear();
         const std::string db = Database("Shape", c.index);
         LoadDataBase(session, db);
@@ -147,7 +147,7 @@ TEST_F(LoadedTilesTest, IndexShapes) {
 }
 
 TEST_F(LoadedTilesTest, MissingIndexIsAnErrorAndKeepsTheList) {
-    session.tiles.push_back(std::make_unique<TDataBaseTile>());
+    session.tiles.Add();
     EXPECT_THROW(LoadDataBase(session, folder.File("Missing")), FileError);
     EXPECT_EQ(session.tiles.size(), 1u);
 }
@@ -181,6 +181,44 @@ TEST_F(LoadedTilesTest, LoadsLargeIndexInBlocks) {
         EXPECT_EQ(session.tiles[k]->DataOffset, 1000 * (k % 200)) << k;
         EXPECT_EQ(session.tiles[k]->FileName, "/pictures/p" + std::to_string(k % 200) + ".jpg") << k;
     }
+}
+
+// Tiles stay where they were put while the list grows past many blocks; cutting the list ends
+// exactly the tiles of the entries cut (the sanitizer build sees a tile ended twice or never),
+// and the list grows on from there.
+TEST(LoadedTileListTest, TilesKeepTheirPlaceAndTruncateEndsOnlyTheEntriesCut) {
+    LoadedTileList tiles;
+    std::vector<const TDataBaseTile*> places;
+    for (int k = 0; k < 2600; ++k) {
+        if (k % 7 == 3) {
+            tiles.AddEmpty();
+            places.push_back(nullptr);
+            continue;
+        }
+        TDataBaseTile& tile = tiles.Add();
+        tile.Source = "a source long enough to be kept apart from the tile " + std::to_string(k);
+        places.push_back(&tile);
+    }
+    tiles[10].reset();
+    places[10] = nullptr;
+    tiles.Truncate(1500);
+    ASSERT_EQ(tiles.size(), 1500u);
+    for (int k = 0; k < 3000; ++k) {
+        if (k >= 1500) {
+            tiles.Add().Source = "again " + std::to_string(k);
+            continue;
+        }
+        ASSERT_EQ(tiles[k].get(), places[k]) << k;
+        if (places[k] != nullptr) {
+            EXPECT_EQ(tiles[k]->Source,
+                      "a source long enough to be kept apart from the tile " + std::to_string(k));
+        }
+    }
+    EXPECT_EQ(tiles[2999]->Source, "again 2999");
+    tiles.clear();
+    EXPECT_TRUE(tiles.empty());
+    tiles.Add().DataSize = 5;
+    EXPECT_EQ(tiles[0]->DataSize, 5);
 }
 
 TEST_F(LoadedTilesTest, SaveDropsEmptyEntriesAndKeepsTheBackup) {
@@ -236,7 +274,7 @@ TEST_F(LoadedTilesTest, SaveLoadRoundTripKeepsEveryRecordByte) {
 }
 
 TEST_F(LoadedTilesTest, SaveWithoutAnIndexPutsTheNewOneInPlace) {
-    session.tiles.push_back(std::make_unique<TDataBaseTile>());
+    session.tiles.Add();
     session.tiles[0]->FileName = "/x.jpg";
     const std::string db = folder.File("Fresh");
     SaveDataBaseIndex(session, db);

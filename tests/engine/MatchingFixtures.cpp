@@ -24,16 +24,15 @@ void LoadTiles(Session& session, const std::vector<TileEntry>& entries, TileShap
     session.tiles.clear();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (!entries[i]) {
-            session.tiles.push_back(nullptr);
+            session.tiles.AddEmpty();
             continue;
         }
-        auto tile = std::make_unique<TDataBaseTile>();
-        tile->Signatures[ShapeIndex(shape)] = *entries[i];
-        tile->Source = "source-" + std::to_string(i);
-        tile->DataBaseName = "db" + std::to_string(i % 3);
-        tile->DataOffset = static_cast<int32_t>(1000 + i);
-        tile->DataSize = static_cast<int32_t>(10 + i);
-        session.tiles.push_back(std::move(tile));
+        TDataBaseTile& tile = session.tiles.Add();
+        tile.Signatures[ShapeIndex(shape)] = *entries[i];
+        tile.Source = "source-" + std::to_string(i);
+        tile.DataBaseName = "db" + std::to_string(i % 3);
+        tile.DataOffset = static_cast<int32_t>(1000 + i);
+        tile.DataSize = static_cast<int32_t>(10 + i);
     }
 }
 

@@ -145,7 +145,7 @@ TEST_F(SyncTest, SameResultAsTheOneByOneWalk) {
         EXPECT_EQ(list, expected) << round;
         ASSERT_EQ(session.tiles.size(), stored.size());
         for (std::size_t i = 0; i < stored.size(); ++i) {
-            EXPECT_EQ(session.tiles[i] == nullptr, static_cast<bool>(emptied[i])) << round << " entry " << i;
+            EXPECT_EQ(!session.tiles[i], static_cast<bool>(emptied[i])) << round << " entry " << i;
         }
     }
 }

@@ -77,8 +77,7 @@ class RenderJobTest : public ::testing::Test {
         request.availableMemory = [this] { return available; };
         // What an earlier render left in memory.
         session.tiles.clear();
-        session.tiles.push_back(std::make_unique<TDataBaseTile>());
-        session.tiles.back()->Source = "earlier render";
+        session.tiles.Add().Source = "earlier render";
     }
 
     // Solid tile pictures added as a real database would get them.

@@ -157,14 +157,12 @@ void LoadDataBase(Session& session, const std::string& databasePath, const Loadi
                 throw FileError("\"" + databasePath + ".idx\" became shorter while it was read");
             }
             for (int64_t k = 0; k < inBlock; ++k) {
-                auto tile = std::make_unique<TDataBaseTile>();
-                FillTile(*tile, block.data() + k * kIndexRecordSize, namesOnly, name);
-                tiles.push_back(std::move(tile));
+                FillTile(tiles.Add(), block.data() + k * kIndexRecordSize, namesOnly, name);
                 if (progress.Both()) progress.Update(Percent(first + k + 1, count));
             }
         }
     } catch (...) {
-        tiles.resize(before);  // no half-loaded database
+        tiles.Truncate(before);  // no half-loaded database
         throw;
     }
     if (!namesOnly) RetireTilesWithoutCrop(tiles, before, databasePath);
