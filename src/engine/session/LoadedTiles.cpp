@@ -20,10 +20,12 @@ LoadedTileList::~LoadedTileList() {
 
 TDataBaseTile& LoadedTileList::Add() {
     if (stored_ == blocks_.size() * kTilesPerBlock)
-        blocks_.emplace_back(static_cast<TDataBaseTile*>(::operator new(kTilesPerBlock * sizeof(TDataBaseTile))));
+        blocks_.emplace_back(
+            static_cast<TDataBaseTile*>(::operator new(kTilesPerBlock * sizeof(TDataBaseTile))));
     slots_.emplace_back();
     storedBefore_.push_back(stored_);
-    TDataBaseTile* tile = new (blocks_[stored_ / kTilesPerBlock].get() + stored_ % kTilesPerBlock) TDataBaseTile;
+    TDataBaseTile* tile =
+        new (blocks_[stored_ / kTilesPerBlock].get() + stored_ % kTilesPerBlock) TDataBaseTile;
     ++stored_;
     slots_.back() = TileSlot(tile);
     return *tile;
