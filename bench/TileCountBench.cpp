@@ -235,7 +235,7 @@ std::vector<MeanColorTree::Tile> TreeTiles(const PhotoData& data, int count) {
     return tiles;
 }
 
-// Building the search's tree alone.
+// Building the search's tree alone, on one thread and on two.
 void BM_TileTreeBuildOnPhotographs(benchmark::State& state) {
     PhotoData& data = Photos();
     if (data.photos.empty()) {
@@ -244,12 +244,17 @@ void BM_TileTreeBuildOnPhotographs(benchmark::State& state) {
     }
     const std::vector<MeanColorTree::Tile> tiles = TreeTiles(data, static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        MeanColorTree tree(tiles);
+        MeanColorTree tree(tiles, static_cast<int>(state.range(1)));
         benchmark::DoNotOptimize(&tree);
     }
     state.counters["tiles"] = static_cast<double>(tiles.size());
 }
-BENCHMARK(BM_TileTreeBuildOnPhotographs)->Arg(kPictures)->Arg(kMostTiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TileTreeBuildOnPhotographs)
+    ->Args({kPictures, 1})
+    ->Args({kMostTiles, 1})
+    ->Args({kMostTiles, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The nearest tile for every cell on one thread, no tile used up: what the bounds save.
 void BM_TileTreeNearestOnPhotographs(benchmark::State& state) {

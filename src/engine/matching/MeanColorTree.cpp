@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace pixadra {
@@ -44,6 +46,16 @@ void Widen(SumsBox& box, const ColorSums& sums) {
 // Up to this many tiles of a group, evenly spread, tell which sum spreads most.
 constexpr std::size_t kSpreadSample = 256;
 
+// A subtree this large is built on a thread of its own when the caller gives more than one
+// part: below it, starting the thread costs more than it saves.
+constexpr std::size_t kTilesWorthAThread = 8192;
+
+// Leaves hold up to 16 tiles and every left part is whole leaves, so a group of n tiles has
+// BlocksFor(n) leaves and, each inner node having two children, 2 BlocksFor(n) - 1 nodes.
+std::size_t BlocksFor(std::size_t tiles) {
+    return (tiles + kBoundLanes - 1) / kBoundLanes;
+}
+
 }  // namespace
 
 MeanColorTree::Query MeanColorTree::MakeQuery(const SubCellColors& colors) {
@@ -53,7 +65,7 @@ MeanColorTree::Query MeanColorTree::MakeQuery(const SubCellColors& colors) {
     return query;
 }
 
-MeanColorTree::MeanColorTree(const std::vector<Tile>& tiles) {
+MeanColorTree::MeanColorTree(const std::vector<Tile>& tiles, int parts) {
     if (tiles.empty()) return;
     Building building{tiles, std::vector<Entry>(tiles.size()), std::vector<int32_t>(tiles.size())};
     for (std::size_t i = 0; i < tiles.size(); ++i) {
@@ -64,12 +76,12 @@ MeanColorTree::MeanColorTree(const std::vector<Tile>& tiles) {
         entry.item = static_cast<int32_t>(i);
     }
     slotOfIndex_.assign(static_cast<std::size_t>(tiles.back().index) + 1, -1);
-    const std::size_t blocks = (tiles.size() + kLanes - 1) / kLanes;
-    nodes_.reserve(2 * blocks);
-    blocks_.reserve(blocks);
-    nodeOfBlock_.reserve(blocks);
+    const std::size_t blocks = BlocksFor(tiles.size());
+    nodes_.resize(2 * blocks - 1);
+    blocks_.resize(blocks);
+    nodeOfBlock_.resize(blocks);
     colors_.resize(blocks * kLanes);
-    Build(building, 0, tiles.size(), -1, 1);
+    depth_ = Build(building, 0, tiles.size(), -1, 0, 0, std::max(parts, 1));
     // The tiles' own data goes to their slots in list order, reading the list only once, in order.
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const auto slot = static_cast<std::size_t>(building.slotOfItem[i]);
@@ -81,13 +93,13 @@ MeanColorTree::MeanColorTree(const std::vector<Tile>& tiles) {
     if (depth_ > kMaxDepth) throw std::length_error("tile tree deeper than its search stack");
 }
 
-int32_t MeanColorTree::Build(Building& building, std::size_t first, std::size_t end, int32_t parent,
-                             int depth) {
-    const int32_t id = static_cast<int32_t>(nodes_.size());
-    nodes_.emplace_back();
-    nodes_.back().parent = parent;
-    depth_ = std::max(depth_, depth);
-    if (end - first <= static_cast<std::size_t>(kLanes)) return BuildLeaf(building, first, end, id);
+int MeanColorTree::Build(Building& building, std::size_t first, std::size_t end, int32_t parent, int32_t id,
+                         int32_t blockId, int parts) {
+    nodes_[static_cast<std::size_t>(id)].parent = parent;
+    if (end - first <= static_cast<std::size_t>(kLanes)) {
+        BuildLeaf(building, first, end, id, blockId);
+        return 1;
+    }
 
     // Split across the sum whose values spread most (by their variance in a sample); the left
     // part gets whole blocks. Equal sums are ordered by position, so that groups of equal tiles
@@ -120,8 +132,25 @@ int32_t MeanColorTree::Build(Building& building, std::size_t first, std::size_t 
         return a.sums[widest] < b.sums[widest] || (a.sums[widest] == b.sums[widest] && a.item < b.item);
     });
 
-    const int32_t left = Build(building, first, middle, id, depth + 1);
-    const int32_t right = Build(building, middle, end, id, depth + 1);
+    // The left subtree's nodes follow this node, the right subtree's follow the left's.
+    const int32_t left = id + 1;
+    const int32_t right = left + static_cast<int32_t>(2 * BlocksFor(middle - first) - 1);
+    const int32_t rightBlock = blockId + static_cast<int32_t>(BlocksFor(middle - first));
+    int leftDepth = 0, rightDepth = 0;
+    std::thread other;
+    if (parts > 1 && end - first >= kTilesWorthAThread) {
+        try {
+            other = std::thread(
+                [&] { rightDepth = Build(building, middle, end, id, right, rightBlock, parts / 2); });
+        } catch (const std::system_error&) {
+            // No thread to be had: built here instead.
+        }
+    }
+    leftDepth = Build(building, first, middle, id, left, blockId, other.joinable() ? parts - parts / 2 : 1);
+    if (other.joinable())
+        other.join();
+    else
+        rightDepth = Build(building, middle, end, id, right, rightBlock, 1);
     Node& node = nodes_[static_cast<std::size_t>(id)];
     const Node& low = nodes_[static_cast<std::size_t>(left)];
     const Node& high = nodes_[static_cast<std::size_t>(right)];
@@ -132,12 +161,12 @@ int32_t MeanColorTree::Build(Building& building, std::size_t first, std::size_t 
     node.box = low.box;
     Widen(node.box, high.box.low);
     Widen(node.box, high.box.high);
-    return id;
+    return 1 + std::max(leftDepth, rightDepth);
 }
 
-int32_t MeanColorTree::BuildLeaf(Building& building, std::size_t first, std::size_t end, int32_t id) {
-    const int32_t blockId = static_cast<int32_t>(blocks_.size());
-    Block& block = blocks_.emplace_back();
+void MeanColorTree::BuildLeaf(Building& building, std::size_t first, std::size_t end, int32_t id,
+                              int32_t blockId) {
+    Block& block = blocks_[static_cast<std::size_t>(blockId)];
     std::fill(&block.quarters.sums[0][0], &block.quarters.sums[0][0] + 12 * kLanes, 0.0f);
     std::fill(block.index, block.index + kLanes, -1);
     Node& node = nodes_[static_cast<std::size_t>(id)];
@@ -158,8 +187,7 @@ int32_t MeanColorTree::BuildLeaf(Building& building, std::size_t first, std::siz
     node.lowestIndex = building.tiles[static_cast<std::size_t>(lowestItem)].index;
     node.live = static_cast<int32_t>(end - first);
     node.right = blockId;
-    nodeOfBlock_.push_back(id);
-    return id;
+    nodeOfBlock_[static_cast<std::size_t>(blockId)] = id;
 }
 
 void MeanColorTree::SearchBlock(int32_t blockId, const Query& query, Best& best, float& threshold,

@@ -35,8 +35,9 @@ class MeanColorTree {
         int32_t index = -1;
     };
 
-    // `tiles` in ascending order of index.
-    explicit MeanColorTree(const std::vector<Tile>& tiles);
+    // `tiles` in ascending order of index. With `parts` > 1 the build of a large tree is spread
+    // over that many threads; the tree is the same.
+    explicit MeanColorTree(const std::vector<Tile>& tiles, int parts = 1);
 
     static Query MakeQuery(const SubCellColors& colors);
 
@@ -100,8 +101,12 @@ class MeanColorTree {
         std::vector<int32_t> slotOfItem;
     };
 
-    int32_t Build(Building& building, std::size_t first, std::size_t end, int32_t parent, int depth);
-    int32_t BuildLeaf(Building& building, std::size_t first, std::size_t end, int32_t id);
+    // Builds the tiles [first, end) as node `id` and the nodes after it (preorder) with the
+    // blocks from `blockId` on; returns the subtree's depth. Node and block numbers follow from
+    // the sizes alone, so subtrees can be built at once without moving anything.
+    int Build(Building& building, std::size_t first, std::size_t end, int32_t parent, int32_t id,
+              int32_t blockId, int parts);
+    void BuildLeaf(Building& building, std::size_t first, std::size_t end, int32_t id, int32_t blockId);
     void SearchBlock(int32_t block, const Query& query, Best& best, float& threshold,
                      std::span<const int32_t> excluded) const;
     void CheapestInBlock(int32_t block, const Query& query, int count, int64_t limit,

@@ -255,11 +255,12 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
     }
     result.minUses = problem.minUses;
 
-    MeanColorTree tree(treeTiles);
+    const int parts = options.threads > 0 ? options.threads : WorkerTeam::DefaultParts();
+    MeanColorTree tree(treeTiles, parts);
     std::vector<MeanColorTree::Query> queries(cells.size());
     for (std::size_t c = 0; c < cells.size(); ++c)
         queries[c] = MeanColorTree::MakeQuery(SubCellColorsOf(cells[c]->Signature));
-    WorkerTeam team(options.threads > 0 ? options.threads : WorkerTeam::DefaultParts());
+    WorkerTeam team(parts);
 
     // First lists: the nearest tiles of each cell, a few more where the uses run short.
     const int64_t slack = uses / std::max<int64_t>(1, problem.assigned);

@@ -27,9 +27,11 @@ std::vector<MeanColorTree::Tile> TilesUnderLimit(const LoadedTileList& tiles, Ti
 }  // namespace
 
 PrunedTileMatcher::PrunedTileMatcher(LoadedTileList& tiles, TileShape shape, int32_t useLimit, int threads)
-    : tiles_(tiles), useLimit_(useLimit), tree_(TilesUnderLimit(tiles, shape, useLimit)) {
-    const int parts = threads > 0 ? threads : WorkerTeam::DefaultParts();
-    if (parts > 1) team_ = std::make_unique<WorkerTeam>(parts);
+    : tiles_(tiles),
+      useLimit_(useLimit),
+      parts_(threads > 0 ? threads : WorkerTeam::DefaultParts()),
+      tree_(TilesUnderLimit(tiles, shape, useLimit), parts_) {
+    if (parts_ > 1) team_ = std::make_unique<WorkerTeam>(parts_);
 }
 
 PrunedTileMatcher::~PrunedTileMatcher() = default;

@@ -43,6 +43,7 @@ class PrunedTileMatcher {
 
     LoadedTileList& tiles_;
     int32_t useLimit_;
+    int parts_;  // threads of the search and of the tree's build
     MeanColorTree tree_;
     std::unique_ptr<WorkerTeam> team_;
 };
