@@ -54,10 +54,15 @@ void BeginWith(const Messages& messages, const Progress& progress, const std::st
     if (progress.Both()) progress.Begin(FormatLanguageWord(messages, "GaugeMessages", key, args));
 }
 
-void FillTile(TDataBaseTile& tile, const uint8_t* bytes, bool namesOnly, const std::string& databaseName) {
+bool IsBlack(const PackedSignature& signature) {
+    return std::all_of(signature.begin(), signature.end(), [](uint8_t v) { return v == 0; });
+}
+
+// Fills the tile from its record; true when one of its shapes has an all-black signature.
+bool FillTile(TDataBaseTile& tile, const uint8_t* bytes, bool namesOnly, const std::string& databaseName) {
     IndexRecord record = DecodeIndexRecord(bytes);
     tile.FileName = std::move(record.FileName);
-    if (namesOnly) return;
+    if (namesOnly) return false;
     tile.Signatures[0] = UnpackSignature(record.SquareSignature);
     tile.Signatures[1] = UnpackSignature(record.PortraitSignature);
     tile.Signatures[2] = UnpackSignature(record.LandscapeSignature);
@@ -67,13 +72,10 @@ void FillTile(TDataBaseTile& tile, const uint8_t* bytes, bool namesOnly, const s
     tile.DataBaseName = databaseName;
     tile.Source = std::move(record.Source);
     tile.UseCount = 0;
-}
-
-bool HasBlackShape(const TDataBaseTile& tile) {
-    for (const ColorSignature& signature : tile.Signatures) {
-        if (std::all_of(signature.begin(), signature.end(), [](int32_t v) { return v == 0; })) return true;
-    }
-    return false;
+    // Told from the record, which is at hand: a second pass over the tiles would read them all
+    // from memory again.
+    return IsBlack(record.SquareSignature) || IsBlack(record.PortraitSignature) ||
+           IsBlack(record.LandscapeSignature);
 }
 
 // Earlier versions stored pictures that no tile shape can be cut from (12000 x 2 pixels): such
@@ -81,11 +83,7 @@ bool HasBlackShape(const TDataBaseTile& tile) {
 // It is marked as used up, so matching never chooses it, yet stays where the edit page lists
 // it. Only black signatures make the tile's picture worth a look; one that cannot be read is
 // left to the render, which names it.
-void RetireTilesWithoutCrop(LoadedTileList& tiles, std::size_t first, const std::string& databasePath) {
-    std::vector<TDataBaseTile*> suspects;
-    for (std::size_t i = first; i < tiles.size(); ++i) {
-        if (HasBlackShape(*tiles[i])) suspects.push_back(tiles[i].get());
-    }
+void RetireTilesWithoutCrop(const std::vector<TDataBaseTile*>& suspects, const std::string& databasePath) {
     if (suspects.empty()) return;
     try {
         const std::string dataPath = databasePath + ".dat";
@@ -146,6 +144,7 @@ void LoadDataBase(Session& session, const std::string& databasePath, const Loadi
 
     const std::size_t before = tiles.size();
     tiles.reserve(before + static_cast<std::size_t>(count));
+    std::vector<TDataBaseTile*> suspects;  // tiles with an all-black signature
     try {
         std::vector<uint8_t> block(static_cast<std::size_t>(std::min(count, kRecordsPerRead)) *
                                    kIndexRecordSize);
@@ -157,7 +156,9 @@ void LoadDataBase(Session& session, const std::string& databasePath, const Loadi
                 throw FileError("\"" + databasePath + ".idx\" became shorter while it was read");
             }
             for (int64_t k = 0; k < inBlock; ++k) {
-                FillTile(tiles.Add(), block.data() + k * kIndexRecordSize, namesOnly, name);
+                TDataBaseTile& tile = tiles.Add();
+                if (FillTile(tile, block.data() + k * kIndexRecordSize, namesOnly, name))
+                    suspects.push_back(&tile);
                 if (progress.Both()) progress.Update(Percent(first + k + 1, count));
             }
         }
@@ -165,7 +166,7 @@ void LoadDataBase(Session& session, const std::string& databasePath, const Loadi
         tiles.Truncate(before);  // no half-loaded database
         throw;
     }
-    if (!namesOnly) RetireTilesWithoutCrop(tiles, before, databasePath);
+    RetireTilesWithoutCrop(suspects, databasePath);
     progress.End();
 }
 
