@@ -172,13 +172,18 @@ TEST(CliRenderTest, RefusesToWriteTheMosaicOverItsPicture) {
     }
 }
 
-// "--report" named after the picture, the mosaic or its table (or a link to one) would have
-// replaced it after the work; a report that cannot be written would have failed after it.
+// "--report" named after the picture, the mosaic, its table or a file of a database used (or a
+// link to one) would have replaced it after the work; a report that cannot be written would have
+// failed after it.
 TEST(CliRenderTest, RefusesAReportOverItsFilesOrWhereItCannotBeWritten) {
     testing::TestSession session;
     TempFolder work;
     const std::string photo = work.File("photo.bmp"), mosaic = work.File("m.bmp");
     WritePicture(photo, ShadedPicture(160, 120, 200, 80, 40));
+    // A copy of the shared database, so that a report written over it harms no other test.
+    const std::string db = work.File("db");
+    std::filesystem::copy(SharedRenderSetup().databases, db);
+    const std::string index = db + "/tiles.idx", data = db + "/tiles.dat";
     ASSERT_EQ(::symlink(photo.c_str(), work.File("link.json").c_str()), 0);
     ASSERT_TRUE(std::filesystem::create_directory(work.File("sub")));
     const auto before = SnapshotFolder(work.Path());
@@ -193,6 +198,8 @@ TEST(CliRenderTest, RefusesAReportOverItsFilesOrWhereItCannotBeWritten) {
         {mosaic, "ReportOverwritesFile", {mosaic, mosaic}},  // the mosaic does not exist yet
         {work.File("sub/../m.bmp"), "ReportOverwritesFile", {work.File("sub/../m.bmp"), mosaic}},
         {mosaic + ".source.csv", "ReportOverwritesFile", {mosaic + ".source.csv", mosaic + ".source.csv"}},
+        {index, "ReportOverwritesFile", {index, index}},
+        {data, "ReportOverwritesFile", {data, data}},
         {"/proc/like.json", "CanNotWriteReport", {"/proc/like.json"}},
     };
     for (const Case& c : cases) {
@@ -201,6 +208,8 @@ TEST(CliRenderTest, RefusesAReportOverItsFilesOrWhereItCannotBeWritten) {
             RenderArgs(work.File("m"), {"--tiles", "10", "--sources-table", "--report", c.report});
         args[static_cast<std::size_t>(std::find(args.begin(), args.end(), "--input") - args.begin()) + 1] =
             photo;
+        args[static_cast<std::size_t>(std::find(args.begin(), args.end(), "--databases") - args.begin()) +
+             1] = db;
         const CliResult result = RunCli(args);
         EXPECT_EQ(result.status, 1) << Describe(result);
         std::vector<std::string> values = c.values;

@@ -200,9 +200,14 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
         }
     }
     // The likeness report, written after the mosaic, must neither replace the picture, the
-    // mosaic or its table (by any name) nor find its folder closed when the work is done.
+    // mosaic, its table or a file of the databases used (by any name) nor find its folder
+    // closed when the work is done.
     if (!request.reportPath.empty()) {
-        for (const std::string& path : {request.inputPath, outputPath, tablePath}) {
+        std::vector<std::string> kept = {request.inputPath, outputPath, tablePath};
+        for (const std::string& name : request.databaseNames)
+            for (const char* extension : {".idx", ".dat", ".idx~"})
+                kept.push_back(request.databaseFolder + name + extension);
+        for (const std::string& path : kept) {
             if (SameFile(request.reportPath, path)) {
                 Inform(session.messages, "ReportOverwritesFile", {request.reportPath, path});
                 return declined;
