@@ -25,6 +25,7 @@ struct WizardState {
     std::string outputPath;                 // the mosaic as chosen; the render gives it its ".bmp"
     std::string databaseFolder;             // the folder of all databases, ending in "/"
     std::string likenessSummary;            // the last render's likeness in one line; empty: none
+    bool fadedSinceRender = false;          // the mosaic was cross-faded since the likeness was measured
 
     DialogFolder pictureDialog;
     DialogFolder mosaicDialog;

@@ -126,9 +126,10 @@ const NeededWord kNeededWords[] = {
     {"Other", "MovieEnded", 1},
     {"Other", "DoneOpenMosaic", 0},
     {"Other", "DoneOpenFolder", 0},
-    {"Other", "Locale", 0},           // language of the words, for Qt's own dialogs
-    {"Other", "LikenessSummary", 5},  // PSNR, cells with a tile, cells, distinct tiles, mean distance
-    {"Other", "PrintSizeLabel", 2},   // print width and height in cm
+    {"Other", "Locale", 0},              // language of the words, for Qt's own dialogs
+    {"Other", "LikenessSummary", 5},     // PSNR, cells with a tile, cells, distinct tiles, mean distance
+    {"Other", "LikenessBeforeFade", 1},  // the likeness line
+    {"Other", "PrintSizeLabel", 2},      // print width and height in cm
     // The types of the mosaic's save dialog.
     {"Other", "MosaicTypeBmp", 0},
     {"Other", "MosaicTypePng", 0},

@@ -308,9 +308,17 @@ class RenderOptionsTest : public QObject {
         QCOMPARE(h.window->OutputPath(), output);
         QVERIFY(FileExists(output));
         QVERIFY(!h.c.Image_Preview->Picture().Empty());
+        // The PNG is cross-faded: the line then says it was measured before.
+        const bool faded = name == "mosaic.png";
+        h.c.TrackBar_BlendFactor->setValue(faded ? 40 : 0);
         h.c.Btn_Next->click();
         QVERIFY(h.window->LayerActive("Layer_Done"));
         const QString line = DoneLikeness(h)->text();
+        const QString fadedTail =
+            QString::fromStdString(GetLanguageWord(testing::ProgramWords(), "Other", "LikenessBeforeFade"))
+                .section("%s", 1, 1);
+        QVERIFY(!fadedTail.isEmpty());
+        QVERIFY2(line.endsWith(fadedTail) == faded, qPrintable(line));
         QVERIFY(DoneLikeness(h)->isVisible());
         // Every cell has a tile, and the two near tiles are used.
         const QString prefix =

@@ -46,7 +46,13 @@ std::optional<PageId> BlendPage::Next() {
     CrossFadeFailure failure;
     // In its own format, band by band, written beside it and renamed over it: a failed save
     // leaves it as it was.
-    if (!CrossFadeMosaicFile(LastRender(), &failure)) ShowCrossFadeFailure(messages(), failure);
+    const CrossFadeRequest request = LastRender();
+    if (CrossFadeMosaicFile(request, &failure)) {
+        // The likeness was measured on the mosaic as rendered; the last page says so.
+        if (request.blendPercent > 0) wizard().State().fadedSinceRender = true;
+    } else {
+        ShowCrossFadeFailure(messages(), failure);
+    }
     return PageId::Done;
 }
 

@@ -9,6 +9,7 @@
 #include "WizardState.h"
 #include "engine/mosaic/DeepZoomStaging.h"
 #include "support/FileSystem.h"
+#include "support/Language.h"
 #include "support/PathNames.h"
 #include "ui_DonePage.h"
 
@@ -53,8 +54,12 @@ void DonePage::Enter() {
 }
 
 void DonePage::ShowLikeness() {
-    const std::string& summary = wizard().State().likenessSummary;
-    ui_->Label_Done_Likeness->setText(QString::fromStdString(summary));
+    const WizardState& state = wizard().State();
+    const std::string& summary = state.likenessSummary;
+    const std::string line = !summary.empty() && state.fadedSinceRender
+                                 ? FormatLanguageWord(messages(), "Other", "LikenessBeforeFade", {summary})
+                                 : summary;
+    ui_->Label_Done_Likeness->setText(QString::fromStdString(line));
     ui_->Label_Done_Likeness->setVisible(!summary.empty());
 }
 

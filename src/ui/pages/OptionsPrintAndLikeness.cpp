@@ -69,6 +69,7 @@ void OptionsPage::ApplyPrintAndLikeness(RenderRequest& request) const {
 
 void OptionsPage::KeepLikenessSummary(const RenderResult& result) {
     wizard().State().likenessSummary = result.likeness ? LikenessSummary(messages(), *result.likeness) : "";
+    wizard().State().fadedSinceRender = false;
 }
 
 QSpinBox& OptionsPage::DpiField() const {
