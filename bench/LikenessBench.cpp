@@ -155,10 +155,7 @@ Bitmap LargestEnlarged(const std::vector<Bitmap>& photos) {
 // 2,000 tiles: windows cut from the photographs; 10,000 cells: the largest photograph enlarged.
 void BM_QualityOnPhotographs(benchmark::State& state) {
     const std::vector<Bitmap> photos = LoadPhotographs();
-    if (photos.empty()) {
-        state.SkipWithError("the conformance photographs (../shared/testdata) are not present");
-        return;
-    }
+    if (!PhotographsPresent(state, !photos.empty())) return;
     std::vector<ColorSignature> tiles;
     ForEachWindow(photos, 2000, 4, [&](Bitmap& window) {
         ColorSignature signature{};
@@ -209,10 +206,7 @@ class AnswerYes : public DialogPresenter {
 // and no use limit to speak of.
 void BM_ColorCorrectionOnPhotographs(benchmark::State& state) {
     const std::vector<Bitmap> photos = LoadPhotographs();
-    if (photos.empty()) {
-        state.SkipWithError("the conformance photographs (../shared/testdata) are not present");
-        return;
-    }
+    if (!PhotographsPresent(state, !photos.empty())) return;
     testing::TempFolder scratch;
     testing::TestSession session;
     AnswerYes yes;

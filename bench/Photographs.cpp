@@ -48,4 +48,9 @@ Bitmap LargestResampled(const std::vector<Bitmap>& photos, int width, int height
     return resampled;
 }
 
+bool PhotographsPresent(benchmark::State& state, bool present) {
+    if (!present) state.SkipWithError("the conformance photographs (../shared/testdata) are not present");
+    return present;
+}
+
 }  // namespace pixadra

@@ -1,6 +1,8 @@
 #pragma once
 // The conformance photographs of the test data, which the benchmarks on real-photo tiles cut
 // their tiles from, and the picture of their cells.
+#include <benchmark/benchmark.h>
+
 #include <random>
 #include <vector>
 
@@ -17,6 +19,10 @@ std::vector<Bitmap> LoadPhotographs();
 // seed gives one sequence of windows.
 Bitmap RandomWindow(const std::vector<Bitmap>& photos, std::mt19937& rng, int smallestUnit = 2,
                     int offsetDivisor = 6);
+
+// Whether the benchmark can go on: when the photographs are not `present`, it is marked as
+// skipped with a message that says so.
+bool PhotographsPresent(benchmark::State& state, bool present);
 
 // The largest photograph resampled to width x height.
 Bitmap LargestResampled(const std::vector<Bitmap>& photos, int width, int height);

@@ -75,10 +75,7 @@ enum class Cache { None, NoneWithPreview, DiskCold, DiskWarm, MemoryCold, Memory
 
 void RenderPhotos(benchmark::State& state, Cache cache) {
     PhotoData& data = Photos();
-    if (!data.present) {
-        state.SkipWithError("the conformance photographs (../shared/testdata) are not present");
-        return;
-    }
+    if (!PhotographsPresent(state, data.present)) return;
     testing::TestSession session;
     AnswerYes yes;
     session.messages.presenter = &yes;

@@ -137,10 +137,7 @@ double CpuSeconds() {
 // mosaic composed and written with its sources table; no preview.
 void BM_RenderByTileCount(benchmark::State& state) {
     PhotoData& data = Photos();
-    if (data.photos.empty()) {
-        state.SkipWithError("the conformance photographs (../shared/testdata) are not present");
-        return;
-    }
+    if (!PhotographsPresent(state, !data.photos.empty())) return;
     const int tiles = static_cast<int>(state.range(0));
     testing::TestSession session;
     AnswerYes yes;
@@ -191,10 +188,7 @@ BENCHMARK(BM_RenderByTileCount)
 // machine), tree building included.
 void BM_PrunedSearchOnPhotographs(benchmark::State& state) {
     PhotoData& data = Photos();
-    if (data.photos.empty()) {
-        state.SkipWithError("the conformance photographs (../shared/testdata) are not present");
-        return;
-    }
+    if (!PhotographsPresent(state, !data.photos.empty())) return;
     const int tiles = static_cast<int>(state.range(0));
     testing::TestSession session;
     double seconds = 0;
@@ -238,10 +232,7 @@ std::vector<MeanColorTree::Tile> TreeTiles(const PhotoData& data, int count) {
 // Building the search's tree alone, on one thread and on two.
 void BM_TileTreeBuildOnPhotographs(benchmark::State& state) {
     PhotoData& data = Photos();
-    if (data.photos.empty()) {
-        state.SkipWithError("the conformance photographs (../shared/testdata) are not present");
-        return;
-    }
+    if (!PhotographsPresent(state, !data.photos.empty())) return;
     const std::vector<MeanColorTree::Tile> tiles = TreeTiles(data, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         MeanColorTree tree(tiles, static_cast<int>(state.range(1)));
@@ -259,10 +250,7 @@ BENCHMARK(BM_TileTreeBuildOnPhotographs)
 // The nearest tile for every cell on one thread, no tile used up: what the bounds save.
 void BM_TileTreeNearestOnPhotographs(benchmark::State& state) {
     PhotoData& data = Photos();
-    if (data.photos.empty()) {
-        state.SkipWithError("the conformance photographs (../shared/testdata) are not present");
-        return;
-    }
+    if (!PhotographsPresent(state, !data.photos.empty())) return;
     const MeanColorTree tree(TreeTiles(data, static_cast<int>(state.range(0))));
     std::vector<MeanColorTree::Query> queries;
     for (const ColorSignature& cell : data.cells)
