@@ -9,6 +9,10 @@
 #include <thread>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace pixadra {
 namespace {
 
@@ -31,6 +35,23 @@ bool Worth(float bound, int32_t lowestIndex, float threshold, const MeanColorTre
 }
 
 constexpr int kSumCount = 15;
+
+// The lanes whose bound is at most `threshold`: the only ones worth a closer look.
+uint32_t LanesAtMost(const float* bounds, float threshold) {
+#if defined(__SSE2__)
+    const __m128 limit = _mm_set1_ps(threshold);
+    uint32_t lanes = 0;
+    for (int v = 0; v < kBoundLanes / 4; ++v)
+        lanes |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(_mm_load_ps(bounds + v * 4), limit)))
+                 << (v * 4);
+    return lanes;
+#else
+    uint32_t lanes = 0;
+    for (int lane = 0; lane < kBoundLanes; ++lane)
+        if (bounds[lane] <= threshold) lanes |= 1u << lane;
+    return lanes;
+#endif
+}
 
 void Widen(SumsBox& box, const ColorSums& sums) {
     for (std::size_t d = 0; d < 12; ++d) {
@@ -62,6 +83,7 @@ MeanColorTree::Query MeanColorTree::MakeQuery(const SubCellColors& colors) {
     Query query{};
     for (int i = 0; i < 48; ++i) query.colors[i] = colors[i];
     query.sums = SumsOf(colors);
+    query.planar = PlanarOf(colors);
     return query;
 }
 
@@ -85,7 +107,7 @@ MeanColorTree::MeanColorTree(const std::vector<Tile>& tiles, int parts) {
     // The tiles' own data goes to their slots in list order, reading the list only once, in order.
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const auto slot = static_cast<std::size_t>(building.slotOfItem[i]);
-        colors_[slot] = tiles[i].colors;
+        colors_[slot] = PlanarOf(tiles[i].colors);
         blocks_[slot / kLanes].index[slot % kLanes] = tiles[i].index;
         slotOfIndex_[static_cast<std::size_t>(tiles[i].index)] = static_cast<int32_t>(slot);
     }
@@ -195,12 +217,12 @@ void MeanColorTree::SearchBlock(int32_t blockId, const Query& query, Best& best,
     const Block& block = blocks_[static_cast<std::size_t>(blockId)];
     alignas(16) float bounds[kLanes];
     QuarterBounds(block.quarters, query.sums, bounds);
-    for (uint32_t lanes = block.live; lanes != 0; lanes &= lanes - 1) {
+    for (uint32_t lanes = block.live & LanesAtMost(bounds, threshold); lanes != 0; lanes &= lanes - 1) {
         const int lane = __builtin_ctz(lanes);
         const int32_t index = block.index[lane];
         if (!Worth(bounds[lane], index, threshold, best)) continue;
-        const double sum =
-            ExactDistance(colors_[static_cast<std::size_t>(blockId) * kLanes + lane], query.colors);
+        const double sum = ExactDistanceUpTo(colors_[static_cast<std::size_t>(blockId) * kLanes + lane],
+                                             query.planar, best.sum);
         if ((sum < best.sum || (sum == best.sum && index < best.index)) &&
             !std::binary_search(excluded.begin(), excluded.end(), index)) {
             best.sum = sum;
@@ -322,7 +344,8 @@ void MeanColorTree::CheapestInBlock(int32_t blockId, const Query& query, int cou
         const std::size_t slot = static_cast<std::size_t>(blockId) * kLanes + lane;
         const int64_t price = slotPrice_.empty() ? 0 : slotPrice_[slot];
         if (LowestCost(bounds[lane]) + price > Ceiling(out, count, limit)) continue;
-        const int64_t cost = CostOf(ExactDistance(colors_[slot], query.colors));
+        const int64_t cost =
+            CostOf(ExactDistanceUpTo(colors_[slot], query.planar, std::numeric_limits<double>::infinity()));
         const int32_t index = block.index[lane];
         if (!Admits(out, count, limit, cost + price, index)) continue;
         const Priced entry{cost + price, cost, index};

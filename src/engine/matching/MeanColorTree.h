@@ -28,6 +28,7 @@ class MeanColorTree {
     struct Query {
         std::array<int32_t, 48> colors;
         Sums sums;
+        PlanarColors planar;
     };
 
     struct Best {
@@ -114,8 +115,8 @@ class MeanColorTree {
 
     std::vector<Node> nodes_;
     std::vector<Block> blocks_;
-    std::vector<SubCellColors> colors_;  // by slot: block * 16 + lane
-    std::vector<int32_t> slotOfIndex_;   // -1 for indices without a tile
+    std::vector<PlanarColors> colors_;  // by slot: block * 16 + lane
+    std::vector<int32_t> slotOfIndex_;  // -1 for indices without a tile
     std::vector<int32_t> nodeOfBlock_;
     std::vector<int64_t> slotPrice_;  // by slot; empty while every price is 0
     std::vector<int64_t> nodePrice_;  // by node: the lowest price below it

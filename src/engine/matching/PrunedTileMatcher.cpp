@@ -19,7 +19,7 @@ std::vector<MeanColorTree::Tile> TilesUnderLimit(const LoadedTileList& tiles, Ti
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const TDataBaseTile* tile = tiles[i].get();
         if (tile == nullptr || tile->UseCount >= useLimit) continue;
-        out.push_back({SubCellColorsOf(tile->Signatures[ShapeIndex(shape)]), static_cast<int32_t>(i)});
+        out.push_back({tile->Signatures[ShapeIndex(shape)], static_cast<int32_t>(i)});
     }
     return out;
 }

@@ -40,6 +40,13 @@ uint32_t SignatureColor(const ColorSignature& signature, int c, int r) {
     return red | (green << 8) | (blue << 16);
 }
 
+uint32_t SignatureColor(const PackedSignature& signature, int c, int r) {
+    const auto at = [&](int k) {
+        return uint32_t{signature[static_cast<std::size_t>(PackedIndex(c, r, k))]};
+    };
+    return at(0) | (at(1) << 8) | (at(2) << 16);
+}
+
 void FindBestTile(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShape shape) {
     FindBestTile(tiles, cell, useLimit, shape, {});
 }
@@ -53,7 +60,7 @@ void FindBestTile(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShap
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const TDataBaseTile* tile = tiles[i].get();
         if (tile == nullptr) continue;
-        const ColorSignature& signature = tile->Signatures[ShapeIndex(shape)];
+        const PackedSignature& signature = tile->Signatures[ShapeIndex(shape)];
         double sum = 0.0;
         for (int c = 0; c < 4; ++c)
             for (int r = 0; r < 4; ++r)

@@ -22,6 +22,7 @@ double ColorDistance(uint32_t color1, uint32_t color2);
 
 // Colour of sub-cell (column c, row r) of a signature as 0x00BBGGRR, from the low bytes.
 uint32_t SignatureColor(const ColorSignature& signature, int c, int r);
+uint32_t SignatureColor(const PackedSignature& signature, int c, int r);
 
 // The plain loop over the loaded tiles: the tile with the smallest sum of the 16 sub-cell
 // distances among those whose UseCount is below useLimit (ties: the lowest index), copied into

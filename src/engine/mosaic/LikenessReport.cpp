@@ -14,10 +14,11 @@
 namespace pixadra {
 namespace {
 
-double SignatureDistance(const ColorSignature& a, const ColorSignature& b) {
+double SignatureDistance(const ColorSignature& cell, const PackedSignature& tile) {
     double sum = 0.0;
     for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) sum += ColorDistance(SignatureColor(a, c, r), SignatureColor(b, c, r));
+        for (int r = 0; r < 4; ++r)
+            sum += ColorDistance(SignatureColor(cell, c, r), SignatureColor(tile, c, r));
     return sum;
 }
 

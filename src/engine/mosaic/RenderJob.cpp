@@ -257,7 +257,7 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
     session.tiles.clear();
     for (const std::string& name : request.databaseNames) {
         StopIfCancelled(session);
-        LoadDataBase(session, request.databaseFolder + name, {.clear = false}, progress);
+        LoadDataBase(session, request.databaseFolder + name, {.clear = false, .fileNames = false}, progress);
     }
 
     const int64_t loaded = static_cast<int64_t>(session.tiles.size());

@@ -13,7 +13,10 @@
 namespace pixadra {
 
 struct TDataBaseTile {
-    std::array<ColorSignature, 3> Signatures{};  // by shape code: square, portrait, landscape
+    // By shape code (square, portrait, landscape), as the index stores them: the 16 sub-cells'
+    // mean red, green and blue, sub-column outermost; a loaded tile's pixel counts are always
+    // 0, so bytes hold all there is, and a large index loads into a quarter of the memory.
+    std::array<PackedSignature, 3> Signatures{};
     int32_t UseCount = 0;
     std::string Source;
     std::string FileName;
