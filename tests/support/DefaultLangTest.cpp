@@ -91,7 +91,8 @@ const NeededWord kNeededWords[] = {
     {"GaugeMessages", "CreatePicture", 0},
     {"GaugeMessages", "CreateCSV", 0},
     {"GaugeMessages", "PrepareListbox", 0},
-    {"GaugeMessages", "WaitForDataBase", 1},  // database name
+    {"GaugeMessages", "WaitForDataBase", 1},     // database name
+    {"GaugeMessages", "ComputeTileDetails", 2},  // database name, tiles to measure
     // Page headers.
     {"Headers", "Layer_Blank", 0},
     {"Headers", "Layer_Welcome", 0},
@@ -129,6 +130,7 @@ const NeededWord kNeededWords[] = {
     {"Other", "Locale", 0},              // language of the words, for Qt's own dialogs
     {"Other", "LikenessSummary", 5},     // PSNR, cells with a tile, cells, distinct tiles, mean distance
     {"Other", "LikenessBeforeFade", 1},  // the likeness line
+    {"Other", "LikenessByDetail", 1},    // the likeness line
     {"Other", "PrintSizeLabel", 2},      // print width and height in cm
     // The types of the mosaic's save dialog.
     {"Other", "MosaicTypeBmp", 0},

@@ -205,4 +205,54 @@ void QuarterBounds(const QuarterLanes& lanes, const ColorSums& cell, float* boun
 #endif
 }
 
+float SquaredBoxBound(const SumsBox& box, const ColorSums& cell) {
+    auto gap = [](float low, float high, float at) { return std::max({low - at, at - high, 0.0f}); };
+    float quarters = 0.0f;
+    for (std::size_t d = 0; d < 12; ++d) {
+        const float g = gap(box.low.quarters[d], box.high.quarters[d], cell.quarters[d]);
+        quarters += g * g;
+    }
+    float total = 0.0f;
+    for (std::size_t ch = 0; ch < 3; ++ch) {
+        const float g = gap(box.low.total[ch], box.high.total[ch], cell.total[ch]);
+        total += g * g;
+    }
+    return std::max(quarters * 0.25f, total * 0.0625f);
+}
+
+void SquaredQuarterBounds(const QuarterLanes& lanes, const ColorSums& cell, float* bounds) {
+    const std::array<float, 12>& at = cell.quarters;
+    for (int lane = 0; lane < kBoundLanes; ++lane) bounds[lane] = 0.0f;
+    for (std::size_t d = 0; d < 12; ++d)
+        for (int lane = 0; lane < kBoundLanes; ++lane) {
+            const float diff = lanes.sums[d][lane] - at[d];
+            bounds[lane] += diff * diff;
+        }
+    for (int lane = 0; lane < kBoundLanes; ++lane) bounds[lane] *= 0.25f;
+}
+
+int32_t SquaredDifference(const PlanarColors& tile, const PlanarColors& cell) {
+#if defined(__SSE2__)
+    __m128i gap[3];
+    for (int ch = 0; ch < 3; ++ch) {
+        const __m128i a = LoadChannel(tile, ch);
+        const __m128i b = LoadChannel(cell, ch);
+        gap[ch] = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+    }
+    __m128i squares[4];
+    SquaredGaps(gap, squares);
+    const __m128i four =
+        _mm_add_epi32(_mm_add_epi32(squares[0], squares[1]), _mm_add_epi32(squares[2], squares[3]));
+    const __m128i two = _mm_add_epi32(four, _mm_unpackhi_epi64(four, four));
+    return _mm_cvtsi128_si32(_mm_add_epi32(two, _mm_shuffle_epi32(two, 1)));
+#else
+    int32_t squares = 0;
+    for (std::size_t d = 0; d < 48; ++d) {
+        const int diff = tile.values[d] - cell.values[d];
+        squares += diff * diff;
+    }
+    return squares;
+#endif
+}
+
 }  // namespace pixadra

@@ -77,4 +77,21 @@ struct QuarterLanes {
 // The quarter bound of each of the 16 lanes' tiles.
 void QuarterBounds(const QuarterLanes& lanes, const ColorSums& cell, float* bounds);
 
+// What a search minimises: the signature distance, or with `detail` the detail distance (the
+// 48 squared differences plus `weight` times the tile's detail; see TileDetail).
+struct TileMetric {
+    bool detail = false;
+    double weight = 0.0;
+};
+
+// The detail matching's distance sums squared differences (see TileDetail). Its bounds follow
+// from the same sums: the squares of n sub-cells' differences add up to at least the square of
+// their summed difference divided by n (Cauchy-Schwarz), so the quarters give the sum over the
+// quarters of their summed difference's square over 4, and the whole sums theirs over 16. In
+// float every such figure is a whole number or a quarter of one below 2^24: exact.
+float SquaredBoxBound(const SumsBox& box, const ColorSums& cell);
+void SquaredQuarterBounds(const QuarterLanes& lanes, const ColorSums& cell, float* bounds);
+// The exact sum of the 48 squared differences.
+int32_t SquaredDifference(const PlanarColors& tile, const PlanarColors& cell);
+
 }  // namespace pixadra

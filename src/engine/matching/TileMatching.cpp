@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "engine/matching/MatchingOrder.h"
 #include "engine/matching/NearbyTiles.h"
 #include "engine/matching/OptimalAssignment.h"
 #include "engine/matching/PrunedTileMatcher.h"
+#include "engine/matching/DetailDistance.h"
 #include "engine/matching/TilePlacement.h"
 #include "engine/session/LoadedTiles.h"
 #include "engine/session/Session.h"
@@ -74,6 +76,25 @@ void FindBestTile(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShap
     if (cell.Found) ++tiles[static_cast<std::size_t>(cell.TileIndex)]->UseCount;
 }
 
+void FindBestTileByDetail(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShape shape,
+                          std::span<const int32_t> excluded, double weight) {
+    CheckShape(shape);
+    cell.Found = false;
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const TDataBaseTile* tile = tiles[i].get();
+        if (tile == nullptr) continue;
+        const double sum = DetailDistance(tile->Signatures[ShapeIndex(shape)],
+                                          tile->Detail[ShapeIndex(shape)], cell.Signature, weight);
+        if (sum < best && tile->UseCount < useLimit &&
+            !std::binary_search(excluded.begin(), excluded.end(), static_cast<int32_t>(i))) {
+            best = sum;
+            PlaceTileInCell(cell, static_cast<int32_t>(i), *tile);
+        }
+    }
+    if (cell.Found) ++tiles[static_cast<std::size_t>(cell.TileIndex)]->UseCount;
+}
+
 void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progress& progress,
                std::optional<uint64_t> seed) {
     MatchingOptions options;
@@ -130,15 +151,18 @@ void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progre
     }
 
     NearbyTiles nearby(columns, rows, options.minDistance);
+    const bool byDetail = options.match == TileMatch::Detail;
+    // The scan knows only the signature distance: the detail matching takes the tree at any size.
     const bool pruned =
         !options.plainLoop && !order.empty() &&
-        (options.search == MatchingSearch::Pruned ||
+        (options.search == MatchingSearch::Pruned || byDetail ||
          (options.search == MatchingSearch::Automatic && tiles.size() >= kPrunedSearchMinTiles));
+    const TileMetric metric{byDetail, options.detailWeight};
     if (pruned) {
         std::vector<TTile*> visiting;
         visiting.reserve(order.size());
         for (int32_t number : order) visiting.push_back(&cellAt(number));
-        PrunedTileMatcher matcher(tiles, shape, useLimit, options.threads);
+        PrunedTileMatcher matcher(tiles, shape, useLimit, options.threads, metric);
         if (nearby.Distance() > 0) {
             matcher.Match(visiting, matched, &nearby, order);
         } else {
@@ -154,6 +178,8 @@ void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progre
             nearby.Collect(order[i], excluded);
             if (matcher) {
                 matcher->Match(cell, excluded);
+            } else if (byDetail) {
+                FindBestTileByDetail(tiles, cell, useLimit, shape, excluded, options.detailWeight);
             } else {
                 FindBestTile(tiles, cell, useLimit, shape, excluded);
             }

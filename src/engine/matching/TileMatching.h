@@ -33,6 +33,11 @@ void FindBestTile(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShap
 void FindBestTile(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShape shape,
                   std::span<const int32_t> excluded);
 
+// The plain loop of the detail matching: as FindBestTile, by DetailDistance with the tiles'
+// Detail for the shape.
+void FindBestTileByDetail(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShape shape,
+                          std::span<const int32_t> excluded, double weight);
+
 // The searches besides the plain loop; all choose the same tiles.
 enum class MatchingSearch {
     Automatic,  // Pruned from kPrunedSearchMinTiles loaded tiles on, Scan below
@@ -51,6 +56,16 @@ enum class TileAssignment {
     Optimal,  // the smallest total distance under the use limit (see OptimalAssignment)
 };
 
+// What a cell's closest tile is closest by.
+enum class TileMatch {
+    Signature,  // the sum of the 16 sub-cell colour distances
+    Detail,     // the squared differences of the signatures plus the weighted inner detail
+};
+
+// The detail's weight in the detail matching, chosen on the test-data photographs (see the
+// likeness benchmark): mosaics at minimum distance 5 were likeliest around this value.
+inline constexpr double kDetailWeight = 16.0;
+
 struct MatchingOptions {
     std::optional<uint64_t> seed;  // without one the order is seeded from the clock
     bool plainLoop = false;        // FindBestTile for every cell instead of the fast path
@@ -63,6 +78,8 @@ struct MatchingOptions {
     TileAssignment assignment = TileAssignment::Random;
     // With the optimal assignment: every tile used at least this often, as far as the cells allow.
     int32_t minUses = 0;
+    TileMatch match = TileMatch::Signature;
+    double detailWeight = kDetailWeight;
 };
 
 // Matches every cell of the session's grid against its tiles in the order of MatchingOrder.
