@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "RenderData.h"
-#include "engine/mosaic/BandComposition.h"
-#include "engine/mosaic/DeepZoomStaging.h"
-#include "engine/mosaic/MosaicFiles.h"
-#include "engine/mosaic/RenderJob.h"
+#include "engine/render/BandComposition.h"
+#include "engine/render/RenderJob.h"
+#include "imaging/MosaicFiles.h"
 #include "imaging/MosaicFormat.h"
+#include "imaging/deepzoom/DeepZoomStaging.h"
 #include "support/FileSystem.h"
 
 namespace pixadra {

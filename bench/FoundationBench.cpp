@@ -13,7 +13,7 @@
 
 #include "common/Scratch.h"
 #include "engine/matching/PictureAnalysis.h"
-#include "engine/mosaic/BigBmp.h"
+#include "engine/render/BigBmp.h"
 #include "imaging/JpegEncoder.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"

@@ -25,7 +25,7 @@
 #include "engine/adding/TileSignature.h"
 #include "engine/matching/PictureAnalysis.h"
 #include "engine/matching/TileMatching.h"
-#include "engine/mosaic/RenderJob.h"
+#include "engine/render/RenderJob.h"
 #include "engine/session/CellGrid.h"
 #include "engine/session/LoadedTiles.h"
 #include "imaging/JpegEncoder.h"

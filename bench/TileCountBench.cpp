@@ -30,7 +30,7 @@
 #include "engine/matching/MeanColorTree.h"
 #include "engine/matching/PictureAnalysis.h"
 #include "engine/matching/TileMatching.h"
-#include "engine/mosaic/RenderJob.h"
+#include "engine/render/RenderJob.h"
 #include "engine/session/CellGrid.h"
 #include "engine/session/LoadedTiles.h"
 #include "imaging/JpegEncoder.h"

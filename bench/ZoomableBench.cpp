@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "common/Scratch.h"
-#include "engine/mosaic/DeepZoomReader.h"
-#include "engine/mosaic/DeepZoomWriter.h"
+#include "imaging/deepzoom/DeepZoomReader.h"
+#include "imaging/deepzoom/DeepZoomWriter.h"
 
 namespace pixadra {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/mosaic/DeepZoomDescription.h"
+#include "imaging/deepzoom/DeepZoomDescription.h"
 #include "support/Errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {

@@ -1,6 +1,7 @@
 #include "imaging/TileShape.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "support/Errors.h"
@@ -52,6 +53,27 @@ TileSize TileSizeForWidth(int64_t width, TileShape shape, int64_t maxSide) {
 
 void ThrowUnknownShape(TileShape shape) {
     ThrowUnknownCode(ShapeCode(shape));
+}
+
+TilePixels MosaicTileSize(int64_t targetArea, TileShape shape) {
+    const long double area = static_cast<long double>(targetArea);
+    switch (shape) {
+        case TileShape::Square: {
+            const int64_t t = Trunc(std::sqrt(area));
+            return {static_cast<int32_t>(t), static_cast<int32_t>(t)};
+        }
+        case TileShape::Portrait: {
+            const int64_t t = Trunc(std::sqrt(area * 4 / 3));
+            const int64_t th = 4 * Trunc(static_cast<long double>(t) / 4);
+            return {static_cast<int32_t>(Trunc(th * 0.75L)), static_cast<int32_t>(th)};
+        }
+        case TileShape::Landscape: {
+            const int64_t t = Trunc(std::sqrt(area * 4 / 3));
+            const int64_t tw = 4 * Trunc(static_cast<long double>(t) / 4);
+            return {static_cast<int32_t>(tw), static_cast<int32_t>(Trunc(tw * 0.75L))};
+        }
+    }
+    ThrowUnknownShape(shape);
 }
 
 }  // namespace pixadra

@@ -46,6 +46,16 @@ struct TileSize {
 // units but not below the shape's minimum, the height from it; both at most maxSide.
 TileSize TileSizeForWidth(int64_t width, TileShape shape, int64_t maxSide);
 
+// A tile's size in the mosaic.
+struct TilePixels {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+// Tile size in the mosaic for a target area (tile width x height of the options) and a shape;
+// the same size CropToShape aims at.
+TilePixels MosaicTileSize(int64_t targetArea, TileShape shape);
+
 // The shape of a code; throws PixadraError ("Tile shape 7 is not 0 (square), 1 (portrait) or
 // 2 (landscape)") for any other number.
 TileShape TileShapeFromCode(int64_t code);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/mosaic/MemoryTileCache.h"
+#include "engine/tilecache/MemoryTileCache.h"
 #include "imaging/Bitmap.h"
 
 namespace pixadra {

@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "common/TestSupport.h"
-#include "engine/mosaic/DeepZoomPage.h"
-#include "engine/mosaic/DeepZoomWriter.h"
 #include "imaging/PictureLoader.h"
+#include "imaging/deepzoom/DeepZoomPage.h"
+#include "imaging/deepzoom/DeepZoomWriter.h"
 #include "support/FileSystem.h"
 
 namespace pixadra {

@@ -3,7 +3,7 @@
 #include "common/FileSizeLimit.h"
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
-#include "engine/mosaic/BigBmp.h"
+#include "engine/render/BigBmp.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
 

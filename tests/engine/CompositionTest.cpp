@@ -6,7 +6,7 @@
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
 #include "engine/MosaicFixtures.h"
-#include "engine/mosaic/Composition.h"
+#include "engine/render/Composition.h"
 #include "imaging/Resampling.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"

@@ -6,9 +6,9 @@
 
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
+#include "engine/crossfade/CrossFade.h"
+#include "engine/crossfade/WholeBmpMosaic.h"
 #include "engine/matching/TileGrid.h"
-#include "engine/mosaic/CrossFade.h"
-#include "engine/mosaic/WholeBmpMosaic.h"
 #include "imaging/Blend.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/JpegEncoder.h"

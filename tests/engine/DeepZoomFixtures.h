@@ -3,9 +3,9 @@
 #include <set>
 #include <string>
 
-#include "engine/mosaic/DeepZoomLayout.h"
-#include "engine/mosaic/DeepZoomWriter.h"
 #include "imaging/Bitmap.h"
+#include "imaging/deepzoom/DeepZoomLayout.h"
+#include "imaging/deepzoom/DeepZoomWriter.h"
 
 namespace pixadra::testing {
 

@@ -4,9 +4,9 @@
 
 #include "DeepZoomFixtures.h"
 #include "common/Matchers.h"
-#include "engine/mosaic/DeepZoomDescription.h"
-#include "engine/mosaic/DeepZoomLayout.h"
 #include "imaging/Halving.h"
+#include "imaging/deepzoom/DeepZoomDescription.h"
+#include "imaging/deepzoom/DeepZoomLayout.h"
 #include "support/Errors.h"
 
 namespace pixadra {

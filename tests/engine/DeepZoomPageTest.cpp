@@ -6,8 +6,8 @@
 #include "DeepZoomFixtures.h"
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
-#include "engine/mosaic/DeepZoomPage.h"
-#include "engine/mosaic/ViewerLibrary.h"
+#include "imaging/deepzoom/DeepZoomPage.h"
+#include "imaging/deepzoom/ViewerLibrary.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
 

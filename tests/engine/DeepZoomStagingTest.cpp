@@ -11,7 +11,7 @@
 #include "DeepZoomFixtures.h"
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
-#include "engine/mosaic/DeepZoomStaging.h"
+#include "imaging/deepzoom/DeepZoomStaging.h"
 #include "support/Errors.h"
 #include "support/File.h"
 #include "support/FileSystem.h"

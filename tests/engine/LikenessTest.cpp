@@ -14,11 +14,11 @@
 #include "common/NaturalSignature.h"
 #include "common/TestSupport.h"
 #include "engine/MatchingFixtures.h"
+#include "engine/likeness/LikenessReport.h"
+#include "engine/likeness/PsnrMeter.h"
 #include "engine/matching/EmptyCellBound.h"
 #include "engine/matching/TileMatching.h"
-#include "engine/mosaic/ColorCorrection.h"
-#include "engine/mosaic/LikenessReport.h"
-#include "engine/mosaic/PsnrMeter.h"
+#include "engine/render/ColorCorrection.h"
 #include "support/Language.h"
 
 namespace pixadra {

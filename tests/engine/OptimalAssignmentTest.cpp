@@ -13,11 +13,11 @@
 #include "common/NaturalSignature.h"
 #include "common/TestSupport.h"
 #include "engine/MatchingFixtures.h"
+#include "engine/likeness/LikenessReport.h"
 #include "engine/matching/MatchingOrder.h"
 #include "engine/matching/MeanColorTree.h"
 #include "engine/matching/OptimalAssignment.h"
 #include "engine/matching/TileMatching.h"
-#include "engine/mosaic/LikenessReport.h"
 
 namespace pixadra {
 namespace {

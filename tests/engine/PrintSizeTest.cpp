@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/mosaic/PrintSize.h"
+#include "engine/render/PrintSize.h"
 
 namespace pixadra {
 namespace {

@@ -9,7 +9,7 @@
 #include "common/TestSupport.h"
 #include "engine/MosaicFixtures.h"
 #include "engine/adding/AddPictures.h"
-#include "engine/mosaic/RenderJob.h"
+#include "engine/render/RenderJob.h"
 #include "engine/session/Session.h"
 #include "imaging/BmpWriter.h"
 

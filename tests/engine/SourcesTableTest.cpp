@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "common/TestSupport.h"
-#include "engine/mosaic/SourcesTable.h"
+#include "engine/render/SourcesTable.h"
 #include "engine/session/CellGrid.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"

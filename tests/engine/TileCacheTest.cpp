@@ -21,11 +21,11 @@
 #include "engine/MosaicFixtures.h"
 #include "engine/database/IndexLoading.h"
 #include "engine/database/Maintenance.h"
-#include "engine/mosaic/BandComposition.h"
-#include "engine/mosaic/Composition.h"
-#include "engine/mosaic/DiskTileCache.h"
-#include "engine/mosaic/MemoryTileCache.h"
+#include "engine/render/BandComposition.h"
+#include "engine/render/Composition.h"
 #include "engine/session/LoadedTiles.h"
+#include "engine/tilecache/DiskTileCache.h"
+#include "engine/tilecache/MemoryTileCache.h"
 #include "support/FileSystem.h"
 
 namespace pixadra {

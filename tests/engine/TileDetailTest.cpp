@@ -11,13 +11,13 @@
 #include "engine/adding/AddPictures.h"
 #include "engine/database/IndexLoading.h"
 #include "engine/database/Maintenance.h"
-#include "engine/database/TileDetailFile.h"
 #include "engine/database/TileDetail.h"
+#include "engine/database/TileDetailFile.h"
 #include "engine/matching/DetailDistance.h"
-#include "engine/mosaic/Composition.h"
-#include "engine/mosaic/ScaledTiles.h"
 #include "engine/session/Session.h"
+#include "engine/tilecache/ScaledTiles.h"
 #include "imaging/PictureCeiling.h"
+#include "imaging/TileShape.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
 
@@ -34,9 +34,11 @@ Bitmap Filled(int width, int height, const std::function<uint8_t(int x, int y, i
 
 TEST(TileDetailTest, MeasuresHowFarPixelsStrayFromTheirSubCellsColour) {
     // One colour, or one colour per sub-cell: nothing strays.
-    EXPECT_EQ(TileDetail(Filled(32, 24, [](int, int, int ch) { return static_cast<uint8_t>(40 * ch); })), 0.0f);
-    EXPECT_EQ(TileDetail(Filled(8, 8, [](int x, int y, int) { return static_cast<uint8_t>(x / 2 * 60 + y / 2); })),
+    EXPECT_EQ(TileDetail(Filled(32, 24, [](int, int, int ch) { return static_cast<uint8_t>(40 * ch); })),
               0.0f);
+    EXPECT_EQ(
+        TileDetail(Filled(8, 8, [](int x, int y, int) { return static_cast<uint8_t>(x / 2 * 60 + y / 2); })),
+        0.0f);
     // Black and white pixels alternating inside every sub-cell: each channel 127.5 off the mean.
     EXPECT_FLOAT_EQ(TileDetail(Filled(8, 8, [](int x, int y, int) { return (x + y) % 2 == 0 ? 0 : 255; })),
                     3 * 127.5f * 127.5f);
@@ -58,7 +60,8 @@ class TileDetailsTest : public ::testing::Test {
   protected:
     void Add(uint32_t seed) {
         Bitmap picture = Filled(120, 90, [seed](int x, int y, int ch) {
-            return static_cast<uint8_t>(((x * (seed + 1) + y * 3 * seed) ^ (ch * 77 + static_cast<int>(seed))) & 0xFF);
+            return static_cast<uint8_t>(
+                ((x * (seed + 1) + y * 3 * seed) ^ (ch * 77 + static_cast<int>(seed))) & 0xFF);
         });
         ASSERT_TRUE(AddPicture(session, picture, "/p/" + std::to_string(seed) + ".jpg", db, 120 * 90, false,
                                nullptr, 0));
@@ -77,8 +80,8 @@ class TileDetailsTest : public ::testing::Test {
         for (TileShape shape : kTileShapes) {
             const TilePixels size = MosaicTileSize(kDetailReferenceArea, shape);
             const ScaledTileKey key{db, tile.DataOffset, tile.DataSize, size.width, size.height, shape};
-            detail[ShapeIndex(shape)] =
-                TileDetail(ScaleStoredTile(ReadStoredTile(key), key, kDetailReferenceArea, kDefaultPictureCeiling));
+            detail[ShapeIndex(shape)] = TileDetail(
+                ScaleStoredTile(ReadStoredTile(key), key, kDetailReferenceArea, kDefaultPictureCeiling));
         }
         return detail;
     }

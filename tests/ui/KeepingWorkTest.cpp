@@ -10,7 +10,7 @@
 #include "PreviewView.h"
 #include "UiTestSupport.h"
 #include "WizardSteps.h"
-#include "engine/mosaic/CrossFade.h"
+#include "engine/crossfade/CrossFade.h"
 #include "imaging/Resampling.h"
 #include "support/FileSystem.h"
 

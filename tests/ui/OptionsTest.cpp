@@ -8,7 +8,7 @@
 
 #include "PreviewView.h"
 #include "UiTestSupport.h"
-#include "engine/mosaic/RenderJob.h"
+#include "engine/render/RenderJob.h"
 #include "imaging/MosaicFormat.h"
 
 namespace pixadra::uitest {

@@ -8,7 +8,7 @@
 #include "MosaicFileTypes.h"
 #include "UiTestSupport.h"
 #include "engine/matching/TileGrid.h"
-#include "engine/mosaic/RenderJob.h"
+#include "engine/render/RenderJob.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/PictureLoader.h"
 #include "pages/OptionsPage.h"

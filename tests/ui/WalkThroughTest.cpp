@@ -13,7 +13,7 @@
 #include "WizardSteps.h"
 #include "engine/database/IndexFormat.h"
 #include "engine/matching/TileGrid.h"
-#include "engine/mosaic/Composition.h"
+#include "engine/render/Composition.h"
 #include "imaging/PictureLoader.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"

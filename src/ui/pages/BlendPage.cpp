@@ -2,8 +2,8 @@
 
 #include "Artwork.h"
 #include "PreviewView.h"
-#include "engine/mosaic/BandCrossFade.h"
-#include "engine/mosaic/CrossFade.h"
+#include "engine/crossfade/BandCrossFade.h"
+#include "engine/crossfade/CrossFade.h"
 #include "engine/session/Session.h"
 #include "imaging/Resampling.h"
 #include "pages/OptionsPage.h"

@@ -7,7 +7,7 @@
 #include "PathShortening.h"
 #include "PreviewView.h"
 #include "WizardState.h"
-#include "engine/mosaic/DeepZoomStaging.h"
+#include "imaging/deepzoom/DeepZoomStaging.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
 #include "support/PathNames.h"

@@ -5,7 +5,7 @@
 #include <QString>
 #include <memory>
 
-#include "engine/mosaic/RenderJob.h"
+#include "engine/render/RenderJob.h"
 #include "imaging/TileShape.h"
 #include "pages/WizardPage.h"
 

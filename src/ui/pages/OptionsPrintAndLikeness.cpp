@@ -5,10 +5,10 @@
 #include <QSpinBox>
 
 #include "SpinValue.h"
+#include "engine/likeness/LikenessReport.h"
 #include "engine/matching/TileGrid.h"
-#include "engine/mosaic/Composition.h"
-#include "engine/mosaic/LikenessReport.h"
-#include "engine/mosaic/PrintSize.h"
+#include "engine/render/Composition.h"
+#include "engine/render/PrintSize.h"
 #include "pages/OptionsPage.h"
 #include "support/Language.h"
 #include "ui_OptionsPage.h"

@@ -1,0 +1,12 @@
+#pragma once
+// The preview of a finished mosaic, made from the mosaic in memory: the same pixels as reading
+// the written BMP back and fitting it, without a second copy of the mosaic.
+#include "engine/render/BigBmp.h"
+#include "imaging/Bitmap.h"
+
+namespace pixadra {
+
+// FitIntoBox of the mosaic's picture; false (target untouched) when it cannot be fitted.
+bool FitMosaicIntoBox(const TBigBmp& mosaic, Bitmap& target, int boxWidth, int boxHeight);
+
+}  // namespace pixadra
