@@ -205,6 +205,7 @@ const char* const kCaptionedControls[] = {
     "CheckBox_Options_StoreDpi",
     "CheckBox_Options_BestAssignment",
     "CheckBox_Options_EveryTileOnce",
+    "CheckBox_Options_DetailMatching",
     "Label_RenderMovie_2",
     "Label_RenderMovie_1",
     "Label_RenderMovie_3",

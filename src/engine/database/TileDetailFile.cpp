@@ -85,7 +85,8 @@ std::vector<Entry> ReadEntries(const std::string& path) {
     }
     const std::size_t body = bytes.size() - kTrailerSize;
     if (std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0 || GetLE32(bytes.data() + 8) != kFormat ||
-        GetLE32(bytes.data() + 12) != kDetailReferenceArea || XXH64(bytes.data(), body, 0) != GetLE64(bytes.data() + body))
+        GetLE32(bytes.data() + 12) != kDetailReferenceArea ||
+        XXH64(bytes.data(), body, 0) != GetLE64(bytes.data() + body))
         return {};
     const std::size_t count = GetLE32(bytes.data() + 16);
     if (count != (body - kHeaderSize) / kEntrySize || (body - kHeaderSize) % kEntrySize != 0) return {};
@@ -98,7 +99,8 @@ std::vector<Entry> ReadEntries(const std::string& path) {
         entry.check = GetLE32(p + 8);
         for (std::size_t s = 0; s < 3; ++s) entry.detail[s] = GetFloat(p + 12 + 4 * s);
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.Key() < b.Key(); });
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.Key() < b.Key(); });
     return entries;
 }
 
@@ -130,7 +132,8 @@ std::array<float, 3> DetailOfStoredTile(const std::string& databasePath, const T
         const Bitmap picture = DecodeJpeg(jpeg.data(), jpeg.size(), databasePath + ".dat", ceiling);
         for (TileShape shape : kTileShapes) {
             Bitmap cut = picture;
-            if (CropToShape(cut, shape, kDetailReferenceArea, 0, true)) detail[ShapeIndex(shape)] = TileDetail(cut);
+            if (CropToShape(cut, shape, kDetailReferenceArea, 0, true))
+                detail[ShapeIndex(shape)] = TileDetail(cut);
         }
     } catch (const PixadraError&) {
         // A damaged tile is the composition's to report, should it be chosen.
@@ -177,7 +180,8 @@ void LoadTileDetails(Session& session, const std::string& databasePath, std::siz
         const int64_t ceiling = session.pictureCeiling;
         for (std::size_t done = 0; done < missing.size();) {
             StopIfCancelled(session);
-            const std::size_t end = std::min(missing.size(), done + kTilesPerRound * static_cast<std::size_t>(team.Parts()));
+            const std::size_t end =
+                std::min(missing.size(), done + kTilesPerRound * static_cast<std::size_t>(team.Parts()));
             team.RunEach(static_cast<int>(end - done), [&](int k) {
                 TDataBaseTile& tile = *missing[done + static_cast<std::size_t>(k)];
                 tile.Detail = DetailOfStoredTile(databasePath, tile, ceiling);

@@ -5,11 +5,11 @@
 #include <limits>
 #include <string>
 
+#include "engine/matching/DetailDistance.h"
 #include "engine/matching/MatchingOrder.h"
 #include "engine/matching/NearbyTiles.h"
 #include "engine/matching/OptimalAssignment.h"
 #include "engine/matching/PrunedTileMatcher.h"
-#include "engine/matching/DetailDistance.h"
 #include "engine/matching/TilePlacement.h"
 #include "engine/session/LoadedTiles.h"
 #include "engine/session/Session.h"

@@ -81,6 +81,7 @@ struct RenderRequest {
     // The detail matching loads (or computes once) the tiles' inner detail from each database's
     // detail file (TileDetails.h); it takes the random order only.
     TileMatch match = TileMatch::Signature;
+    double detailWeight = kDetailWeight;
     // The likeness figures: measured when asked or when reportPath is given, which receives
     // them as JSON (written beside it and renamed into place, after the mosaic).
     bool measureLikeness = false;
