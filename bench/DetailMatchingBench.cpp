@@ -121,7 +121,8 @@ class ColorDifference {
     ColorDifference() {
         cmsHPROFILE srgb = cmsCreate_sRGBProfile();
         cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-        transform_ = cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
+        transform_ =
+            cmsCreateTransform(srgb, TYPE_RGB_DBL, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
         cmsCloseProfile(srgb);
         cmsCloseProfile(lab);
     }
@@ -185,7 +186,8 @@ Outcome Render(Photos& data, std::size_t p, int tileWidth, TileMatch match, doub
             std::array<double, 3> inPicture{};
             for (int y = r * cellHeight; y < (r + 1) * cellHeight; ++y)
                 for (int x = c * cellWidth; x < (c + 1) * cellWidth; ++x)
-                    for (int ch = 0; ch < 3; ++ch) inPicture[static_cast<std::size_t>(ch)] += picture.Row(y)[x * 3 + ch];
+                    for (int ch = 0; ch < 3; ++ch)
+                        inPicture[static_cast<std::size_t>(ch)] += picture.Row(y)[x * 3 + ch];
             for (double& v : inPicture) v /= static_cast<double>(cellWidth) * cellHeight * 255.0;
             sum += difference(inPicture, means.Mean(c, r));
         }
@@ -219,7 +221,8 @@ void BM_DetailWeightOnPhotographs(benchmark::State& state) {
                 std::snprintf(cell, sizeof cell, " %+.2f", g);
                 row += cell;
             }
-            std::fprintf(stderr, "tile %d weight %g: gain (dB) per photograph%s\n", tileWidth, weight, row.c_str());
+            std::fprintf(stderr, "tile %d weight %g: gain (dB) per photograph%s\n", tileWidth, weight,
+                         row.c_str());
             state.counters["gain_w" + std::to_string(static_cast<int>(weight))] =
                 gain / static_cast<double>(data.inputs.size());
         }
@@ -236,7 +239,8 @@ void BM_DetailMatchingOnPhotographs(benchmark::State& state) {
     const int32_t minDistance = limited ? 0 : 5;
     MemoryTileCache cache(int64_t{2} << 30);
     for (auto _ : state) {
-        double leastGain = 1e9, gain = 0, ciedeToday = 0, ciedeDetail = 0, secondsToday = 0, secondsDetail = 0;
+        double leastGain = 1e9, gain = 0, ciedeToday = 0, ciedeDetail = 0, secondsToday = 0,
+               secondsDetail = 0;
         for (std::size_t p = 0; p < data.inputs.size(); ++p) {
             // Once untimed each, so that both timed renders find every scaled tile cached and the
             // detail file written.
@@ -245,10 +249,11 @@ void BM_DetailMatchingOnPhotographs(benchmark::State& state) {
                 Render(data, p, 32, TileMatch::Signature, 0, useLimit, minDistance, cache, true);
             const Outcome detail =
                 Render(data, p, 32, TileMatch::Detail, kDetailWeight, useLimit, minDistance, cache, true);
-            std::fprintf(stderr,
-                         "%s photograph %zu: PSNR %.2f -> %.2f dB, mean CIEDE2000 %.2f -> %.2f, %.2f -> %.2f s\n",
-                         limited ? "use limit 5" : "min distance 5", p, today.psnr, detail.psnr, today.ciede,
-                         detail.ciede, today.seconds, detail.seconds);
+            std::fprintf(
+                stderr,
+                "%s photograph %zu: PSNR %.2f -> %.2f dB, mean CIEDE2000 %.2f -> %.2f, %.2f -> %.2f s\n",
+                limited ? "use limit 5" : "min distance 5", p, today.psnr, detail.psnr, today.ciede,
+                detail.ciede, today.seconds, detail.seconds);
             leastGain = std::min(leastGain, detail.psnr - today.psnr);
             gain += detail.psnr - today.psnr;
             ciedeToday += today.ciede;
