@@ -62,9 +62,10 @@ enum class TileMatch {
     Detail,     // the squared differences of the signatures plus the weighted inner detail
 };
 
-// The detail's weight in the detail matching, chosen on the test-data photographs (see the
-// likeness benchmark): mosaics at minimum distance 5 were likeliest around this value.
-inline constexpr double kDetailWeight = 16.0;
+// The detail's weight in the detail matching, chosen on the test-data photographs
+// (bench/DetailMatchingBench): at a minimum distance of 5, mosaics of 16- and of 32-pixel tiles
+// were likeliest at 12 on average and on three of four photographs; 8 to 16 stay within 0.02 dB.
+inline constexpr double kDetailWeight = 12.0;
 
 struct MatchingOptions {
     std::optional<uint64_t> seed;  // without one the order is seeded from the clock
