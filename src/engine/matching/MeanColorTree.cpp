@@ -96,6 +96,7 @@ MeanColorTree::MeanColorTree(const std::vector<Tile>& tiles, int parts, TileMetr
         for (std::size_t d = 0; d < 12; ++d) entry.sums[d] = static_cast<uint16_t>(sums.quarters[d]);
         for (std::size_t d = 0; d < 3; ++d) entry.sums[12 + d] = static_cast<uint16_t>(sums.total[d]);
         entry.item = static_cast<int32_t>(i);
+        entry.detail = tiles[i].detail;
     }
     slotOfIndex_.assign(static_cast<std::size_t>(tiles.back().index) + 1, -1);
     const std::size_t blocks = BlocksFor(tiles.size());
@@ -204,7 +205,7 @@ void MeanColorTree::BuildLeaf(Building& building, std::size_t first, std::size_t
         Widen(node.box, sums);
         for (std::size_t d = 0; d < 12; ++d) block.quarters.sums[d][lane] = sums.quarters[d];
         block.live |= 1u << lane;
-        block.detail[lane] = building.tiles[static_cast<std::size_t>(entry.item)].detail;
+        block.detail[lane] = entry.detail;
         node.lowestDetail = lane == 0 ? block.detail[lane] : std::min(node.lowestDetail, block.detail[lane]);
         lowestItem = std::min(lowestItem, entry.item);
         building.slotOfItem[static_cast<std::size_t>(entry.item)] =

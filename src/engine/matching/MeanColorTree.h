@@ -95,12 +95,14 @@ class MeanColorTree {
     };
 
     // A tile while the tree is built: its 15 colour sums (the quarters' [channel][quarter], then
-    // the whole red, green and blue; whole numbers up to 16 * 255) and its position in the list.
+    // the whole red, green and blue; whole numbers up to 16 * 255), its position in the list and
+    // its detail.
     // The entries themselves are partitioned, compact and in place, so each level of the build
     // reads memory in order.
     struct Entry {
         std::array<uint16_t, 15> sums;
         int32_t item;
+        float detail;
     };
     struct Building {
         const std::vector<Tile>& tiles;
