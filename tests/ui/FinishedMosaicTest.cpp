@@ -1,13 +1,14 @@
 // The finished mosaic: replaced only when its name was chosen knowingly, kept as it is when the
 // cross-fade adds nothing, shown on the last page, and rendered again from there with every
 // choice kept.
+#include <sys/stat.h>
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSet>
 #include <QTimer>
 #include <QtTest>
-#include <sys/stat.h>
 
 #include "MessageBoxPresenter.h"
 #include "PreviewView.h"
@@ -21,20 +22,9 @@
 namespace pixadra::uitest {
 namespace {
 
-// The window on the options page with a database of `tiles` pictures, a picture and `output`
-// chosen, and 20 tiles asked for.
-void ReachOptions(Harness& h, const Sandbox& sandbox, int tiles, const std::string& output) {
-    h.c.Btn_Next->click();
-    AddFromFolder(h, "Urlaub", PictureFolder(sandbox, tiles));
-    const std::string input = sandbox.root.File("photo.bmp");
-    WritePicture(input, 400, 300, 2);
-    h.chooser.pictures.push_back(input);
-    h.chooser.mosaics.push_back(output);
-    h.c.Btn_File_Open->click();
-    h.c.Btn_File_Save->click();
-    h.c.Btn_Next->click();
-    h.c.ListBox_DB->item(0)->setCheckState(Qt::Checked);
-    h.c.Btn_Next->click();
+// The window on the options page, with 20 tiles asked for.
+void ReachOptionsFor20(Harness& h, const Sandbox& sandbox, int tiles, const std::string& output) {
+    ReachOptions(h, sandbox, tiles, output);
     h.c.Spin_TileCount->setValue(20);
 }
 
@@ -130,7 +120,7 @@ class FinishedMosaicTest : public QObject {
             const std::string output = sandbox.root.File("mosaic.bmp");
             testing::WriteFile(output, "the mosaic of yesterday");
             h.dialogs.Answer(ModalResult::Yes);  // replacing it was agreed when it was chosen
-            ReachOptions(h, sandbox, 3, output);
+            ReachOptionsFor20(h, sandbox, 3, output);
             if (memory) h.availableMemory = 1;
             h.c.Spin_MaxCount->setValue(memory ? 100 : 1);  // 3 tiles once each: cells stay white
             QVERIFY2(h.window->LayerActive("Layer_Options"), qPrintable(LastMessage(h.dialogs)));
@@ -151,7 +141,7 @@ class FinishedMosaicTest : public QObject {
         Sandbox sandbox;
         Harness h(sandbox);
         const std::string output = sandbox.root.File("mosaic.bmp");
-        ReachOptions(h, sandbox, 6, output);
+        ReachOptionsFor20(h, sandbox, 6, output);
         h.c.TrackBar_BlendFactor->setValue(0);
         h.c.Btn_Next->click();
         QVERIFY(h.window->LayerActive("Layer_Blend"));
@@ -173,7 +163,7 @@ class FinishedMosaicTest : public QObject {
         Sandbox sandbox;
         Harness h(sandbox);
         const std::string output = sandbox.root.File("mosaic.bmp");
-        ReachOptions(h, sandbox, 6, output);
+        ReachOptionsFor20(h, sandbox, 6, output);
         h.c.Spin_MaxCount->setValue(7);
         h.c.Radio_Options_FormatType_Square->click();
         h.c.Btn_Next->click();
@@ -188,8 +178,8 @@ class FinishedMosaicTest : public QObject {
 
         const std::size_t asked = h.dialogs.requests.size();
         auto* change = Control<QPushButton>(*h.window, "Btn_Done_ChangeOptions");
-        QCOMPARE(change->text(),
-                 QString::fromStdString(GetLanguageWord(testing::ProgramWords(), "Other", "DoneChangeOptions")));
+        QCOMPARE(change->text(), QString::fromStdString(
+                                     GetLanguageWord(testing::ProgramWords(), "Other", "DoneChangeOptions")));
         change->click();
         QVERIFY(h.window->LayerActive("Layer_Options"));
         QVERIFY(h.c.Layer_Options->isEnabled());

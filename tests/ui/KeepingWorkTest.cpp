@@ -49,22 +49,6 @@ class StopWhen {
     QTimer watch_;
 };
 
-// The window on the options page with one database of `tiles` pictures, a picture and a mosaic
-// file chosen.
-void ReachOptions(Harness& h, const Sandbox& sandbox, int tiles, const std::string& output) {
-    h.c.Btn_Next->click();
-    AddFromFolder(h, "Urlaub", PictureFolder(sandbox, tiles));
-    const std::string input = sandbox.root.File("photo.bmp");
-    WritePicture(input, 400, 300, 2);
-    h.chooser.pictures.push_back(input);
-    h.chooser.mosaics.push_back(output);
-    h.c.Btn_File_Open->click();
-    h.c.Btn_File_Save->click();
-    h.c.Btn_Next->click();
-    h.c.ListBox_DB->item(0)->setCheckState(Qt::Checked);
-    h.c.Btn_Next->click();
-}
-
 }  // namespace
 
 class KeepingWorkTest : public QObject {

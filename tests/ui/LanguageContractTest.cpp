@@ -26,8 +26,8 @@ const OriginalKey kOriginalKeys[] = {
     {"Messages", "NoDataBaseName", 0},
     {"Messages", "NoOpenPicture", 0},
     {"Messages", "NoSavePicture", 0},
-    {"Messages", "ErrorOpenPicture", 1},  // the picture's file name
-    {"Messages", "NotEnoughMemory", 2},   // available and needed memory in KB
+    {"Messages", "ErrorOpenPicture", 1},       // the picture's file name
+    {"Messages", "NotEnoughMemory", 2},        // available and needed memory in KB
     {"Messages", "MoreTilesAsInDatabase", 1},  // the highest tile index
     {"Messages", "CanNotOpenDonePicture", 0},
     {"Messages", "CanNotBlend", 0},
@@ -91,7 +91,8 @@ class LanguageContractTest : public QObject {
     void everyOriginalKeyIsShownWithItsArguments() {
         Sandbox sandbox;
         Harness h(sandbox);
-        QVERIFY(LoadLanguageFileFrom(h.session.messages, OriginalContractFile(sandbox.root.File("Default.lang"))));
+        QVERIFY(LoadLanguageFileFrom(h.session.messages,
+                                     OriginalContractFile(sandbox.root.File("Default.lang"))));
         auto& c = h.c;
 
         // The adding page's figure, a picture that does not load, an existing mosaic's name.
@@ -159,9 +160,9 @@ class LanguageContractTest : public QObject {
                      request.text.c_str());
             QVERIFY2(request.text.find("<>") == std::string::npos, request.text.c_str());
         }
-        for (const char* key : {"NoOpenPicture", "ErrorOpenPicture", "NoSavePicture", "ConfirmFileOverwrite",
-                                "NoDataBaseChoosen", "NotEnoughMemory", "MoreTilesAsInDatabase",
-                                "ConfirmDatabaseDel"})
+        for (const char* key :
+             {"NoOpenPicture", "ErrorOpenPicture", "NoSavePicture", "ConfirmFileOverwrite",
+              "NoDataBaseChoosen", "NotEnoughMemory", "MoreTilesAsInDatabase", "ConfirmDatabaseDel"})
             QVERIFY2(shown.contains(key), key);
         // The highest tile index: three tiles are numbered 0 to 2.
         for (const DialogRequest& request : h.dialogs.requests) {
