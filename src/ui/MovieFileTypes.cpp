@@ -17,7 +17,8 @@ std::vector<FileFilter> MovieFilters(const Messages& messages) {
         if (!type.name().startsWith(QStringLiteral("video/"))) continue;
         for (const QString& glob : type.globPatterns()) {
             const std::string pattern = glob.toLower().toStdString();
-            if (std::find(patterns.begin(), patterns.end(), pattern) == patterns.end()) patterns.push_back(pattern);
+            if (std::find(patterns.begin(), patterns.end(), pattern) == patterns.end())
+                patterns.push_back(pattern);
         }
     }
     // The player lists its formats in no fixed order.

@@ -16,7 +16,8 @@ class TileLineDelegate : public QStyledItemDelegate {
     static constexpr int kSourceRole = Qt::UserRole + 2;
 
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 };
 
 }  // namespace pixadra
