@@ -15,6 +15,16 @@ std::string WithUnixLineBreaks(const std::string& text) {
     return out;
 }
 
+// What --yes answers: Yes where the dialog has it (also where Enter would answer No), else OK.
+ModalResult Agreement(const DialogRequest& request) {
+    for (const ModalResult wanted : {ModalResult::Yes, ModalResult::Ok}) {
+        for (const DialogChoice& choice : request.buttons) {
+            if (choice.result == wanted) return wanted;
+        }
+    }
+    return request.enterResult;
+}
+
 void PrintToStandardError(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stderr);
     std::fflush(stderr);
@@ -38,7 +48,7 @@ ModalResult CliDialogs::Present(const DialogRequest& request) {
     if (beforeOutput_) beforeOutput_();
     std::string out = request.title.empty() ? std::string() : request.title + ": ";
     out += WithUnixLineBreaks(request.text) + "\n";
-    const ModalResult answer = answerYes_ ? request.enterResult : request.escapeResult;
+    const ModalResult answer = answerYes_ ? Agreement(request) : request.escapeResult;
     if (request.buttons.size() > 1) {
         // Only a real choice is worth reporting; a lone OK is simply acknowledged.
         for (const DialogChoice& choice : request.buttons) {

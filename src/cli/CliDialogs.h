@@ -1,7 +1,8 @@
 #pragma once
 // The engine's messages and questions on standard error. Questions are answered from the
-// command's --yes: with it the affirmative button (what Enter presses), without it the safe one
-// (what Escape presses). Installs itself as the session's dialog presenter for its lifetime.
+// command's --yes: with it the affirmative button (Yes, else OK, even where Enter would keep
+// things and answer No), without it the safe one (what Escape presses). Installs itself as the session's
+// dialog presenter for its lifetime.
 #include <functional>
 #include <string>
 

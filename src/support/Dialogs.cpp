@@ -123,6 +123,14 @@ ModalResult AskBeforeDestroying(const Messages& messages, const LanguageText& me
                       ModalResult::No);
 }
 
+ModalResult AskBeforeContinuing(const Messages& messages, const LanguageText& message,
+                                const std::string& postscript) {
+    std::string text = FormatLanguageWord(messages, message.section, message.key, message.arguments);
+    if (!postscript.empty()) text += "\r\n\r\n" + postscript;
+    return ShowDialog(messages, text, message, DialogKind::Warning, DialogButtons::YesNo, false,
+                      ModalResult::No);
+}
+
 void ShowPlainMessage(const Messages& messages, const std::string& text) {
     if (messages.presenter) {
         messages.presenter->PresentPlain(text);

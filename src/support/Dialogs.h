@@ -81,8 +81,15 @@ ModalResult ShowLanguageDialog(const Messages& messages, const LanguageText& mes
                                DialogButtons buttons, const std::string& postscript = {});
 
 // A question whose Yes destroys or drops something of the user's (a database, a file, unsaved
-// deletions): a confirmation with Yes and No of which No is the default, so Enter keeps things.
+// deletions) or stores it twice: a confirmation with Yes and No of which No is the default, so
+// Enter keeps things as they are.
 ModalResult AskBeforeDestroying(const Messages& messages, const LanguageText& message);
+
+// A warning that asks whether to go on with work the user may regret ("Trotzdem fortfahren?":
+// a mosaic with cells left white, a render that may not fit in memory): Yes and No, of which No
+// is the default, so Enter stops. `postscript` as in ShowLanguageDialog.
+ModalResult AskBeforeContinuing(const Messages& messages, const LanguageText& message,
+                                const std::string& postscript = {});
 
 // A plain message with OK (used for "Old_Database", which is not looked up); to stderr without
 // a presenter.

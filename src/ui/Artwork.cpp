@@ -94,7 +94,7 @@ QPixmap Decoration(QSize size) {
     column.setColorAt(0.86, QColor(kPaper.red(), kPaper.green(), kPaper.blue(), 0));
     p.fillRect(pixmap.rect(), column);
     // Mosaic tiles below the preview, thinning out towards the right.
-    PaintMosaic(p, QRectF(0, 360, 270, size.height() - 360), 15, 7, 0.55);
+    PaintMosaic(p, QRectF(0, 360, kDecorationStripWidth, size.height() - 360), 15, 7, 0.55);
     // One white card holding the preview picture and, under it, the size of the mosaic.
     QRectF card(6, 7, 251, 345);
     p.setPen(Qt::NoPen);
@@ -102,8 +102,7 @@ QPixmap Decoration(QSize size) {
     p.drawRoundedRect(card.translated(2, 3), 5, 5);
     p.setBrush(kPaper);
     p.drawRoundedRect(card, 5, 5);
-    p.setBrush(QColor(0xe3, 0xe8, 0xec));
-    p.drawRect(QRectF(13, 14, 237, 317));
+    // The preview paints its own grey box behind a picture, and the emblem without one.
     return pixmap;
 }
 
@@ -161,6 +160,30 @@ QPixmap WelcomePicture(QSize size) {
     p.setPen(Qt::NoPen);
     p.setBrush(kAmber);
     p.drawPath(arrow);
+    return pixmap;
+}
+
+QPixmap ProgramEmblem(QSize size) {
+    QPixmap pixmap = Blank(size);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The program's icon: a sunset over the sea in 6 x 6 tiles on a dark rounded square.
+    const double side = std::min(size.width(), size.height()) * 0.6;
+    const QRectF square((size.width() - side) / 2, (size.height() - side) / 2, side, side);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 45));
+    p.drawRoundedRect(square.translated(2, 3), side * 0.14, side * 0.14);
+    p.setBrush(QColor(0x10, 0x26, 0x3a));
+    p.drawRoundedRect(square, side * 0.14, side * 0.14);
+    const double margin = side * 0.055, tile = (side - 2 * margin) / 6;
+    for (int row = 0; row < 6; ++row) {
+        for (int column = 0; column < 6; ++column) {
+            p.setBrush(SceneColor((column + 0.5) / 6, (row + 0.5) / 6));
+            p.drawRoundedRect(QRectF(square.left() + margin + column * tile + 1.5,
+                                     square.top() + margin + row * tile + 1.5, tile - 3, tile - 3),
+                              tile * 0.15, tile * 0.15);
+        }
+    }
     return pixmap;
 }
 

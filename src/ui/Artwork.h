@@ -25,7 +25,12 @@ enum class Glyph {
     Stop
 };
 
+// The left column: a blue band, the card that holds the preview, and below it a strip of
+// tiles this wide from the window's left edge.
+inline constexpr int kDecorationStripWidth = 270;
 QPixmap Decoration(QSize size);
+// The program's icon drawn for the preview when it has no picture to show.
+QPixmap ProgramEmblem(QSize size);
 QPixmap Banner(QSize size);
 QPixmap WelcomePicture(QSize size);
 QPixmap DonePicture(QSize size);

@@ -19,11 +19,14 @@ class FileChooser {
   public:
     virtual ~FileChooser() = default;
     virtual std::optional<std::string> OpenPicture(const std::string& initialDir) = 0;
-    // The mosaic's file, with the chosen type's extension when the typed name has none.
+    // The mosaic's file, with the chosen type's extension when the typed name has none. The
+    // dialog opens on `current` (the file chosen so far; empty: none) with its type chosen.
     virtual std::optional<std::string> SaveMosaic(const std::string& initialDir,
-                                                  const std::vector<FileFilter>& types) = 0;
+                                                  const std::vector<FileFilter>& types,
+                                                  const std::string& current) = 0;
     virtual std::optional<std::string> ChooseFolder(const std::string& prompt) = 0;
-    virtual std::optional<std::string> OpenMovie(const std::string& initialDir) = 0;
+    virtual std::optional<std::string> OpenMovie(const std::string& initialDir,
+                                                 const std::vector<FileFilter>& types) = 0;
     virtual std::optional<std::string> SaveTileBitmap() = 0;
 };
 
@@ -36,10 +39,11 @@ class QtFileChooser : public FileChooser {
   public:
     explicit QtFileChooser(QWidget* parent) : parent_(parent) {}
     std::optional<std::string> OpenPicture(const std::string& initialDir) override;
-    std::optional<std::string> SaveMosaic(const std::string& initialDir,
-                                          const std::vector<FileFilter>& types) override;
+    std::optional<std::string> SaveMosaic(const std::string& initialDir, const std::vector<FileFilter>& types,
+                                          const std::string& current) override;
     std::optional<std::string> ChooseFolder(const std::string& prompt) override;
-    std::optional<std::string> OpenMovie(const std::string& initialDir) override;
+    std::optional<std::string> OpenMovie(const std::string& initialDir,
+                                         const std::vector<FileFilter>& types) override;
     std::optional<std::string> SaveTileBitmap() override;
 
   private:

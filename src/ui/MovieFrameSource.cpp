@@ -30,6 +30,7 @@ void MovieFrameSource::release() {
     audio_.reset();
     sink_.reset();
     played_ = false;
+    ended_ = false;
     refused_ = false;
     first_ = QVideoFrame();
     newest_ = QVideoFrame();
@@ -63,7 +64,10 @@ void MovieFrameSource::open(const QString& path) {
             [this, generation, refuse](QMediaPlayer::MediaStatus status) {
                 if (generation != generation_) return;
                 if (status == QMediaPlayer::InvalidMedia) refuse();
-                if (status == QMediaPlayer::EndOfMedia) emit ended();
+                if (status == QMediaPlayer::EndOfMedia) {
+                    ended_ = true;
+                    emit ended();
+                }
             });
     connect(player_.get(), &QMediaPlayer::errorOccurred, this, [refuse] { refuse(); });
     player_->setSource(QUrl::fromLocalFile(path));
@@ -74,6 +78,7 @@ void MovieFrameSource::open(const QString& path) {
 void MovieFrameSource::play() {
     if (!player_) return;
     played_ = true;
+    ended_ = false;
     player_->play();
 }
 

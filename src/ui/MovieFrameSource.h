@@ -47,6 +47,9 @@ class MovieFrameSource : public QObject {
     QImage shownFrame() const;
     // A movie is open whose first frame has been decoded: it can be played.
     bool playable() const { return newest_.isValid() || first_.isValid(); }
+    // play() would start the movie from its beginning: it has not played since open(), or it has
+    // played to its end.
+    bool startsFromTheBeginning() const { return !played_ || ended_; }
     // The playing time of the newest frame in milliseconds (0 when there is none).
     int64_t newestFrameTimeMs() const;
     // Counts the frames that have arrived, across movies: a grab that returns the same number as
@@ -76,6 +79,7 @@ class MovieFrameSource : public QObject {
     // Frames arrive through queued signals; the generation drops those of a released player.
     uint64_t generation_ = 0;
     bool played_ = false;   // play() was called since open()
+    bool ended_ = false;    // played to the end since the last play()
     bool refused_ = false;  // unplayable() was signalled since open()
     QVideoFrame first_;     // the frame shown before playing
     QVideoFrame newest_;

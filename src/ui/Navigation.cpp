@@ -48,8 +48,28 @@ void TPixadra_Main::Btn_PrevClick() {
 }
 
 void TPixadra_Main::ShowPage(PageId page) {
-    Page(page).Enter();
+    WizardPage& next = Page(page);
+    next.Enter();
+    // What long work said belongs to its page: "Hinzugefügt: ..." does not stay on the next.
+    if (current_ != page) ClearNote();
     ActivateLayer(page);
+    FocusFirstControl(next);
+}
+
+void TPixadra_Main::FocusFirstControl(QWidget& page) {
+    // The keyboard starts on the page, not on the header's links (Space there would start an
+    // e-mail): on its first control that takes the Tab key, else on "Weiter". A control the
+    // page focused itself while it prepared keeps the focus.
+    if (QWidget* focused = focusWidget(); focused && page.isAncestorOf(focused) && focused->isVisible())
+        return;
+    for (QWidget* w = page.nextInFocusChain(); w && w != &page; w = w->nextInFocusChain()) {
+        if (page.isAncestorOf(w) && w->isVisibleTo(&page) && w->isEnabled() &&
+            (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    if (ui_->Btn_Next->isEnabled()) ui_->Btn_Next->setFocus(Qt::TabFocusReason);
 }
 
 void TPixadra_Main::RefreshDataBaseLists() {

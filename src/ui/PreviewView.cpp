@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QPixmap>
 
+#include "Artwork.h"
+
 namespace pixadra {
 
 QImage ToQImage(const Bitmap& bitmap) {
@@ -14,16 +16,32 @@ QImage ToQImage(const Bitmap& bitmap) {
 
 PreviewView::PreviewView(QWidget* parent) : QLabel(parent) {
     setAlignment(Qt::AlignCenter);
+    // A picture stands in a grey box that shows the view's extent; without one the card shows.
+    QPalette box = palette();
+    box.setColor(QPalette::Window, QColor(0xe3, 0xe8, 0xec));
+    setPalette(box);
+    ShowEmblem();
 }
 
 void PreviewView::Show(const Bitmap& picture) {
     picture_ = picture;
+    setAutoFillBackground(true);
     setPixmap(QPixmap::fromImage(ToQImage(picture_)));
 }
 
 void PreviewView::Clear() {
     picture_ = Bitmap();
-    clear();
+    ShowEmblem();
+}
+
+void PreviewView::ShowEmblem() {
+    setAutoFillBackground(false);
+    setPixmap(artwork::ProgramEmblem(size()));
+}
+
+void PreviewView::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    if (picture_.Empty()) ShowEmblem();
 }
 
 }  // namespace pixadra

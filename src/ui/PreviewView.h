@@ -17,10 +17,16 @@ class PreviewView : public QLabel, public PreviewImage {
     void Show(const Bitmap& picture) override;
     void Clear() override;
 
-    // The picture shown now (empty when cleared).
+    // The picture shown now (empty when cleared: the view then shows the program's emblem, not
+    // an empty frame).
     const Bitmap& Picture() const { return picture_; }
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
+    void ShowEmblem();
+
     Bitmap picture_;
 };
 

@@ -1,4 +1,6 @@
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QStringList>
 
@@ -33,8 +35,20 @@ struct DialogChoice {
     const FileFilter* type = nullptr;
 };
 
+// The entry whose patterns match the name ("*.tif" for "Urlaub.TIF"), or null.
+const FileFilter* TypeOfName(const std::vector<FileFilter>& filters, const QString& name) {
+    for (const auto& f : filters) {
+        for (const auto& p : f.patterns) {
+            if (QDir::match(QString::fromStdString(p), name)) return &f;
+        }
+    }
+    return nullptr;
+}
+
+// `current`, when given, is the file the dialog opens on: its folder, its name and its type.
 std::optional<DialogChoice> RunDialog(QWidget* parent, QFileDialog::AcceptMode mode,
-                                      const std::vector<FileFilter>* filters, const std::string& initialDir) {
+                                      const std::vector<FileFilter>* filters, const std::string& initialDir,
+                                      const std::string& current = {}) {
     QFileDialog dialog(parent);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -46,6 +60,17 @@ std::optional<DialogChoice> RunDialog(QWidget* parent, QFileDialog::AcceptMode m
         ApplyPatterns(dialog, *filters, dialog.selectedNameFilter());
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                          [&dialog, filters](const QString& f) { ApplyPatterns(dialog, *filters, f); });
+    }
+    if (!current.empty()) {
+        const QString file = QString::fromStdString(current);
+        if (filters) {
+            if (const FileFilter* type = TypeOfName(*filters, QFileInfo(file).fileName())) {
+                const QString description = QString::fromStdString(type->description);
+                dialog.selectNameFilter(description);
+                ApplyPatterns(dialog, *filters, description);
+            }
+        }
+        dialog.selectFile(file);
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     DialogChoice choice{dialog.selectedFiles().first().toStdString()};
@@ -91,8 +116,11 @@ std::optional<std::string> QtFileChooser::OpenPicture(const std::string& initial
 }
 
 std::optional<std::string> QtFileChooser::SaveMosaic(const std::string& initialDir,
-                                                     const std::vector<FileFilter>& types) {
-    const auto choice = RunDialog(parent_, QFileDialog::AcceptSave, &types, initialDir);
+                                                     const std::vector<FileFilter>& types,
+                                                     const std::string& current) {
+    // The file page asks before an existing mosaic is replaced, by the name the render writes
+    // (the typed name with its extension), which the dialog's own question would not know.
+    const auto choice = RunDialog(parent_, QFileDialog::AcceptSave, &types, initialDir, current);
     if (!choice) return std::nullopt;
     return choice->type ? WithMosaicExtension(choice->file, *choice->type) : choice->file;
 }
@@ -105,8 +133,9 @@ std::optional<std::string> QtFileChooser::ChooseFolder(const std::string& prompt
     return folder.toStdString();
 }
 
-std::optional<std::string> QtFileChooser::OpenMovie(const std::string& initialDir) {
-    return RunFileDialog(parent_, QFileDialog::AcceptOpen, nullptr, initialDir);
+std::optional<std::string> QtFileChooser::OpenMovie(const std::string& initialDir,
+                                                    const std::vector<FileFilter>& types) {
+    return RunFileDialog(parent_, QFileDialog::AcceptOpen, &types, initialDir);
 }
 
 std::optional<std::string> QtFileChooser::SaveTileBitmap() {

@@ -16,6 +16,7 @@
 #include "ApplicationSetup.h"
 #include "Artwork.h"
 #include "FileChooser.h"
+#include "FocusRing.h"
 #include "HandlerScope.h"
 #include "MessageBoxPresenter.h"
 #include "PreviewView.h"
@@ -132,8 +133,10 @@ void TPixadra_Main::ApplyFontsAndArtwork() {
                            "QToolButton:focus { border: 2px solid white; border-radius: 18px; }"
                            "QToolButton:pressed { background: rgba(255, 255, 255, 100); }"));
     }
-    // Enter anywhere on a page presses it (see keyPressEvent); the style draws it as the default.
+    // Enter anywhere on a page presses it (see keyPressEvent); the style draws it as the default,
+    // and a ring inside shows when the keyboard's focus is on it.
     ui_->Btn_Next->setDefault(true);
+    ShowFocusRing(*ui_->Btn_Next);
     // An idle gauge is a groove, not a white box that could pass for an empty text field.
     ui_->Gauge_Main->setStyleSheet(
         QStringLiteral("QProgressBar { border: 1px solid #9aa9b5; border-radius: 4px; background: #dde4e9; }"
@@ -305,6 +308,8 @@ void TPixadra_Main::keyPressEvent(QKeyEvent* event) {
         target->click();
         return;
     }
+    // Escape without long work: the page's own (the movie page stops its movie).
+    if (event->key() == Qt::Key_Escape && current_ && Page(*current_).EscapePressed()) return;
     QWidget::keyPressEvent(event);
 }
 

@@ -131,6 +131,7 @@ class TPixadra_Main : public QWidget, public Wizard {
     WizardPage& Page(PageId page) const;
     void ShowErrorBox(const QString& message);
     void ClearNote();
+    void FocusFirstControl(QWidget& page);
     void OpenLink(const QUrl& url);
     void ReleaseResources();
 

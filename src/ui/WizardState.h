@@ -24,8 +24,11 @@ struct WizardState {
     std::unique_ptr<Bitmap> previewBitmap;  // the picture fitted into Image_Preview; null once closed
     std::string outputPath;                 // the mosaic as chosen; the render gives it its ".bmp"
     std::string databaseFolder;             // the folder of all databases, ending in "/"
-    std::string likenessSummary;            // the last render's likeness in one line; empty: none
+    std::string likenessSummary;            // the last render's likeness figures in one line; empty: none
+    std::string likenessRating;             // the same in words, on a scale
+    std::string likenessAdvice;             // which options would raise it; empty: none
     bool fadedSinceRender = false;          // the mosaic was cross-faded since the likeness was measured
+    Bitmap mosaicPreview;                   // the finished mosaic as its file shows it, fitted; empty: none
 
     DialogFolder pictureDialog;
     DialogFolder mosaicDialog;

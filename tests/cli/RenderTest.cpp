@@ -87,7 +87,8 @@ TEST(CliRenderTest, TooFewTilesDeclineWithoutYesAndRenderWithIt) {
     const GridSize grid = CalcTileGrid(160, 120, 100, TileShape::Landscape);
     const int64_t cells = int64_t{grid.Columns} * grid.Rows;
     std::string warning =
-        FormatLanguageWord(session.messages, "Messages", "MoreTilesAsInDatabase",
+        FormatLanguageWord(session.messages, "Messages", "MoreTilesAsInDatabase", {"11"}) + "\r\n\r\n" +
+        FormatLanguageWord(session.messages, "Messages", "MoreTilesCellsLeftWhite",
                            {"12", "5", std::to_string(cells - 12 * 5), std::to_string(cells)});
     std::erase(warning, '\r');
     EXPECT_NE(declined.err.find(warning), std::string::npos) << declined.err;

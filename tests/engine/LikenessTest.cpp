@@ -14,6 +14,7 @@
 #include "common/NaturalSignature.h"
 #include "common/TestSupport.h"
 #include "engine/MatchingFixtures.h"
+#include "engine/likeness/LikenessAdvice.h"
 #include "engine/likeness/LikenessReport.h"
 #include "engine/likeness/PsnrMeter.h"
 #include "engine/matching/EmptyCellBound.h"
@@ -168,6 +169,44 @@ TEST(LikenessFiguresTest, JsonAndGermanLine) {
               FormatLanguageWord(messages, "Other", "LikenessByDetail",
                                  {FormatLanguageWord(messages, "Other", "LikenessSummary",
                                                      {"21,2", "96", "100", "30", "812,5"})}));
+}
+
+// The rating's steps by their PSNR bands (the 14 dB of a real 1,000-photo mosaic is "mäßig"),
+// and the advice naming only options that would raise the likeness of that render.
+TEST(LikenessAdviceTest, RatesByBandsAndAdvisesOnlyWhatWouldHelp) {
+    const struct {
+        double psnr;
+        int step;
+    } bands[] = {{0.0, 1},   {11.99, 1}, {12.0, 2},
+                 {14.0, 2},  {15.0, 3},  {18.0, 4},
+                 {20.99, 4}, {21.0, 5},  {std::numeric_limits<double>::infinity(), 5}};
+    for (const auto& band : bands) EXPECT_EQ(LikenessStep(band.psnr), band.step) << band.psnr;
+    const Messages messages = testing::ProgramWords();
+    const auto word = [&](const char* key) { return GetLanguageWord(messages, "Other", key); };
+    EXPECT_EQ(LikenessRatingLine(messages, 14.0),
+              FormatLanguageWord(messages, "Other", "LikenessRating",
+                                 {"\u25CF\u25CF\u25CB\u25CB\u25CB", word("LikenessStep2")}));
+
+    const auto advice = [&](std::vector<const char*> keys) {
+        std::string joined;
+        for (const char* key : keys) joined += (joined.empty() ? "" : ", ") + word(key);
+        return FormatLanguageWord(messages, "Other", "LikenessAdvice", {joined});
+    };
+    LikenessFigures f;
+    f.cells = 100;
+    f.highestUse = 3;
+    // The use limit held nothing back, colours fully corrected: only more tiles help.
+    EXPECT_EQ(LikenessAdvice(messages, f, {.useLimit = 5, .colorCorrection = 100}),
+              advice({"LikenessAdviceTiles"}));
+    // Tiles used up to the limit, cells left white, a distance kept, no colour correction.
+    f.highestUse = 5;
+    f.cellsWithoutTile = 10;
+    EXPECT_EQ(LikenessAdvice(messages, f, {.useLimit = 5, .minDistance = 2}),
+              advice({"LikenessAdviceTiles", "LikenessAdviceUseLimit", "LikenessAdviceDatabases",
+                      "LikenessAdviceBestAssignment", "LikenessAdviceMinDistance",
+                      "LikenessAdviceColorCorrection"}));
+    EXPECT_EQ(LikenessAdvice(messages, f, {.useLimit = 5, .colorCorrection = 100, .bestAssignment = true}),
+              advice({"LikenessAdviceTiles", "LikenessAdviceUseLimit", "LikenessAdviceDatabases"}));
 }
 
 // The mosaic given as a bitmap of tile rows; the picture of cells of another size.

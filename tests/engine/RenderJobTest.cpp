@@ -175,8 +175,12 @@ TEST_F(RenderJobTest, UseLimitOneWithTooFewTilesWarnsAndYesLeavesCellsWhite) {
     EXPECT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Previewed);
     ASSERT_EQ(dialogs.requests.size(), 1u);
     // 7 tiles, one use each, for 64 cells: 57 stay white.
-    EXPECT_EQ(dialogs.requests[0].text, Message("MoreTilesAsInDatabase", {"7", "1", "57", "64"}));
+    // The highest tile index, then how many cells stay white: 7 tiles, one use each, 57 of 64.
+    EXPECT_EQ(dialogs.requests[0].text, Message("MoreTilesAsInDatabase", {"6"}) + "\r\n\r\n" +
+                                            Message("MoreTilesCellsLeftWhite", {"7", "1", "57", "64"}));
+    EXPECT_EQ(dialogs.requests[0].source.arguments, std::vector<std::string>{"6"});
     EXPECT_EQ(dialogs.requests[0].kind, DialogKind::Warning);
+    EXPECT_EQ(dialogs.requests[0].enterResult, ModalResult::No);  // Enter keeps the old mosaic
 
     const Bitmap mosaic = testing::ReadMosaic(request.outputPath);
     int tiled = 0;
@@ -289,11 +293,13 @@ TEST_F(RenderJobTest, SupplyCheckComparesTheRoundedShareWithTheLoadedTiles) {
             const GridSize grid = CalcTileGrid(160, 120, c.tiles, TileShape::Landscape);
             const int64_t cells = int64_t{grid.Columns} * grid.Rows;
             const int64_t white = cells - loaded * c.limit;
-            EXPECT_EQ(answers.requests[0].text,
-                      white > 0
-                          ? Message("MoreTilesAsInDatabase", {std::to_string(loaded), std::to_string(c.limit),
+            EXPECT_EQ(
+                answers.requests[0].text,
+                white > 0
+                    ? Message("MoreTilesAsInDatabase", {std::to_string(loaded - 1)}) + "\r\n\r\n" +
+                          Message("MoreTilesCellsLeftWhite", {std::to_string(loaded), std::to_string(c.limit),
                                                               std::to_string(white), std::to_string(cells)})
-                          : Message("TilesUsedToTheLimit", {std::to_string(cells), std::to_string(c.limit)}));
+                    : Message("TilesUsedToTheLimit", {std::to_string(cells), std::to_string(c.limit)}));
             EXPECT_FALSE(FileExists(folder.File("supply.bmp")));
         } else {
             EXPECT_EQ(outcome, RenderOutcome::Previewed) << loaded;
@@ -340,6 +346,7 @@ TEST_F(RenderJobTest, MemoryWarningShowsRoundedKilobytesAndNoDeclinesBeforeLoadi
         EXPECT_EQ(answers.requests[0].kind, DialogKind::Warning);
         ASSERT_EQ(answers.requests[0].buttons.size(), 2u);
         EXPECT_EQ(answers.requests[0].buttons[1].result, ModalResult::No);
+        EXPECT_EQ(answers.requests[0].enterResult, ModalResult::No);  // Enter keeps the old mosaic
         if (c.outcome == RenderOutcome::Declined) {
             EXPECT_TRUE(EarlierTilesKept());
         }

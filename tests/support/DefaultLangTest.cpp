@@ -44,7 +44,8 @@ const NeededWord kNeededWords[] = {
     {"Messages", "NoSavePicture", 0},
     {"Messages", "ErrorOpenPicture", 1},             // the picture's file name
     {"Messages", "NotEnoughMemory", 2},              // available and needed memory in KB
-    {"Messages", "MoreTilesAsInDatabase", 4},        // tiles, use limit, cells without tile, cells
+    {"Messages", "MoreTilesAsInDatabase", 1},        // the highest tile index
+    {"Messages", "MoreTilesCellsLeftWhite", 4},      // tiles, use limit, cells without tile, cells
     {"Messages", "TilesUsedToTheLimit", 2},          // cells, use limit
     {"Messages", "MinDistanceLeavesCellsEmpty", 1},  // the most cells that may stay without tile
     {"Messages", "CanNotOpenDonePicture", 0},
@@ -72,6 +73,7 @@ const NeededWord kNeededWords[] = {
     {"Messages", "DamagedTile", 4},             // tile number, file name, database, reason
     {"Messages", "DataBaseExists", 1},          // the database name
     {"Messages", "DataBaseNameTaken", 1},       // the database name
+    {"Messages", "MovieFramesTakenAgain", 3},   // the movie's file name, the database, the frames taken
     {"Messages", "DropTileDeletions", 1},       // the tiles deleted and not yet saved
     // Why a picture did not load, appended to the messages that refuse it.
     {"PictureLoadFailures", "Missing", 1},        // the file's name
@@ -125,13 +127,30 @@ const NeededWord kNeededWords[] = {
     {"Other", "AddSummaryCancelled", 1},  // pictures not reached
     {"Other", "MovieOpened", 1},          // the movie's file name
     {"Other", "MovieEnded", 1},
+    {"Other", "MovieTypes", 1},        // the patterns
+    {"Other", "MovieFramesAdded", 1},  // frames added from the opened movie
+    {"Other", "AllFilesType", 0},
     {"Other", "DoneOpenMosaic", 0},
     {"Other", "DoneOpenFolder", 0},
+    {"Other", "DoneChangeOptions", 0},
     {"Other", "Locale", 0},              // language of the words, for Qt's own dialogs
     {"Other", "LikenessSummary", 5},     // PSNR, cells with a tile, cells, distinct tiles, mean distance
     {"Other", "LikenessBeforeFade", 1},  // the likeness line
     {"Other", "LikenessByDetail", 1},    // the likeness line
-    {"Other", "PrintSizeLabel", 2},      // print width and height in cm
+    {"Other", "LikenessRating", 2},      // the scale, the step's word
+    {"Other", "LikenessStep1", 0},
+    {"Other", "LikenessStep2", 0},
+    {"Other", "LikenessStep3", 0},
+    {"Other", "LikenessStep4", 0},
+    {"Other", "LikenessStep5", 0},
+    {"Other", "LikenessAdvice", 1},  // the options joined
+    {"Other", "LikenessAdviceTiles", 0},
+    {"Other", "LikenessAdviceUseLimit", 0},
+    {"Other", "LikenessAdviceDatabases", 0},
+    {"Other", "LikenessAdviceBestAssignment", 0},
+    {"Other", "LikenessAdviceMinDistance", 0},
+    {"Other", "LikenessAdviceColorCorrection", 0},
+    {"Other", "PrintSizeLabel", 2},  // print width and height in cm
     // The types of the mosaic's save dialog.
     {"Other", "MosaicTypeBmp", 0},
     {"Other", "MosaicTypePng", 0},

@@ -1,5 +1,7 @@
 // The database page on its own, without the window: how its choice controls follow the
 // user's choice between adding pictures and editing a database.
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -89,6 +91,22 @@ class DBWelcomePageTest : public QObject {
         Tick(c.search, true, page, &DBWelcomePage::AddingClicked);
         Tick(c.search, false, page, &DBWelcomePage::AddingClicked);
         QCOMPARE(EnabledOf(page), (Enabled{false, false, false, false, false}));
+    }
+
+    // Ticking "Datenbank bearbeiten" gives its list the keyboard without popping it open over
+    // the page.
+    void TickingEditingFocusesItsListClosed() {
+        DBWelcomePage page;
+        const PageControls c(page);
+        c.editList->addItems({"Strand", "Hafen"});
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        c.edit->click();
+        QVERIFY(c.editList->isEnabled());
+        QCOMPARE(page.focusWidget(), c.editList);
+        QVERIFY(!QApplication::activePopupWidget());
+        QVERIFY(!c.editList->view()->isVisible());
+        ClosePopups();
     }
 
     void ClickingAListOrANameChoosesItsRadio() {

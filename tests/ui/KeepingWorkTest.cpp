@@ -49,22 +49,6 @@ class StopWhen {
     QTimer watch_;
 };
 
-// The window on the options page with one database of `tiles` pictures, a picture and a mosaic
-// file chosen.
-void ReachOptions(Harness& h, const Sandbox& sandbox, int tiles, const std::string& output) {
-    h.c.Btn_Next->click();
-    AddFromFolder(h, "Urlaub", PictureFolder(sandbox, tiles));
-    const std::string input = sandbox.root.File("photo.bmp");
-    WritePicture(input, 400, 300, 2);
-    h.chooser.pictures.push_back(input);
-    h.chooser.mosaics.push_back(output);
-    h.c.Btn_File_Open->click();
-    h.c.Btn_File_Save->click();
-    h.c.Btn_Next->click();
-    h.c.ListBox_DB->item(0)->setCheckState(Qt::Checked);
-    h.c.Btn_Next->click();
-}
-
 }  // namespace
 
 class KeepingWorkTest : public QObject {
@@ -101,13 +85,19 @@ class KeepingWorkTest : public QObject {
         h.c.Btn_Next->click();
         QVERIFY(h.window->LayerActive("Layer_File"));
         QCOMPARE(IndexRecords(db), int64_t{8});
-        QVERIFY2(h.c.Label_Gauge->toolTip().contains(QString("%1 schon in der Datenbank").arg(stored)),
-                 qPrintable(h.c.Label_Gauge->toolTip()));
+        // What the run did belongs to the adding page: the next page starts with an empty line.
+        QVERIFY2(h.c.Label_Gauge->text().isEmpty(), qPrintable(h.c.Label_Gauge->text()));
+        QVERIFY(h.c.Label_Gauge->toolTip().isEmpty());
+        h.c.Btn_Prev->click();
+        QVERIFY(h.window->LayerActive("Layer_DBAdd"));
+        const QString second = Control<QLabel>(*h.window, "Label_DBAdd_Summary")->text();
+        QVERIFY2(second.contains(QString("%1 schon in der Datenbank").arg(stored)), qPrintable(second));
         QVERIFY(h.errors.isEmpty());
     }
 
-    // A "new" database named like an existing one is added to as that one, after saying so; a
-    // name taken by a database that cannot take tiles is refused.
+    // A "new" database named like an existing one is added to as that one when the user agrees
+    // ("Nein" stays for another name); a name taken by a database that cannot take tiles is
+    // refused.
     void aNewNameOfAnExistingDatabaseAddsToIt() {
         Sandbox sandbox;
         Harness h(sandbox);
@@ -120,8 +110,17 @@ class KeepingWorkTest : public QObject {
         h.c.Btn_Prev->click();
         QVERIFY(h.window->LayerActive("Layer_DBWelcome"));
         h.c.CheckBox_DBWelcome_SearchDataBase->click();  // off, and on again in AddFromFolder
+        h.dialogs.Answer(ModalResult::No);
         AddFromFolder(h, "Urlaub", pictures);
-        QCOMPARE(LastMessage(h.dialogs), QString("DataBaseExists | information | OK"));
+        QCOMPARE(LastMessage(h.dialogs), QString("DataBaseExists | confirmation | Yes, No"));
+        QCOMPARE(h.dialogs.requests.back().enterResult, ModalResult::Yes);
+        QVERIFY(h.window->LayerActive("Layer_DBWelcome"));
+        QVERIFY(h.c.Radio_DBWelcome_New->isChecked());
+        h.dialogs.Answer(ModalResult::Yes);
+        h.c.Btn_Next->click();
+        QVERIFY(h.window->LayerActive("Layer_ChooseSource"));
+        h.c.Btn_Next->click();
+        h.c.Btn_Next->click();
         QVERIFY(h.window->LayerActive("Layer_File"));
         QCOMPARE(IndexRecords(db), int64_t{3});
         // A name whose database cannot take tiles (damaged, or of an older format) is refused.
@@ -146,6 +145,7 @@ class KeepingWorkTest : public QObject {
             const std::string output = sandbox.root.File("out/mosaic.bmp");
             CreateFolders(sandbox.root.File("out"));
             testing::WriteFile(output, "the mosaic of yesterday");
+            h.dialogs.Answer(ModalResult::Yes);  // its name chosen knowingly
             ReachOptions(h, sandbox, 6, output);
             QVERIFY(h.window->LayerActive("Layer_Options"));
             h.c.Spin_TileCount->setValue(20);

@@ -7,10 +7,12 @@
 #include <QtTest>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "MovieClips.h"
 #include "PreviewView.h"
 #include "UiTestSupport.h"
+#include "WizardSteps.h"
 #include "engine/database/DataFile.h"
 #include "engine/database/IndexLoading.h"
 #include "engine/session/LoadedTiles.h"
@@ -132,9 +134,17 @@ class MoviePageTest : public QObject {
         QVERIFY(timer && !timer->isActive());
         const std::string database = h.window->DataBaseFolder() + "Film Frames";  // cleaned name
 
-        // Opened, the movie shows its first frame and its name, and can be played.
+        // The dialog offers the movies the player decodes, then every file.
         const std::string clip = ClipFile("clip.mp4");
         QVERIFY(OpenMovie(h, clip));
+        const std::vector<FileFilter>& types = h.chooser.movieTypes;
+        QCOMPARE(types.size(), std::size_t{2});
+        QVERIFY2(QString::fromStdString(types[0].description).startsWith("Filme (*."),
+                 types[0].description.c_str());
+        for (const char* movie : {"*.mp4", "*.mkv", "*.webm", "*.avi", "*.mov"})
+            QVERIFY2(std::count(types[0].patterns.begin(), types[0].patterns.end(), movie) == 1, movie);
+        QCOMPARE(types[1].patterns, std::vector<std::string>{"*"});
+        // Opened, the movie shows its first frame and its name, and can be played.
         QCOMPARE(ButtonStates(c), kIdle);
         QCOMPARE(h.window->OpenDirMovie(), FolderOf(clip));
         QCOMPARE(name->text(), QString("Film: clip.mp4"));
@@ -146,11 +156,15 @@ class MoviePageTest : public QObject {
         QVERIFY(timer->isActive());
         QCOMPARE(timer->interval(), 1000);
 
+        // The page counts the frames as they are added; Escape stops.
+        auto* count = Control<QLabel>(*h.window, "Label_RenderMovie_Count");
         QTRY_VERIFY_WITH_TIMEOUT(StoredCount(database) >= 2, kTickTimeoutMs);
-        c.Btn_RenderMovie_Stop->click();
+        QTest::keyClick(h.window->focusWidget() ? h.window->focusWidget() : h.window.get(), Qt::Key_Escape);
         QCOMPARE(ButtonStates(c), kIdle);
         QVERIFY(!timer->isActive());
         const std::vector<TDataBaseTile> tiles = StoredTiles(database);
+        QVERIFY(count->isVisible());
+        QCOMPARE(count->text(), QString("Hinzugefügt: %1 Bilder aus diesem Film").arg(tiles.size()));
         QTest::qWait(1500);
         QCOMPARE(StoredCount(database), tiles.size());  // nothing after Stop
 
@@ -174,6 +188,8 @@ class MoviePageTest : public QObject {
         QVERIFY(h.errors.isEmpty());
     }
 
+    // Each time code is taken once, also at the movie's end; playing the movie anew asks first
+    // (Enter and "Nein" keep the database as it is).
     void theLastFrameIsStoredOnceAfterTheMovieHasEnded() {
         Sandbox sandbox;
         Harness h(sandbox);
@@ -193,17 +209,36 @@ class MoviePageTest : public QObject {
         const std::size_t atTheEnd = StoredCount(database);
         QTest::qWait(1500);
         QCOMPARE(StoredCount(database), atTheEnd);
-        // Play again: whatever the player shows now, no frame is stored twice.
+        std::set<std::string> timeCodes;
+        for (const TDataBaseTile& tile : StoredTiles(database)) timeCodes.insert(tile.Source);
+        QCOMPARE(std::size_t(timeCodes.size()), atTheEnd);
+        QVERIFY(h.dialogs.requests.empty());
+
+        // Played again from its beginning, the movie would give its frames again: asked first.
+        h.dialogs.Answer(ModalResult::No);
         c.Btn_RenderMovie_Play->click();
-        QTest::qWait(2500);
-        c.Btn_RenderMovie_Stop->click();
+        QCOMPARE(LastMessage(h.dialogs), QString("MovieFramesTakenAgain | confirmation | Yes, No"));
+        QCOMPARE(h.dialogs.requests.back().enterResult, ModalResult::No);
+        QCOMPARE(h.dialogs.requests.back().source.arguments,
+                 (std::vector<std::string>{"clip.mp4", "Ende", std::to_string(atTheEnd)}));
+        QCOMPARE(ButtonStates(c), kIdle);
+        QTest::qWait(1500);
+        QCOMPARE(StoredCount(database), atTheEnd);
+        // "Ja" takes them again, each once more; the count starts anew.
+        h.dialogs.Answer(ModalResult::Yes);
+        c.Btn_RenderMovie_Play->click();
+        QCOMPARE(ButtonStates(c), kGrabbing);
+        QTRY_VERIFY_WITH_TIMEOUT(!SnapShotTimer(*h.window)->isActive(), kTickTimeoutMs);
         const std::vector<TDataBaseTile> tiles = StoredTiles(database);
+        QVERIFY(tiles.size() > atTheEnd && tiles.size() <= 2 * atTheEnd + 1);
+        QCOMPARE(Control<QLabel>(*h.window, "Label_RenderMovie_Count")->text(),
+                 QString("Hinzugefügt: %1 Bilder aus diesem Film").arg(tiles.size() - atTheEnd));
         for (std::size_t i = 1; i < tiles.size(); ++i) {
             const std::vector<uint8_t> previous =
                 ReadTileJpeg(database, tiles[i - 1].DataOffset, tiles[i - 1].DataSize);
             QVERIFY(ReadTileJpeg(database, tiles[i].DataOffset, tiles[i].DataSize) != previous);
         }
-        QVERIFY(h.dialogs.requests.empty());
+        QCOMPARE(h.dialogs.requests.size(), std::size_t{2});
         QVERIFY(h.errors.isEmpty());
     }
 
@@ -229,9 +264,11 @@ class MoviePageTest : public QObject {
                                                              (c.Btn_RenderMovie_Play->click(), false)),
                                  kTickTimeoutMs);
         // Each later target gets the frames of the clip opened anew: a frame is stored only once.
+        // Played from its beginning into a database that has frames of it, the page asks first.
         const auto playAgain = [&] {
             c.Btn_RenderMovie_Stop->click();
             if (!OpenMovie(h, ClipFile("clip.mp4"))) return false;
+            h.dialogs.Answer(ModalResult::Yes);
             c.Btn_RenderMovie_Play->click();
             return true;
         };
@@ -254,7 +291,8 @@ class MoviePageTest : public QObject {
         ReadJpegSize(jpeg.data(), jpeg.size(), width, height, "tile");
         QVERIFY2(std::abs(width * height - 10000) <= 300,
                  qPrintable(QString("%1 x %2").arg(width).arg(height)));
-        QVERIFY(h.dialogs.requests.empty());
+        for (const DialogRequest& request : h.dialogs.requests)
+            QCOMPARE(request.source.key, std::string("MovieFramesTakenAgain"));
         QVERIFY(h.errors.isEmpty());
     }
 

@@ -2,6 +2,8 @@
 // dialog, and the last page's likeness line: through the real widgets, with real renders.
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QTimer>
 #include <QtTest>
 
@@ -333,18 +335,26 @@ class RenderOptionsTest : public QObject {
         h.c.TrackBar_BlendFactor->setValue(faded ? 40 : 0);
         h.c.Btn_Next->click();
         QVERIFY(h.window->LayerActive("Layer_Done"));
-        const QString line = DoneLikeness(h)->text();
-        const QString fadedTail =
-            QString::fromStdString(GetLanguageWord(testing::ProgramWords(), "Other", "LikenessBeforeFade"))
-                .section("%s", 1, 1);
+        const auto word = [](const char* key) {
+            return QString::fromStdString(GetLanguageWord(testing::ProgramWords(), "Other", key));
+        };
+        // In words on a scale of five marks: "Ähnlichkeit zum Bild: ●●●●○ sehr gut".
+        const QString words = DoneLikeness(h)->text();
+        QVERIFY2(words.startsWith(word("LikenessRating").section("%s", 0, 0)), qPrintable(words));
+        QVERIFY2(words.count(QChar(0x25CF)) + words.count(QChar(0x25CB)) == 5, qPrintable(words));
+        const QString fadedTail = word("LikenessBeforeFade").section("%s", 1, 1);
         QVERIFY(!fadedTail.isEmpty());
-        QVERIFY2(line.endsWith(fadedTail) == faded, qPrintable(line));
+        QVERIFY2(words.endsWith(fadedTail) == faded, qPrintable(words));
         QVERIFY(DoneLikeness(h)->isVisible());
-        // Every cell has a tile, and the two near tiles are used.
-        const QString prefix =
-            QString::fromStdString(GetLanguageWord(testing::ProgramWords(), "Other", "LikenessSummary"))
-                .section("%s", 0, 0);
-        QVERIFY2(line.startsWith(prefix), qPrintable(line));
+        // What would raise it: more tiles at least, and colour correction, which is off.
+        auto* advice = Control<QLabel>(*h.window, "Label_Done_LikenessAdvice");
+        QVERIFY(advice->isVisible());
+        QVERIFY2(advice->text().contains(word("LikenessAdviceTiles")) &&
+                     advice->text().contains(word("LikenessAdviceColorCorrection")),
+                 qPrintable(advice->text()));
+        // The figures in the tooltip. Every cell has a tile, and the two near tiles are used.
+        const QString line = DoneLikeness(h)->toolTip();
+        QVERIFY2(line.startsWith(word("LikenessSummary").section("%s", 0, 0)), qPrintable(line));
         const GridSize grid = CalcTileGrid(240, 180, 48, TileShape::Landscape);
         const QString cells = QString::number(int64_t{grid.Columns} * grid.Rows);
         QVERIFY2(line.count(" " + cells + " ") == 2 && line.contains(" 2 "),
@@ -393,10 +403,36 @@ class RenderOptionsTest : public QObject {
             }
         });
         QtFileChooser chooser(nullptr);
-        const auto result = chooser.SaveMosaic(folder.File(""), types);
+        const auto result = chooser.SaveMosaic(folder.File(""), types, "");
         QCOMPARE(offered, Descriptions(types));
         QVERIFY(result.has_value());
         QCOMPARE(QString::fromStdString(*result), QString::fromStdString(folder.File(chosen.toStdString())));
+    }
+
+    // With a mosaic chosen, the dialog opens on it: its folder, its name and its type.
+    void theSaveDialogOpensOnTheChosenFileAndType() {
+        testing::TempFolder folder;
+        CreateFolders(folder.File("Mosaike"));
+        const std::vector<FileFilter> types = MosaicFilters(testing::ProgramWords());
+        QString filter, name, directory;
+        QTimer::singleShot(0, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QFileDialog*>(top);
+                if (!dialog || !dialog->isVisible()) continue;
+                filter = dialog->selectedNameFilter();
+                name = dialog->findChild<QLineEdit*>("fileNameEdit")->text();
+                directory = QFileInfo(dialog->directory().absolutePath()).canonicalFilePath();
+                static_cast<QDialog*>(dialog)->accept();
+            }
+        });
+        QtFileChooser chooser(nullptr);
+        const std::string chosen = folder.File("Mosaike/Urlaub.TIF");
+        const auto result = chooser.SaveMosaic(folder.File(""), types, chosen);
+        QCOMPARE(filter, QString::fromStdString(types[2].description));  // TIFF
+        QCOMPARE(name, QString("Urlaub.TIF"));
+        QCOMPARE(directory, QFileInfo(QString::fromStdString(folder.File("Mosaike"))).canonicalFilePath());
+        QVERIFY(result.has_value());
+        QCOMPARE(*result, chosen);
     }
 
     void theFilePageOffersTheMosaicTypes() {

@@ -12,12 +12,14 @@
 #include <QRadialGradient>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QtTest>
 #include <cmath>
 #include <cstdio>
 
 #include "ApplicationSetup.h"
 #include "FileChooser.h"
 #include "MessageBoxPresenter.h"
+#include "MovieFrameSource.h"
 #include "PreviewView.h"
 #include "UiTestSupport.h"
 #include "support/FileSystem.h"
@@ -110,6 +112,7 @@ int main(int argc, char* argv[]) {
     }
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    MovieFrameSource::ChooseBackend();  // the player as the program has it
     QApplication app(argc, argv);
     SetUpApplication(app);  // style, font and icon as the program has them
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -157,7 +160,7 @@ int main(int argc, char* argv[]) {
     QTimer watch;
     int ticks = 0;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (!c.Btn_Cancel->isVisible() || c.Image_Preview->pixmap().isNull() || ++ticks < 20) return;
+        if (!c.Btn_Cancel->isVisible() || c.Image_Preview->Picture().Empty() || ++ticks < 20) return;
         watch.stop();
         Shoot(w, "DBAdd-adding");
         c.Btn_Cancel->click();
@@ -182,13 +185,34 @@ int main(int argc, char* argv[]) {
     c.Btn_DBDel_Del->click();
     c.ListBox_DataBase->setCurrentRow(7);
     Shoot(w, "DBDel");
+    h.dialogs.Answer(ModalResult::Yes);  // the deletions are dropped
     c.Btn_Prev->click();
     c.CheckBox_DBWelcome_DelDataBase->click();
 
-    // The movie page, as it looks before a movie is opened.
-    w.ActivateLayer("Layer_RenderMovie");
+    // The movie page, as it looks before a movie is opened, and with the frames of a short
+    // movie added to a database of their own.
+    c.CheckBox_DBWelcome_SearchDataBase->click();
+    uitest::ClosePopups();
+    c.Radio_DBWelcome_New->click();
+    c.Edit_NewDB->setText("Filmabend");
+    c.Btn_Next->click();
+    c.Radio_ChooseSource_Movie->click();
+    c.Btn_Next->click();
     Shoot(w, "RenderMovie");
-    w.ActivateLayer("Layer_DBWelcome");
+    h.chooser.movies.push_back(PIXADRA_SOURCE_DIR "/tests/data/clip.mp4");
+    c.Btn_RenderMovie_Open->click();
+    if (!QTest::qWaitFor([&] { return c.Btn_RenderMovie_Play->isEnabled(); }, 30000))
+        std::fprintf(stderr, "the movie did not open\n");
+    c.Spin_RenderMovie_1->setValue(1);
+    c.Btn_RenderMovie_Play->click();
+    auto* added = w.findChild<QLabel*>("Label_RenderMovie_Count");
+    if (!QTest::qWaitFor([&] { return added->text().contains('2') || !c.Btn_RenderMovie_Stop->isEnabled(); },
+                         30000))
+        std::fprintf(stderr, "the movie gave no frames\n");
+    c.Btn_RenderMovie_Stop->click();
+    Shoot(w, "RenderMovie-frames");
+    c.Btn_Prev->click();
+    c.CheckBox_DBWelcome_SearchDataBase->click();
 
     // A picture and an output file, the database ticked, the options with the grid preview.
     c.Btn_Next->click();
@@ -200,7 +224,10 @@ int main(int argc, char* argv[]) {
     c.CheckBox_File_CreateSourcesTable->setChecked(true);
     Shoot(w, "File");
     c.Btn_Next->click();
-    c.ListBox_DB->item(0)->setCheckState(Qt::Checked);
+    for (int i = 0; i < c.ListBox_DB->count(); ++i) {
+        if (c.ListBox_DB->item(i)->text().startsWith("Urlaub"))
+            c.ListBox_DB->item(i)->setCheckState(Qt::Checked);
+    }
     Shoot(w, "ChooseDataBase");
     c.Btn_Next->click();
     c.Spin_TileCount->setValue(1200);
@@ -227,6 +254,7 @@ int main(int argc, char* argv[]) {
     Shoot(w, "Blend-preview");
     c.Btn_Next->click();
     Shoot(w, "Done");
+
     // The pointer over the web link, as a user reaching for it sees it.
     c.Image_WWW->setAttribute(Qt::WA_UnderMouse, true);
     c.Image_WWW->update();

@@ -34,17 +34,21 @@ std::optional<std::string> ScriptedChooser::OpenPicture(const std::string& initi
     return Take(pictures);
 }
 std::optional<std::string> ScriptedChooser::SaveMosaic(const std::string& initialDir,
-                                                       const std::vector<FileFilter>& types) {
+                                                       const std::vector<FileFilter>& types,
+                                                       const std::string& current) {
     initialDirs.push_back(initialDir);
     mosaicTypes = types;
+    mosaicsOpenedOn.push_back(current);
     return Take(mosaics);
 }
 std::optional<std::string> ScriptedChooser::ChooseFolder(const std::string& prompt) {
     prompts.push_back(prompt);
     return Take(folders);
 }
-std::optional<std::string> ScriptedChooser::OpenMovie(const std::string& initialDir) {
+std::optional<std::string> ScriptedChooser::OpenMovie(const std::string& initialDir,
+                                                      const std::vector<FileFilter>& types) {
     initialDirs.push_back(initialDir);
+    movieTypes = types;
     return Take(movies);
 }
 std::optional<std::string> ScriptedChooser::SaveTileBitmap() {

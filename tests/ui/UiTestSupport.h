@@ -33,16 +33,19 @@ namespace pixadra::uitest {
 class ScriptedChooser : public FileChooser {
   public:
     std::optional<std::string> OpenPicture(const std::string& initialDir) override;
-    std::optional<std::string> SaveMosaic(const std::string& initialDir,
-                                          const std::vector<FileFilter>& types) override;
+    std::optional<std::string> SaveMosaic(const std::string& initialDir, const std::vector<FileFilter>& types,
+                                          const std::string& current) override;
     std::optional<std::string> ChooseFolder(const std::string& prompt) override;
-    std::optional<std::string> OpenMovie(const std::string& initialDir) override;
+    std::optional<std::string> OpenMovie(const std::string& initialDir,
+                                         const std::vector<FileFilter>& types) override;
     std::optional<std::string> SaveTileBitmap() override;
 
     std::deque<std::optional<std::string>> pictures, mosaics, folders, movies, tileBitmaps;
-    std::vector<std::string> initialDirs;  // of every file dialog, in order
-    std::vector<std::string> prompts;      // of every folder dialog
-    std::vector<FileFilter> mosaicTypes;   // those the mosaic's dialog offered last
+    std::vector<std::string> initialDirs;      // of every file dialog, in order
+    std::vector<std::string> prompts;          // of every folder dialog
+    std::vector<FileFilter> mosaicTypes;       // those the mosaic's dialog offered last
+    std::vector<std::string> mosaicsOpenedOn;  // the file each mosaic dialog opened on
+    std::vector<FileFilter> movieTypes;        // those the movie's dialog offered last
 };
 
 // Settings, documents and a database folder of their own, removed at the end.

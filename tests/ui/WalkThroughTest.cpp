@@ -128,10 +128,18 @@ class WalkThroughTest : public QObject {
         QVERIFY(h.c.Label_FileName->text().endsWith("picture2.bmp"));
         SelectRows(h.c.ListBox_DataBase, {3, 5});
         QTest::keyClick(h.c.ListBox_DataBase, Qt::Key_Delete);
+        // Deleted lines keep their numbers; the focused tile is gone, and so are its facts.
         const QString deleted =
             "*" + QString::fromStdString(GetLanguageWord(testing::ProgramWords(), "Const", "Deleted")) + "*";
-        QCOMPARE(h.c.ListBox_DataBase->item(3)->text(), deleted);
-        QCOMPARE(h.c.ListBox_DataBase->item(5)->text(), deleted);
+        QCOMPARE(h.c.ListBox_DataBase->item(3)->text(), "3   -   " + deleted);
+        QCOMPARE(h.c.ListBox_DataBase->item(5)->text(), "5   -   " + deleted);
+        QCOMPARE(h.c.ListBox_DataBase->currentRow(), 3);
+        for (QLabel* fact : {h.c.Label_Resolution, h.c.Label_FileName, h.c.Label_SourceName})
+            QVERIFY2(fact->text().isEmpty(), qPrintable(fact->text()));
+        QVERIFY(h.c.Image_Preview->Picture().Empty());
+        // A tile still there shows again.
+        h.c.ListBox_DataBase->setCurrentRow(2);
+        QVERIFY(h.c.Label_FileName->text().endsWith("picture2.bmp"));
         QCOMPARE(IndexRecords(db), int64_t{6});  // nothing written before "Weiter"
         const int64_t dataSize = FileSize(db + ".dat");
         h.c.Btn_Next->click();
@@ -154,7 +162,7 @@ class WalkThroughTest : public QObject {
         QCOMPARE(LastMessage(h.dialogs), QString("DropTileDeletions | confirmation | Yes, No"));
         QCOMPARE(h.dialogs.requests.back().enterResult, ModalResult::No);
         QVERIFY(h.window->LayerActive("Layer_DBDel"));
-        QCOMPARE(h.c.ListBox_DataBase->item(0)->text(), deleted);
+        QCOMPARE(h.c.ListBox_DataBase->item(0)->text(), "0   -   " + deleted);
         h.dialogs.Answer(ModalResult::Yes);
         h.c.Btn_Prev->click();
         QVERIFY(h.window->LayerActive("Layer_DBWelcome"));
@@ -249,8 +257,8 @@ class WalkThroughTest : public QObject {
         QVERIFY(h.window->LayerActive("Layer_Done"));
         QCOMPARE(h.c.Btn_Next->text(),
                  QString::fromStdString(GetLanguageWord(testing::ProgramWords(), "Const", "Close")));
-        QVERIFY(h.c.Btn_Next->icon().isNull());  // "Beenden" goes nowhere further: no forward arrow
-        QVERIFY(h.c.Image_Preview->Picture().Empty());
+        QVERIFY(h.c.Btn_Next->icon().isNull());          // "Beenden" goes nowhere further: no forward arrow
+        QVERIFY(!h.c.Image_Preview->Picture().Empty());  // the mosaic as saved
         // It names the mosaic and opens it or its folder.
         QVERIFY(Control<QLabel>(*h.window, "Label_Done_File")->text().endsWith("mosaic.bmp"));
         Control<QPushButton>(*h.window, "Btn_Done_OpenMosaic")->click();
@@ -332,6 +340,54 @@ class WalkThroughTest : public QObject {
         QVERIFY(!h.window->Busy());
         QVERIFY(testing::ReadFileText(output) == before);
         QVERIFY(h.errors.isEmpty());
+    }
+
+    // The tile list in columns: every line's dash stands at the same place, whatever digits
+    // its number has ("11" is kerned closer than "09" in a proportional font), deleted or not.
+    void theTileListLinesUpItsColumns() {
+        Sandbox sandbox;
+        Harness h(sandbox);
+        h.c.Btn_Next->click();
+        AddFromFolder(h, "Zwoelf", PictureFolder(sandbox, 12));
+        h.c.Btn_Prev->click();
+        h.c.Btn_Prev->click();
+        h.c.CheckBox_DBWelcome_DelDataBase->click();
+        ClosePopups();
+        h.c.Btn_Next->click();
+        QListWidget* list = h.c.ListBox_DataBase;
+        QCOMPARE(list->count(), 12);
+        SelectRows(list, {10});
+        QTest::keyClick(list, Qt::Key_Delete);
+        list->clearSelection();
+        list->setCurrentRow(-1);
+        list->scrollToTop();
+        const QImage shown = list->viewport()->grab().toImage();
+        // Each line's runs of ink from the left, split where at least 5 columns stay blank:
+        // the number, the dash, the text.
+        const auto runs = [&](const QRect& line) {
+            QList<QPair<int, int>> found;
+            int blank = 99;
+            for (int x = line.left(); x <= line.right(); ++x) {
+                bool ink = false;
+                for (int y = line.top(); y <= line.bottom() && !ink; ++y)
+                    ink = qGray(shown.pixel(x, y)) < 160;
+                if (ink && blank >= 5) found.append({x, x});
+                if (ink) found.last().second = x;
+                blank = ink ? 0 : blank + 1;
+            }
+            return found;
+        };
+        const QRect first = list->visualItemRect(list->item(0));
+        const QList<QPair<int, int>> firstRuns = runs(first);
+        QVERIFY(firstRuns.size() >= 3);
+        const QRect dash(firstRuns[1].first - 2, 0, firstRuns[1].second - firstRuns[1].first + 5,
+                         first.height());
+        const QImage firstDash = shown.copy(dash.translated(0, first.top()));
+        for (int row = 1; row < 12; ++row) {
+            const QRect line = list->visualItemRect(list->item(row));
+            QVERIFY2(shown.copy(dash.translated(0, line.top())) == firstDash,
+                     qPrintable(QString::number(row)));
+        }
     }
 
     void longNamesInTheTileInformationEndInAnEllipsis() {

@@ -1,4 +1,5 @@
 // The window: its controls, pages, busy state, cancel flag and closing.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -12,6 +13,7 @@
 #include <QSpinBox>
 #include <QtTest>
 
+#include "Artwork.h"
 #include "UiTestSupport.h"
 #include "support/Language.h"
 
@@ -138,6 +140,33 @@ class WindowTest : public QObject {
         QCOMPARE(h.c.Image_WWW->cursor().shape(), Qt::PointingHandCursor);
         QVERIFY(!h.c.Btn_Prev->isEnabled());
         QVERIFY(h.c.Btn_Cancel->isHidden());
+        // The bottom separator starts right of the decoration's strip of tiles, not across it.
+        const QRect separator = Control<QFrame>(*h.window, "Bevel_Bottom")->geometry();
+        QVERIFY(separator.left() >= artwork::kDecorationStripWidth);
+        QCOMPARE(separator.right(), 716);
+    }
+
+    // Entering a page puts the keyboard on its first control (on the welcome page, "Weiter"),
+    // never on the header's links; "Weiter" shows when it has the focus.
+    void theKeyboardStartsOnThePage() {
+        Sandbox sandbox;
+        Harness h(sandbox);
+        h.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        QVERIFY(h.window->LayerActive("Layer_Welcome"));
+        QCOMPARE(QApplication::focusWidget(), h.c.Btn_Next);
+        const QImage focused = h.c.Btn_Next->grab().toImage();
+        h.c.Btn_Next->click();
+        QVERIFY(h.window->LayerActive("Layer_DBWelcome"));
+        QCOMPARE(QApplication::focusWidget(), h.c.CheckBox_DBWelcome_SearchDataBase);
+        QVERIFY(!h.c.Btn_Next->hasFocus());
+        QVERIFY(h.c.Btn_Next->grab().toImage() != focused);
+        h.c.Btn_Next->click();
+        QVERIFY(h.window->LayerActive("Layer_File"));
+        QCOMPARE(QApplication::focusWidget(), h.c.Btn_File_Open);
+        h.c.Btn_Prev->click();
+        QVERIFY(h.window->LayerActive("Layer_DBWelcome"));
+        QCOMPARE(QApplication::focusWidget(), h.c.CheckBox_DBWelcome_SearchDataBase);
     }
 
     void pageNamesCompareWithoutCase() {

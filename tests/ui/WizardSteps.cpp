@@ -81,4 +81,18 @@ void AddFromFolder(Harness& h, const std::string& name, const std::string& folde
     h.c.Btn_Next->click();
 }
 
+void ReachOptions(Harness& h, const Sandbox& sandbox, int tiles, const std::string& output) {
+    h.c.Btn_Next->click();
+    AddFromFolder(h, "Urlaub", PictureFolder(sandbox, tiles));
+    const std::string input = sandbox.root.File("photo.bmp");
+    WritePicture(input, 400, 300, 2);
+    h.chooser.pictures.push_back(input);
+    h.chooser.mosaics.push_back(output);
+    h.c.Btn_File_Open->click();
+    h.c.Btn_File_Save->click();
+    h.c.Btn_Next->click();
+    h.c.ListBox_DB->item(0)->setCheckState(Qt::Checked);
+    h.c.Btn_Next->click();
+}
+
 }  // namespace pixadra::uitest

@@ -21,4 +21,8 @@ std::string PictureFolder(const Sandbox& sandbox, int count);
 // The window on the database page, adding to a new database from a folder.
 void AddFromFolder(Harness& h, const std::string& name, const std::string& folder);
 
+// From the welcome page to the options page: a new database "Urlaub" of `tiles` pictures, a
+// picture of 400 x 300 and `output` chosen, the database ticked.
+void ReachOptions(Harness& h, const Sandbox& sandbox, int tiles, const std::string& output);
+
 }  // namespace pixadra::uitest

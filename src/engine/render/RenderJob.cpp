@@ -27,6 +27,7 @@
 #include "support/Dialogs.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
+#include "support/Language.h"
 #include "support/PathNames.h"
 #include "support/Rounding.h"
 #include "support/SystemInfo.h"
@@ -42,10 +43,10 @@ void Inform(const Messages& messages, const std::string& key, const std::vector<
                        PictureFailurePostscript(messages, failure));
 }
 
-bool WarningAnsweredNo(const Messages& messages, const std::string& key,
-                       const std::vector<std::string>& args) {
-    return ShowLanguageDialog(messages, MessageText(key, args), DialogKind::Warning, DialogButtons::YesNo) ==
-           ModalResult::No;
+// Enter answers No: a slip of the key must not render over a good mosaic.
+bool WarningAnsweredNo(const Messages& messages, const std::string& key, const std::vector<std::string>& args,
+                       const std::string& postscript = {}) {
+    return AskBeforeContinuing(messages, MessageText(key, args), postscript) == ModalResult::No;
 }
 
 // The product in 64 bits, held at the largest value where it would not fit.
@@ -130,14 +131,16 @@ std::string Kilobytes(int64_t bytes) {
     return std::to_string(RoundHalfEven(static_cast<long double>(bytes) / 1024));
 }
 
-// The supply warning: how many cells stay white, or, when the tiles just suffice, that they
-// will be used up to the limit.
+// The supply warning: the highest tile index with, after it, how many cells stay white; or, when
+// the tiles just suffice, that they will be used up to the limit. "MoreTilesAsInDatabase" keeps
+// its one argument, so language files written for it still read right.
 bool SupplyWarningAnsweredNo(const Messages& messages, int64_t cells, int64_t tiles, int32_t useLimit) {
     const int64_t white = CellsWithoutTile(cells, tiles, useLimit);
     if (white > 0) {
-        return WarningAnsweredNo(
-            messages, "MoreTilesAsInDatabase",
-            {std::to_string(tiles), std::to_string(useLimit), std::to_string(white), std::to_string(cells)});
+        return WarningAnsweredNo(messages, "MoreTilesAsInDatabase", {std::to_string(tiles - 1)},
+                                 FormatLanguageWord(messages, "Messages", "MoreTilesCellsLeftWhite",
+                                                    {std::to_string(tiles), std::to_string(useLimit),
+                                                     std::to_string(white), std::to_string(cells)}));
     }
     return WarningAnsweredNo(messages, "TilesUsedToTheLimit",
                              {std::to_string(cells), std::to_string(useLimit)});

@@ -29,7 +29,9 @@ void BlendPage::Attach(Wizard& wizard, const OptionsPage& options) {
 }
 
 void BlendPage::Enter() {
-    // The slider keeps its share between runs: the preview shows the mosaic with that share.
+    // The render has shown its mosaic. The slider keeps its share between runs: the preview
+    // shows the mosaic with that share.
+    previewShare_ = 0;
     if (ui_->TrackBar_BlendFactor->value() == 0) return;
     try {
         PreviewCrossFade();
@@ -40,16 +42,24 @@ void BlendPage::Enter() {
 }
 
 std::optional<PageId> BlendPage::Next() {
+    // At 0 % the cross-fade is the mosaic itself: the file stays as the render wrote it, which
+    // spares rewriting a large mosaic for nothing.
+    const CrossFadeRequest request = LastRender();
+    if (request.blendPercent == 0) return PageId::Done;
     BusyScope busy(wizard());
     // "Abbrechen" stops the cross-fade before it is saved; the mosaic stays as it was.
     CancelButtonScope cancel(wizard());
+    // The preview shows what is saved, so that the last page can show the mosaic as its file
+    // will be; a preview that fails has said why, and the save would fail alike.
+    if (previewShare_ != request.blendPercent && !PreviewCrossFade()) return PageId::Done;
     CrossFadeFailure failure;
     // In its own format, band by band, written beside it and renamed over it: a failed save
     // leaves it as it was.
-    const CrossFadeRequest request = LastRender();
     if (CrossFadeMosaicFile(request, &failure)) {
         // The likeness was measured on the mosaic as rendered; the last page says so.
-        if (request.blendPercent > 0) wizard().State().fadedSinceRender = true;
+        WizardState& state = wizard().State();
+        state.fadedSinceRender = true;
+        state.mosaicPreview = wizard().Preview().Picture();
     } else {
         ShowCrossFadeFailure(messages(), failure);
     }
@@ -80,17 +90,20 @@ void BlendPage::ShowPreview() {
     wizard().RunHandler([this] { PreviewCrossFade(); });
 }
 
-void BlendPage::PreviewCrossFade() {
+bool BlendPage::PreviewCrossFade() {
     BusyScope busy(wizard());
     CancelButtonScope cancel(wizard());
     PreviewView& preview = wizard().Preview();
     Bitmap fitted;
     CrossFadeFailure failure;
-    if (CrossFadePreview(LastRender(), preview.Width(), preview.Height(), fitted, &failure)) {
-        preview.Show(fitted);
-    } else {
+    const CrossFadeRequest request = LastRender();
+    if (!CrossFadePreview(request, preview.Width(), preview.Height(), fitted, &failure)) {
         ShowCrossFadeFailure(messages(), failure);
+        return false;
     }
+    preview.Show(fitted);
+    previewShare_ = request.blendPercent;
+    return true;
 }
 
 void BlendPage::ShowBlendFactor() {

@@ -28,8 +28,9 @@ class BlendPage : public WizardPage {
 
     // The preview shows the cross-fade for the share the slider shows.
     void Enter() override;
-    // Saves the cross-fade over the mosaic; the last page follows, also when it failed. A stop
-    // ("Abbrechen") leaves the mosaic and the page as they were.
+    // Saves the cross-fade over the mosaic (at 0 % the mosaic stays untouched); the last page
+    // follows, also when it failed. A stop ("Abbrechen") leaves the mosaic and the page as they
+    // were.
     std::optional<PageId> Next() override;
     std::optional<PageId> Back() override;
 
@@ -46,12 +47,13 @@ class BlendPage : public WizardPage {
   private:
     // The cross-fade of the last render's mosaic, picture and values; "Abbrechen" stops it.
     CrossFadeRequest LastRender() const;
-    // The cross-fade fitted into the preview, or the message why it failed; busy meanwhile, and
-    // "Abbrechen" stops it (Cancelled).
-    void PreviewCrossFade();
+    // The cross-fade fitted into the preview, or the message why it failed (false); busy
+    // meanwhile, and "Abbrechen" stops it (Cancelled).
+    bool PreviewCrossFade();
 
     std::unique_ptr<Ui::BlendPage> ui_;
     const OptionsPage* options_ = nullptr;
+    int previewShare_ = 0;  // the share the preview shows the mosaic with
 };
 
 }  // namespace pixadra

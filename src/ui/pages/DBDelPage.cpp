@@ -16,6 +16,7 @@
 #include "imaging/BmpWriter.h"
 #include "imaging/Resampling.h"
 #include "pages/DBWelcomePage.h"
+#include "pages/TileLineDelegate.h"
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
@@ -35,8 +36,24 @@ QString FitIntoLabel(const QLabel& label, const QString& value, bool path) {
     return metrics.elidedText(shortened, path ? Qt::ElideMiddle : Qt::ElideRight, width);
 }
 
-QString DeletedLine(const Messages& messages) {
+QString DeletedMark(const Messages& messages) {
     return "*" + QString::fromStdString(GetLanguageWord(messages, "Const", "Deleted")) + "*";
+}
+
+// A line of the list: the tile's number, as wide as the last index (0..9 with one digit, 00..10
+// with two), and its source or, once deleted, the mark that says so; the delegate shows the
+// two in columns.
+void SetTileLine(QListWidgetItem& item, std::size_t index, std::size_t digits, const QString& source) {
+    std::string number = std::to_string(index);
+    number.insert(0, digits - std::min(digits, number.size()), '0');
+    const QString shownNumber = QString::fromStdString(number);
+    item.setText(shownNumber + "   -   " + source);
+    item.setData(TileLineDelegate::kNumberRole, shownNumber);
+    item.setData(TileLineDelegate::kSourceRole, source);
+}
+
+std::size_t NumberDigits(std::size_t count) {
+    return count > 0 ? std::to_string(count - 1).size() : 1;
 }
 
 // The tile of the focused line, or null when there is none or it is deleted.
@@ -60,6 +77,7 @@ DBDelPage::DBDelPage(QWidget* parent) : WizardPage(parent), ui_(std::make_unique
     connect(ui_->Btn_DBDel_DelDatabase, &QPushButton::clicked, this, [this] { DeleteWholeDataBase(); });
     // The Delete key deletes the selected tiles.
     ui_->ListBox_DataBase->installEventFilter(this);
+    ui_->ListBox_DataBase->setItemDelegate(new TileLineDelegate(ui_->ListBox_DataBase));
 }
 
 DBDelPage::~DBDelPage() = default;
@@ -114,21 +132,15 @@ void DBDelPage::LoadDataBaseToListBox() {
     list->clear();
     const LoadedTileList& tiles = session().tiles;
     const std::size_t count = tiles.size();
-    // Line numbers are as wide as the last index: 0..9 with one digit, 00..10 with two.
-    const std::size_t digits = count > 0 ? std::to_string(count - 1).size() : 1;
-    QStringList lines;
-    lines.reserve(static_cast<qsizetype>(count));
+    const std::size_t digits = NumberDigits(count);
+    const QString deleted = DeletedMark(messages());
     for (std::size_t i = 0; i < count; ++i) {
-        if (tiles[i]) {
-            std::string number = std::to_string(i);
-            number.insert(0, digits - number.size(), '0');
-            lines << QString::fromStdString(number + "   -   " + ToDisplayUtf8(tiles[i]->Source));
-        } else {
-            lines << DeletedLine(messages());
-        }
+        auto* item = new QListWidgetItem;
+        SetTileLine(*item, i, digits,
+                    tiles[i] ? QString::fromStdString(ToDisplayUtf8(tiles[i]->Source)) : deleted);
+        list->addItem(item);
         progress.Update(static_cast<int>((i + 1) * 100 / count));
     }
-    list->addItems(lines);
     list->setUpdatesEnabled(true);
     progress.End();
 }
@@ -151,7 +163,9 @@ void DBDelPage::ShowFocusedTile() {
         PreviewView& preview = wizard().Preview();
         const TDataBaseTile* tile = FocusedTile(session().tiles, ui_->ListBox_DataBase);
         if (!tile) {
+            // No tile (or a deleted one): nothing of another tile stays shown.
             preview.Clear();
+            ShowTileFacts(QString(), QString(), QString());
             return;
         }
         const Bitmap picture =
@@ -166,18 +180,20 @@ void DBDelPage::ShowFocusedTile() {
 
 void DBDelPage::DeleteSelectedTiles() {
     wizard().RunHandler([this] {
-        wizard().Preview().Clear();
         QListWidget* list = ui_->ListBox_DataBase;
         list->setUpdatesEnabled(false);
         LoadedTileList& tiles = session().tiles;
         const int rows = std::min<int>(list->count(), static_cast<int>(tiles.size()));
+        const std::size_t digits = NumberDigits(tiles.size());
         for (int i = 0; i < rows; ++i) {
             if (!tiles[static_cast<std::size_t>(i)] || !list->item(i)->isSelected()) continue;
             tiles[static_cast<std::size_t>(i)].reset();
-            list->item(i)->setText(DeletedLine(messages()));
+            SetTileLine(*list->item(i), static_cast<std::size_t>(i), digits, DeletedMark(messages()));
             ++unsavedDeletions_;
         }
         list->setUpdatesEnabled(true);
+        // The facts and the preview shown may be those of a tile that is gone now.
+        ShowFocusedTile();
     });
 }
 

@@ -108,10 +108,12 @@ bool DBWelcomePage::TakeNameOfExisting(const std::string& name) {
         return false;
     }
     if (!holds(valid)) return true;
-    // A "new" database that exists: the pictures go to it, and those it holds are skipped unless
-    // the user unticks synchronising, so nothing is stored twice without being asked for.
-    ShowLanguageDialog(messages(), MessageText("DataBaseExists", {name}), DialogKind::Information,
-                       DialogButtons::Ok);
+    // A "new" database that exists: asked, the pictures go to it, and those it holds are skipped
+    // unless the user unticks synchronising, so nothing is stored twice without being asked for;
+    // declined, the page stays for another name.
+    if (ShowLanguageDialog(messages(), MessageText("DataBaseExists", {name}), DialogKind::Confirmation,
+                           DialogButtons::YesNo) != ModalResult::Yes)
+        return false;
     AddToExisting(name);
     return true;
 }
@@ -156,8 +158,10 @@ void DBWelcomePage::EditingClicked() {
     if (ui_->CheckBox_DBWelcome_DelDataBase->isChecked()) {
         ui_->CheckBox_DBWelcome_SearchDataBase->setChecked(false);
         AddingClicked();
+        // The list takes the keyboard, closed: its database shows, and a list that pops open over
+        // the page would hide the very choice just ticked.
         ui_->Combo_Existing_Del->setEnabled(true);
-        FocusAndOpen(ui_->Combo_Existing_Del);
+        ui_->Combo_Existing_Del->setFocus();
     } else {
         ui_->Combo_Existing_Del->setEnabled(false);
     }

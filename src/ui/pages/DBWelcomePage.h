@@ -70,7 +70,7 @@ class DBWelcomePage : public WizardPage {
 
   private:
     // A name given for a new database that one of the folder already has: an existing one is
-    // taken as such (after saying so); one that cannot take tiles is refused. False to stay.
+    // taken as such when the user agrees; one that cannot take tiles is refused. False to stay.
     bool TakeNameOfExisting(const std::string& name);
     // The name behind a list's chosen entry; empty when the list is empty.
     static std::string SelectedName(const QComboBox& combo);

@@ -21,8 +21,11 @@ DonePage::DonePage(QWidget* parent) : WizardPage(parent), ui_(std::make_unique<U
     ui_->Label_Done_File->setFont(WindowFont(11, true));
     ui_->Btn_Done_OpenMosaic->setIcon(artwork::ButtonGlyph(artwork::Glyph::Open));
     ui_->Btn_Done_OpenFolder->setIcon(artwork::ButtonGlyph(artwork::Glyph::Folder));
+    ui_->Btn_Done_ChangeOptions->setIcon(artwork::ButtonGlyph(artwork::Glyph::Prev));
+    ui_->Label_Done_Likeness->setFont(WindowFont(11, true));
     connect(ui_->Btn_Done_OpenMosaic, &QPushButton::clicked, this, [this] { Open(mosaic_); });
     connect(ui_->Btn_Done_OpenFolder, &QPushButton::clicked, this, [this] { Open(FolderOf(mosaic_)); });
+    connect(ui_->Btn_Done_ChangeOptions, &QPushButton::clicked, this, [this] { ChangeOptions(); });
 }
 
 DonePage::~DonePage() = default;
@@ -43,9 +46,17 @@ void DonePage::Enter() {
     label.setToolTip(path);
     ui_->Btn_Done_OpenMosaic->setText(Word("Other", "DoneOpenMosaic"));
     ui_->Btn_Done_OpenFolder->setText(Word("Other", "DoneOpenFolder"));
+    ui_->Btn_Done_ChangeOptions->setText(Word("Other", "DoneChangeOptions"));
     ui_->Btn_Done_OpenMosaic->setEnabled(FileExists(mosaic_));
     ui_->Btn_Done_OpenFolder->setEnabled(FolderExists(FolderOf(mosaic_)));
-    wizard().Preview().Clear();
+    // The finished mosaic as its file shows it; without one (not readable) the preview shows
+    // the program's picture rather than an empty frame.
+    const Bitmap& finished = wizard().State().mosaicPreview;
+    if (finished.Empty()) {
+        wizard().Preview().Clear();
+    } else {
+        wizard().Preview().Show(finished);
+    }
     QPushButton& next = wizard().NextButton();
     next.setText(Word("Const", "Close"));
     // "Beenden" leads nowhere further, so it drops the forward arrow.
@@ -54,13 +65,33 @@ void DonePage::Enter() {
 }
 
 void DonePage::ShowLikeness() {
+    // In words on a scale, the figures in the tooltip, and what would raise it.
     const WizardState& state = wizard().State();
-    const std::string& summary = state.likenessSummary;
-    const std::string line = !summary.empty() && state.fadedSinceRender
-                                 ? FormatLanguageWord(messages(), "Other", "LikenessBeforeFade", {summary})
-                                 : summary;
-    ui_->Label_Done_Likeness->setText(QString::fromStdString(line));
-    ui_->Label_Done_Likeness->setVisible(!summary.empty());
+    const bool measured = !state.likenessSummary.empty();
+    const std::string& rating = state.likenessRating;
+    const std::string line = measured && state.fadedSinceRender
+                                 ? FormatLanguageWord(messages(), "Other", "LikenessBeforeFade", {rating})
+                                 : rating;
+    QLabel& likeness = *ui_->Label_Done_Likeness;
+    likeness.setText(QString::fromStdString(line));
+    likeness.setToolTip(QString::fromStdString(state.likenessSummary));
+    likeness.setVisible(measured);
+    ui_->Label_Done_LikenessAdvice->setText(QString::fromStdString(state.likenessAdvice));
+    ui_->Label_Done_LikenessAdvice->setToolTip(QString::fromStdString(state.likenessSummary));
+    ui_->Label_Done_LikenessAdvice->setVisible(measured && !state.likenessAdvice.empty());
+}
+
+void DonePage::ChangeOptions() {
+    wizard().RunHandler([this] {
+        RestoreNextButton();
+        wizard().ShowPage(PageId::Options);
+    });
+}
+
+void DonePage::RestoreNextButton() {
+    QPushButton& next = wizard().NextButton();
+    next.setText(Word("Const", "Next"));
+    next.setIcon(artwork::ButtonGlyph(artwork::Glyph::Next));
 }
 
 std::optional<PageId> DonePage::Next() {
@@ -69,9 +100,7 @@ std::optional<PageId> DonePage::Next() {
 }
 
 std::optional<PageId> DonePage::Back() {
-    QPushButton& next = wizard().NextButton();
-    next.setText(Word("Const", "Next"));
-    next.setIcon(artwork::ButtonGlyph(artwork::Glyph::Next));
+    RestoreNextButton();
     return PageId::Welcome;
 }
 

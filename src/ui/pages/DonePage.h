@@ -1,6 +1,7 @@
 #pragma once
-// The last page: the mosaic is saved; the page names it and opens it or its folder. "Weiter"
-// becomes "Beenden" and closes the window; "Zurück" starts over on the welcome page.
+// The last page: the mosaic is saved; the page shows it, names it and opens it or its folder,
+// says how alike it came out, and leads back to the options to render again. "Weiter" becomes
+// "Beenden" and closes the window; "Zurück" starts over on the welcome page.
 #include <memory>
 #include <string>
 
@@ -24,8 +25,12 @@ class DonePage : public WizardPage {
     std::optional<PageId> Back() override;
 
   private:
-    // The last render's likeness figures in one line, when it measured them.
+    // The last render's likeness, when it measured it.
     void ShowLikeness();
+    // "Optionen ändern": the options page with everything kept, to change one and render again.
+    void ChangeOptions();
+    // "Weiter" as on every page but this one.
+    void RestoreNextButton();
     // Opens the file or folder in the desktop's program for it.
     void Open(const std::string& path);
 

@@ -6,6 +6,7 @@
 #include "PathShortening.h"
 #include "PreviewView.h"
 #include "engine/session/Session.h"
+#include "imaging/MosaicFormat.h"
 #include "imaging/PictureFailureWords.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
@@ -133,20 +134,39 @@ void FilePage::ChoosePicture() {
 void FilePage::ChooseMosaic() {
     wizard().RunHandler([this] {
         WizardState& state = wizard().State();
-        const auto chosen = wizard().Services().files->SaveMosaic(state.mosaicDialog.initialFolder,
-                                                                  MosaicFilters(messages()));
-        if (!chosen) {
-            state.outputPath.clear();
-            ShowNone(*ui_->Label_File_Out);
-            return;
+        // The dialog opens on the file chosen so far; a name taken by a mosaic is asked about
+        // and, declined, offered again for another name.
+        std::string openOn = state.outputPath;
+        for (;;) {
+            const auto chosen = wizard().Services().files->SaveMosaic(state.mosaicDialog.initialFolder,
+                                                                      MosaicFilters(messages()), openOn);
+            if (!chosen) {
+                state.outputPath.clear();
+                ShowNone(*ui_->Label_File_Out);
+                return;
+            }
+            state.mosaicDialog.lastChosen = *chosen;
+            state.mosaicDialog.initialFolder = FolderOf(*chosen);
+            if (ReplacingAgreed(*chosen)) {
+                // Taken as the dialog gives it (with the chosen type's extension when none was
+                // typed); the render job adds ".bmp" when the name still lacks a mosaic
+                // format's extension.
+                state.outputPath = *chosen;
+                ShowPath(*ui_->Label_File_Out, state.outputPath);
+                return;
+            }
+            openOn = *chosen;
         }
-        // Taken as the dialog gives it (with the chosen type's extension when none was typed);
-        // the render job adds ".bmp" when the name still lacks a mosaic format's extension.
-        state.outputPath = *chosen;
-        state.mosaicDialog.lastChosen = *chosen;
-        state.mosaicDialog.initialFolder = FolderOf(*chosen);
-        ShowPath(*ui_->Label_File_Out, state.outputPath);
     });
+}
+
+bool FilePage::ReplacingAgreed(const std::string& chosen) const {
+    // A finished mosaic is replaced only when its name was chosen knowingly: here, where the
+    // user answers for the file the render will write. Rendering again to it asks nothing.
+    const std::string written = MosaicOutputName(chosen);
+    if (!FileExists(written)) return true;
+    return AskBeforeDestroying(messages(), MessageText("ConfirmFileOverwrite", {written})) ==
+           ModalResult::Yes;
 }
 
 bool FilePage::SourcesTableWanted() const {

@@ -44,6 +44,9 @@ class FilePage : public WizardPage {
     QCheckBox& SourcesTableBox() const;
 
   private:
+    // Whether the chosen name may be written: yes when no mosaic stands there, else the user's
+    // answer to whether to replace it.
+    bool ReplacingAgreed(const std::string& chosen) const;
     QString NoneCaption() const;
     void ShowPath(QLabel& label, const std::string& path);
     void ShowNone(QLabel& label);

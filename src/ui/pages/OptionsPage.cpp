@@ -97,15 +97,19 @@ std::optional<PageId> OptionsPage::Next() {
     BusyScope busy(wizard());
     // "Abbrechen" (or closing the window) stops the render at the next row of tiles.
     CancelButtonScope cancel(wizard());
-    const RenderResult result = RenderMosaic(session(), Request(), &wizard().Preview(), wizard().Gauge());
-    wizard().State().outputPath = result.outputPath;
-    KeepLikenessSummary(result);
+    const RenderRequest request = Request();
+    const RenderResult result = RenderMosaic(session(), request, &wizard().Preview(), wizard().Gauge());
+    WizardState& state = wizard().State();
+    state.outputPath = result.outputPath;
+    KeepLikenessSummary(result, request);
     std::optional<PageId> next;
     switch (result.outcome) {
         case RenderOutcome::Previewed:
+            state.mosaicPreview = wizard().Preview().Picture();
             next = PageId::Blend;
             break;
         case RenderOutcome::Unreadable:  // the job has said why
+            state.mosaicPreview = Bitmap();
             next = PageId::Done;
             break;
         case RenderOutcome::Declined:
@@ -263,6 +267,8 @@ RenderRequest OptionsPage::Request() const {
     request.shape = Shape();
     request.sourcesTable = files_->SourcesTableWanted();
     request.cacheFolder = UserCacheFolder();  // a JPEG's pixels for the cross-fade
+    // The memory the size figure was judged by.
+    if (wizard().Services().availableMemory) request.availableMemory = wizard().Services().availableMemory;
     ApplyPrintAndLikeness(request);
     request.bands.tileStore = state.tileCache.get();
     return request;

@@ -75,8 +75,9 @@ class OptionsPage : public WizardPage {
     // The print resolution and the likeness controls into the request; the likeness is always
     // measured, for the last page's summary.
     void ApplyPrintAndLikeness(RenderRequest& request) const;
-    // The last page's summary of the render's likeness figures; empty without them.
-    void KeepLikenessSummary(const RenderResult& result);
+    // The last page's likeness of the render: its figures, a rating in words and which options
+    // would raise it; empty without figures.
+    void KeepLikenessSummary(const RenderResult& result, const RenderRequest& request);
     // --- end of print size and likeness controls ---
 
     // Tells which value was used where a typed one could not be (Label_Options_Taken).

@@ -5,6 +5,7 @@
 #include <QSpinBox>
 
 #include "SpinValue.h"
+#include "engine/likeness/LikenessAdvice.h"
 #include "engine/likeness/LikenessReport.h"
 #include "engine/matching/TileGrid.h"
 #include "engine/render/Composition.h"
@@ -74,9 +75,23 @@ void OptionsPage::ApplyPrintAndLikeness(RenderRequest& request) const {
     request.measureLikeness = true;
 }
 
-void OptionsPage::KeepLikenessSummary(const RenderResult& result) {
-    wizard().State().likenessSummary = result.likeness ? LikenessSummary(messages(), *result.likeness) : "";
-    wizard().State().fadedSinceRender = false;
+void OptionsPage::KeepLikenessSummary(const RenderResult& result, const RenderRequest& request) {
+    WizardState& state = wizard().State();
+    state.fadedSinceRender = false;
+    if (!result.likeness) {
+        state.likenessSummary.clear();
+        state.likenessRating.clear();
+        state.likenessAdvice.clear();
+        return;
+    }
+    const LikenessFigures& figures = *result.likeness;
+    state.likenessSummary = LikenessSummary(messages(), figures);
+    state.likenessRating = LikenessRatingLine(messages(), figures.psnr);
+    state.likenessAdvice = LikenessAdvice(messages(), figures,
+                                          {.useLimit = request.useLimit,
+                                           .minDistance = request.minDistance,
+                                           .colorCorrection = request.colorCorrection,
+                                           .bestAssignment = request.assignment == TileAssignment::Optimal});
 }
 
 QSpinBox& OptionsPage::DpiField() const {

@@ -7,6 +7,7 @@
 
 #include "ApplicationSetup.h"
 #include "Artwork.h"
+#include "MovieFileTypes.h"
 #include "MovieFrameSource.h"
 #include "PreviewView.h"
 #include "SpinValue.h"
@@ -82,6 +83,7 @@ void RenderMoviePage::Enter() {
     // Frames go to an existing database at its own resolution.
     adding_->FollowTarget();
     ShowMovieName(false);
+    ShowAddedCount();
 }
 
 void RenderMoviePage::ShowMovieName(bool ended) {
@@ -128,7 +130,8 @@ std::optional<PageId> RenderMoviePage::Back() {
 void RenderMoviePage::OpenMovie() {
     wizard().RunHandler([this] {
         DialogFolder& dialog = wizard().State().movieDialog;
-        const auto chosen = wizard().Services().files->OpenMovie(dialog.initialFolder);
+        const auto chosen =
+            wizard().Services().files->OpenMovie(dialog.initialFolder, MovieFilters(messages()));
         if (!chosen) return;
         dialog.lastChosen = *chosen;
         dialog.initialFolder = FolderOf(*chosen);
@@ -137,11 +140,17 @@ void RenderMoviePage::OpenMovie() {
         openedMovie_ = *chosen;
         movie_->open(QFile::decodeName(QByteArray::fromStdString(*chosen)));
         ShowMovieName(false);
+        added_ = 0;
+        countShown_ = false;
+        ShowAddedCount();
     });
 }
 
 void RenderMoviePage::Play() {
     wizard().RunHandler([this] {
+        if (!TakeFramesAgainIfAsked()) return;
+        countShown_ = true;
+        ShowAddedCount();
         // While frames are taken, only Stop leads anywhere.
         wizard().NextButton().setEnabled(false);
         wizard().BackButton().setEnabled(false);
@@ -171,6 +180,38 @@ void RenderMoviePage::Stop() {
     });
 }
 
+bool RenderMoviePage::TakeFramesAgainIfAsked() {
+    // Played anew from its beginning, the movie would give the frames it gave before. Continued
+    // from where it stopped, it gives new ones only.
+    std::set<std::string>& taken = TakenTimeCodes();
+    if (taken.empty() || !movie_->startsFromTheBeginning()) return true;
+    const std::string database = FileNameOf(choice_->TargetDataBasePath());
+    if (AskBeforeDestroying(messages(), MessageText("MovieFramesTakenAgain",
+                                                    {FileNameOf(openedMovie_), database,
+                                                     std::to_string(taken.size())})) != ModalResult::Yes)
+        return false;
+    taken.clear();
+    added_ = 0;
+    return true;
+}
+
+std::set<std::string>& RenderMoviePage::TakenTimeCodes() {
+    return taken_[openedMovie_ + "\n" + choice_->TargetDataBasePath()];
+}
+
+void RenderMoviePage::ShowAddedCount() {
+    QLabel& label = *ui_->Label_RenderMovie_Count;
+    label.setVisible(countShown_);
+    label.setText(QString::fromStdString(
+        FormatLanguageWord(messages(), "Other", "MovieFramesAdded", {std::to_string(added_)})));
+}
+
+bool RenderMoviePage::EscapePressed() {
+    if (!ui_->Btn_RenderMovie_Stop->isEnabled()) return false;
+    Stop();
+    return true;
+}
+
 void RenderMoviePage::GrabFrame() {
     // A tick between closing the window and the end of the event loop has nothing left to add to.
     if (grabBusy_ || wizard().ResourcesReleased()) return;
@@ -196,12 +237,19 @@ void RenderMoviePage::GrabFrame() {
         // Read afresh: the database and the resolution come from other pages' controls.
         const long double resolution = adding_->Resolution();
         const std::string& movie = wizard().State().movieDialog.lastChosen;
-        // The tile says which movie and when: "film.mp4 00:01:12".
-        const std::string description = FileNameOf(movie) + " " + ClockTime(movie_->newestFrameTimeMs());
+        // The tile says which movie and when: "film.mp4 00:01:12". Each time code is taken once:
+        // the tick after the movie's last frame, or its end, may meet a time code taken already.
+        const std::string timeCode = ClockTime(movie_->newestFrameTimeMs());
+        std::set<std::string>& taken = TakenTimeCodes();
+        if (taken.count(timeCode)) return;
+        const std::string description = FileNameOf(movie) + " " + timeCode;
         // A frame refused for its size may be stored at a later tick, after the resolution changed.
         if (AddPicture(session(), frame, movie, choice_->TargetDataBasePath(), Trunc(resolution * resolution),
                        false, &preview, Trunc((resolution / 2) * (resolution / 2)), {}, description)) {
             lastStoredFrame_ = frameNumber;
+            taken.insert(timeCode);
+            ++added_;
+            ShowAddedCount();
         }
     });
 }

@@ -2,7 +2,9 @@
 // Adding frames of a movie: the player, and every few seconds its current frame into the database
 // chosen on the database page, until Stop or a failed grab.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "pages/WizardPage.h"
@@ -40,6 +42,8 @@ class RenderMoviePage : public WizardPage {
     void Play();
     void Stop();
     void GrabFrame();
+    // Escape stops the playing movie.
+    bool EscapePressed() override;
 
     // The seconds between two frames; the settings keep them.
     QSpinBox& IntervalField() const;
@@ -49,6 +53,13 @@ class RenderMoviePage : public WizardPage {
     void ShowMovieName(bool ended);
     void MovieDoesNotPlay();
     void MovieEnded();
+    // Whether to play: yes, unless the movie would start from its beginning into a database that
+    // has its frames already and the user declines taking them again.
+    bool TakeFramesAgainIfAsked();
+    // The frames added from the opened movie, under the buttons.
+    void ShowAddedCount();
+    // The time codes of the opened movie taken into the target database.
+    std::set<std::string>& TakenTimeCodes();
 
     std::unique_ptr<Ui::RenderMoviePage> ui_;
     const DBWelcomePage* choice_ = nullptr;
@@ -58,6 +69,10 @@ class RenderMoviePage : public WizardPage {
     QTimer* Timer_SnapShot = nullptr;
     uint64_t lastStoredFrame_ = 0;  // the movie's number of the frame stored last
     bool grabBusy_ = false;         // a tick is working; keeps a second one from starting meanwhile
+    // By movie and database (joined by a line break): the time codes stored, each once.
+    std::map<std::string, std::set<std::string>> taken_;
+    int64_t added_ = 0;        // frames added from the opened movie
+    bool countShown_ = false;  // the opened movie has been played
 };
 
 }  // namespace pixadra

@@ -32,6 +32,9 @@ class WizardPage : public QWidget {
     // "Zurück" on this page: gives up what the page had prepared. The page to go back to, or
     // nullopt where there is none.
     virtual std::optional<PageId> Back() = 0;
+    // Escape that no control took and no long work's "Abbrechen" answered; true when the page
+    // acted on it.
+    virtual bool EscapePressed() { return false; }
 
   protected:
     Wizard& wizard() const;
