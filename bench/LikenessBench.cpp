@@ -67,7 +67,7 @@ void Prepare(Session& session, const std::vector<ColorSignature>& cells, int col
             session.grid[c][r].Signature = cells[static_cast<std::size_t>(c * rows + r)];
     session.tiles.clear();
     for (std::size_t i = 0; i < tileCount; ++i) {
-        session.tiles.Add().Signatures[ShapeIndex(TileShape::Landscape)] = tiles[i];
+        session.tiles.Add().Signatures[ShapeIndex(TileShape::Landscape)] = PackSignature(tiles[i]);
     }
 }
 
@@ -115,8 +115,8 @@ std::vector<double> CellDistances(const Session& session) {
     for (const auto& column : session.grid)
         for (const TTile& cell : column) {
             if (!cell.Found) continue;
-            const ColorSignature& tile = session.tiles[static_cast<std::size_t>(cell.TileIndex)]
-                                             ->Signatures[ShapeIndex(TileShape::Landscape)];
+            const PackedSignature& tile = session.tiles[static_cast<std::size_t>(cell.TileIndex)]
+                                              ->Signatures[ShapeIndex(TileShape::Landscape)];
             double sum = 0.0;
             for (int c = 0; c < 4; ++c)
                 for (int r = 0; r < 4; ++r)

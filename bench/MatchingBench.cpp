@@ -59,7 +59,7 @@ void PrepareMatching(Session& session, int tileCount) {
     session.tiles.clear();
     for (int i = 0; i < tileCount; ++i) {
         session.tiles.Add().Signatures[ShapeIndex(TileShape::Landscape)] =
-            data.tiles[static_cast<std::size_t>(i)];
+            PackSignature(data.tiles[static_cast<std::size_t>(i)]);
     }
 }
 

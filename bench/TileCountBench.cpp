@@ -202,7 +202,7 @@ void BM_PrunedSearchOnPhotographs(benchmark::State& state) {
         session.tiles.clear();
         for (int i = 0; i < tiles; ++i) {
             session.tiles.Add().Signatures[ShapeIndex(TileShape::Landscape)] =
-                UnpackSignature(data.tiles[static_cast<std::size_t>(i)]);
+                data.tiles[static_cast<std::size_t>(i)];
         }
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
@@ -224,8 +224,7 @@ BENCHMARK(BM_PrunedSearchOnPhotographs)
 std::vector<MeanColorTree::Tile> TreeTiles(const PhotoData& data, int count) {
     std::vector<MeanColorTree::Tile> tiles;
     tiles.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        tiles.push_back({SubCellColorsOf(UnpackSignature(data.tiles[static_cast<std::size_t>(i)])), i});
+    for (int i = 0; i < count; ++i) tiles.push_back({data.tiles[static_cast<std::size_t>(i)], i});
     return tiles;
 }
 

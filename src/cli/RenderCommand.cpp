@@ -44,6 +44,12 @@ void RequireOutputFolder(const std::string& output, const std::string& what) {
         throw CliError("cannot write the " + what + " \"" + output + "\": it is a folder");
 }
 
+TileMatch ParseMatch(const std::string& value) {
+    if (value == "signature") return TileMatch::Signature;
+    if (value == "detail") return TileMatch::Detail;
+    throw UsageError("--match must be signature or detail, not \"" + value + "\"");
+}
+
 TileAssignment ParseAssignment(const std::string& value) {
     if (value == "random") return TileAssignment::Random;
     if (value == "optimal") return TileAssignment::Optimal;
@@ -106,6 +112,9 @@ int RunRender(Session& session, const ParsedArguments& args) {
     request.minUses = static_cast<int32_t>(args.Integer("min-uses", 0, 0, 100000));
     if (request.minUses > 0 && request.assignment != TileAssignment::Optimal)
         throw UsageError("--min-uses needs --assignment optimal");
+    request.match = ParseMatch(args.Value("match", "signature"));
+    if (request.match == TileMatch::Detail && request.assignment == TileAssignment::Optimal)
+        throw UsageError("--match detail needs --assignment random");
     request.colorCorrection = static_cast<int32_t>(args.Integer("color-correction", 0, 0, 100));
     request.reportPath = args.Value("report");
     ApplyMaxPixels(args, session);
@@ -199,6 +208,9 @@ const Command& RenderCommand() {
         "                      tile left; optimal: the smallest total distance under --max-uses\n"
         "  --min-uses N        with --assignment optimal: every tile used at least N times, as far\n"
         "                      as the cells allow (1: every picture at least once)\n"
+        "  --match HOW         signature (default): the closest sub-cell colours; detail: the\n"
+        "                      smallest squared difference with each tile's inner detail added\n"
+        "                      (measured once per database and kept in NAME.detail beside it)\n"
         "  --color-correction P\n"
         "                      move each tile's colours P % of the way from its mean colour to\n"
         "                      its cell's, 0 to 100 (default 0: off)\n"
@@ -223,29 +235,14 @@ const Command& RenderCommand() {
             "\n"
             "Ctrl-C stops the render at its next row of tiles: nothing is written, an earlier mosaic\n"
             "and its table stay as they were, and the exit status is 130.\n",
-        {{"databases", true},
-         {"use", true, true},
-         {"input", true},
-         {"output", true},
-         {"tiles", true},
-         {"tile-width", true},
-         {"shape", true},
-         {"max-uses", true},
-         {"sources-table"},
-         {"dpi", true},
-         {"print-width", true},
-         {"quality", true},
-         {"seed", true},
-         {"min-distance", true},
-         {"assignment", true},
-         {"min-uses", true},
-         {"color-correction", true},
-         {"report", true},
-         kMaxPixelsOption,
-         {"yes"},
-         {"cache-size", true},
-         {"no-cache"},
-         {"quiet"}},
+        {{"databases", true},  {"use", true, true},    {"input", true},
+         {"output", true},     {"tiles", true},        {"tile-width", true},
+         {"shape", true},      {"max-uses", true},     {"sources-table"},
+         {"dpi", true},        {"print-width", true},  {"quality", true},
+         {"seed", true},       {"min-distance", true}, {"assignment", true},
+         {"min-uses", true},   {"match", true},        {"color-correction", true},
+         {"report", true},     kMaxPixelsOption,       {"yes"},
+         {"cache-size", true}, {"no-cache"},           {"quiet"}},
         0,
         RunRender};
     return command;

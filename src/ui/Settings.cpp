@@ -102,6 +102,7 @@ std::vector<SettingEntry> WizardSettings::Table() {
     const auto [correctionGet, correctionSet] = integer(pages_.options.ColorCorrectionField());
     const auto [bestGet, bestSet] = boolean(pages_.options.BestAssignmentBox());
     const auto [everyTileGet, everyTileSet] = boolean(pages_.options.EveryTileOnceBox());
+    const auto [detailGet, detailSet] = boolean(pages_.options.DetailMatchingBox());
 
     return {
         {"Version", SettingType::String, [] { return QVariant(QStringLiteral(PIXADRA_VERSION)); }, nullptr,
@@ -147,6 +148,7 @@ std::vector<SettingEntry> WizardSettings::Table() {
         {"ColorCorrection", SettingType::Integer, correctionGet, nullptr, correctionSet, true},
         {"BestAssignment", SettingType::Boolean, bestGet, nullptr, bestSet, true},
         {"EveryTileOnce", SettingType::Boolean, everyTileGet, nullptr, everyTileSet, true},
+        {"DetailMatching", SettingType::Boolean, detailGet, nullptr, detailSet, true},
     };
 }
 

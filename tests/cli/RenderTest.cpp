@@ -345,12 +345,39 @@ TEST(CliRenderTest, LikenessControlsOffGiveTodaysMosaicAndTheReportItsFigures) {
     EXPECT_TRUE(repeat == -1 || repeat > 1) << liked;
 }
 
+// The first render by detail measures the tiles and keeps the figures beside the database; the
+// next reads them and makes the same mosaic.
+TEST(CliRenderTest, MatchingByDetailMeasuresTheTilesOnceAndTheReportSaysSo) {
+    TempFolder work;
+    const std::string db = work.File("db");
+    std::filesystem::copy(SharedRenderSetup().databases, db);
+    auto render = [&](const std::string& name, const std::string& match) {
+        std::vector<std::string> args = RenderArgs(
+            work.File(name + ".bmp"), {"--tiles", "40", "--max-uses", "4", "--min-distance", "1", "--match",
+                                       match, "--report", work.File(name + ".json"), "--yes"});
+        args[static_cast<std::size_t>(std::find(args.begin(), args.end(), "--databases") - args.begin()) +
+             1] = db;
+        return RunCli(args);
+    };
+    const CliResult first = render("first", "detail");
+    ASSERT_EQ(first.status, 0) << Describe(first);
+    const std::string details = ReadFileText(db + "/tiles.detail");
+    EXPECT_FALSE(details.empty());
+    const CliResult again = render("again", "detail");
+    ASSERT_EQ(again.status, 0) << Describe(again);
+    EXPECT_EQ(ReadFileText(db + "/tiles.detail"), details);
+    EXPECT_EQ(ReadFileText(work.File("first.bmp")), ReadFileText(work.File("again.bmp")));
+    EXPECT_NE(ReadFileText(work.File("first.json")).find("\"matching\": \"detail\""), std::string::npos);
+    ASSERT_EQ(render("signature", "signature").status, 0);
+    EXPECT_NE(ReadFileText(work.File("signature.json")).find("\"matching\": \"signature\""),
+              std::string::npos);
+}
+
 TEST(CliRenderTest, LikenessOptionsThatMakeNoSenseAreUsageErrors) {
     TempFolder out;
-    const std::vector<std::vector<std::string>> wrong = {{"--assignment", "best"},
-                                                         {"--min-uses", "1"},
-                                                         {"--color-correction", "101"},
-                                                         {"--min-distance", "-1"}};
+    const std::vector<std::vector<std::string>> wrong = {
+        {"--assignment", "best"}, {"--min-uses", "1"},   {"--color-correction", "101"},
+        {"--min-distance", "-1"}, {"--match", "colour"}, {"--match", "detail", "--assignment", "optimal"}};
     for (const auto& extra : wrong) {
         const CliResult result = RunCli(RenderArgs(out.File("m.bmp"), extra));
         EXPECT_EQ(result.status, 2) << extra[0] << " " << Describe(result);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -87,6 +88,35 @@ TEST(DistanceBoundsTest, BoundsNeverExceedTheDistanceAndTheQuarterBoundIsNeverBe
         EXPECT_FLOAT_EQ(BoxBound({sums, sums}, cell), quarter) << what;
         if (i < 5) {  // all but the loose pair
             EXPECT_GE(quarter, distance * (1 - 1e-6)) << what << ": the quarter bound is tight here";
+        }
+    }
+}
+
+TEST(DistanceBoundsTest, TheVectorDistanceIsThePlainLoopsToTheLastBitAndStopsOnlyPastItsLimit) {
+    std::mt19937 rng(11);
+    SubCellColors black{}, white{};
+    white.fill(255);
+    std::vector<std::pair<SubCellColors, SubCellColors>> pairs = {
+        {black, white}, {white, black}, {white, white}};
+    for (int i = 0; i < 3000; ++i) {
+        SubCellColors a, b;
+        for (auto& v : a) v = static_cast<uint8_t>(rng());
+        for (auto& v : b) v = static_cast<uint8_t>(i % 2 == 0 ? rng() : rng() % 4);
+        pairs.emplace_back(a, i % 3 == 0 ? SubCellColorsOf(testing::NaturalSignature(rng)) : b);
+    }
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const auto& [tile, cell] = pairs[i];
+        const double plain = ExactDistance(tile, AsCell(cell));
+        const double vector =
+            ExactDistanceUpTo(PlanarOf(tile), PlanarOf(cell), std::numeric_limits<double>::infinity());
+        EXPECT_EQ(vector, plain) << "pair " << i;
+        // A limit at the distance never stops the sum; one below it gives a partial sum above it.
+        EXPECT_EQ(ExactDistanceUpTo(PlanarOf(tile), PlanarOf(cell), plain), plain) << "pair " << i;
+        if (plain > 0) {
+            const double below = plain / 2;
+            const double partial = ExactDistanceUpTo(PlanarOf(tile), PlanarOf(cell), below);
+            EXPECT_GT(partial, below) << "pair " << i;
+            EXPECT_LE(partial, plain) << "pair " << i;
         }
     }
 }

@@ -150,7 +150,7 @@ TEST(LikenessFiguresTest, JsonAndGermanLine) {
               "{\n  \"psnr_db\": 21.250,\n  \"cells\": 100,\n  \"cells_without_tile\": 4,\n"
               "  \"distinct_tiles\": 30,\n  \"highest_use\": 5,\n  \"closest_repeat\": 3,\n"
               "  \"cell_distance_mean\": 812.500,\n  \"cell_distance_p90\": 1000.000,\n"
-              "  \"cell_distance_max\": 2000.125\n}\n");
+              "  \"cell_distance_max\": 2000.125,\n  \"matching\": \"signature\"\n}\n");
     f.psnr = std::numeric_limits<double>::infinity();
     f.closestRepeat = 0;
     const std::string json = LikenessJson(f);
@@ -162,6 +162,13 @@ TEST(LikenessFiguresTest, JsonAndGermanLine) {
     f.psnr = 21.25;
     EXPECT_EQ(LikenessSummary(messages, f),
               FormatLanguageWord(messages, "Other", "LikenessSummary", {"21,2", "96", "100", "30", "812,5"}));
+    // The detail matching says so, in the report and in the line.
+    f.byDetail = true;
+    EXPECT_NE(LikenessJson(f).find("\"matching\": \"detail\""), std::string::npos);
+    EXPECT_EQ(LikenessSummary(messages, f),
+              FormatLanguageWord(messages, "Other", "LikenessByDetail",
+                                 {FormatLanguageWord(messages, "Other", "LikenessSummary",
+                                                     {"21,2", "96", "100", "30", "812,5"})}));
 }
 
 // The rating's steps by their PSNR bands (the 14 dB of a real 1,000-photo mosaic is "mäßig"),

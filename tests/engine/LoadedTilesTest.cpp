@@ -82,9 +82,11 @@ TEST_F(LoadedTilesTest, LoadsEveryFieldWithSignaturesByShapeCode) {
     ASSERT_EQ(session.tiles.size(), 2u);
     for (int k = 0; k < 2; ++k) {
         const TDataBaseTile& tile = *session.tiles[k];
-        EXPECT_EQ(tile.Signatures[0], SignatureFrom(static_cast<uint8_t>(k)));        // square
-        EXPECT_EQ(tile.Signatures[1], SignatureFrom(static_cast<uint8_t>(150 + k)));  // portrait
-        EXPECT_EQ(tile.Signatures[2], SignatureFrom(static_cast<uint8_t>(50 + k)));   // landscape
+        EXPECT_EQ(tile.Signatures[0], PackSignature(SignatureFrom(static_cast<uint8_t>(k))));  // square
+        EXPECT_EQ(tile.Signatures[1],
+                  PackSignature(SignatureFrom(static_cast<uint8_t>(150 + k))));  // portrait
+        EXPECT_EQ(tile.Signatures[2],
+                  PackSignature(SignatureFrom(static_cast<uint8_t>(50 + k))));  // landscape
         EXPECT_EQ(tile.DataOffset, 1000 * k);
         EXPECT_EQ(tile.DataSize, 100 + k);
         EXPECT_EQ(tile.Source, "source " + std::to_string(k));
@@ -93,6 +95,18 @@ TEST_F(LoadedTilesTest, LoadsEveryFieldWithSignaturesByShapeCode) {
         EXPECT_EQ(tile.UseCount, 0);
     }
     EXPECT_TRUE(dialogs.plainMessages.empty());
+}
+
+TEST_F(LoadedTilesTest, ARenderLoadLeavesOnlyTheFileNameEmpty) {
+    const std::string db = Database("Render", IndexOf(2));
+    LoadDataBase(session, db, {.fileNames = false});
+    ASSERT_EQ(session.tiles.size(), 2u);
+    const TDataBaseTile& tile = *session.tiles[1];
+    EXPECT_EQ(tile.FileName, "");
+    EXPECT_EQ(tile.Source, "source 1");
+    EXPECT_EQ(tile.Signatures[2], PackSignature(SignatureFrom(51)));
+    EXPECT_EQ(tile.DataOffset, 1000);
+    EXPECT_EQ(tile.DataBaseName, "Render");
 }
 
 TEST_F(LoadedTilesTest, NamesOnlyLeavesEverythingButTheFileNameEmpty) {

@@ -28,7 +28,7 @@ void LoadTiles(Session& session, const std::vector<TileEntry>& entries, TileShap
             continue;
         }
         TDataBaseTile& tile = session.tiles.Add();
-        tile.Signatures[ShapeIndex(shape)] = *entries[i];
+        tile.Signatures[ShapeIndex(shape)] = PackSignature(*entries[i]);
         tile.Source = "source-" + std::to_string(i);
         tile.DataBaseName = "db" + std::to_string(i % 3);
         tile.DataOffset = static_cast<int32_t>(1000 + i);

@@ -81,7 +81,8 @@ int64_t CheckedTotal(const Loaded& loaded, UseBounds bounds, int32_t minUses, co
         if (!cell->Found) continue;
         ++assigned;
         ++uses[static_cast<std::size_t>(cell->TileIndex)];
-        total += PairCost(cell->Signature, tiles[static_cast<std::size_t>(cell->TileIndex)]->Signatures[0]);
+        total += PairCost(cell->Signature,
+                          UnpackSignature(tiles[static_cast<std::size_t>(cell->TileIndex)]->Signatures[0]));
     }
     const int64_t cells = static_cast<int64_t>(loaded.cells.size());
     EXPECT_EQ(assigned, std::min<int64_t>(cells, static_cast<int64_t>(tiles.size()) * bounds.useLimit))

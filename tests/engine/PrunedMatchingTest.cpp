@@ -258,6 +258,48 @@ TEST_P(PrunedMatchingTest, PicksTheSameTileAsThePlainLoopForEveryCell) {
     }
 }
 
+// The detail matching: the tiles get inner details (many 0, many equal, some large), so ties
+// and the detail's share of the bounds are both tried, at several weights.
+TEST_P(PrunedMatchingTest, PicksTheSameTileAsThePlainLoopByDetail) {
+    const PrunedCase& pc = GetParam();
+    if (pc.needsTestData && !testing::HasTestData())
+        GTEST_SKIP() << "the conformance pictures (../shared/testdata) are not present";
+    const CaseData data = pc.make(pc.columns * pc.rows);
+    const TileShape shape = TileShapeFromCode(pc.shape);
+    LoadTiles(session, data.tiles, shape);
+    std::mt19937 rng(41);
+    for (auto& tile : session.tiles) {
+        if (!tile) continue;
+        const uint32_t kind = rng() % 4;
+        tile->Detail[ShapeIndex(shape)] = kind == 0   ? 0.0f
+                                          : kind == 1 ? 12.0f
+                                                      : static_cast<float>(rng() % 400000) / 97.0f;
+    }
+    for (double weight : {0.0, 0.37, kDetailWeight}) {
+        for (int32_t distance : {0, 3}) {
+            for (int32_t limit : {1, 100000}) {
+                MatchingOptions plain;
+                plain.seed = 7 + static_cast<uint64_t>(limit);
+                plain.plainLoop = true;
+                plain.minDistance = distance;
+                plain.match = TileMatch::Detail;
+                plain.detailWeight = weight;
+                const MatchResult expected = RunCase(session, pc, data, limit, plain);
+                for (int threads : {1, 3}) {
+                    MatchingOptions options = plain;
+                    options.plainLoop = false;
+                    options.threads = threads;
+                    ExpectSameMatching(expected, RunCase(session, pc, data, limit, options),
+                                       std::string(pc.name) + " weight " + std::to_string(weight) +
+                                           " distance " + std::to_string(distance) + " limit " +
+                                           std::to_string(limit) + " threads " + std::to_string(threads));
+                    if (HasFailure()) return;
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     TiesLimitsAndSizes, PrunedMatchingTest,
     ::testing::Values(

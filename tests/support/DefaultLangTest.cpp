@@ -93,7 +93,8 @@ const NeededWord kNeededWords[] = {
     {"GaugeMessages", "CreatePicture", 0},
     {"GaugeMessages", "CreateCSV", 0},
     {"GaugeMessages", "PrepareListbox", 0},
-    {"GaugeMessages", "WaitForDataBase", 1},  // database name
+    {"GaugeMessages", "WaitForDataBase", 1},     // database name
+    {"GaugeMessages", "ComputeTileDetails", 2},  // database name, tiles to measure
     // Page headers.
     {"Headers", "Layer_Blank", 0},
     {"Headers", "Layer_Welcome", 0},
@@ -135,6 +136,7 @@ const NeededWord kNeededWords[] = {
     {"Other", "Locale", 0},              // language of the words, for Qt's own dialogs
     {"Other", "LikenessSummary", 5},     // PSNR, cells with a tile, cells, distinct tiles, mean distance
     {"Other", "LikenessBeforeFade", 1},  // the likeness line
+    {"Other", "LikenessByDetail", 1},    // the likeness line
     {"Other", "LikenessRating", 2},      // the scale, the step's word
     {"Other", "LikenessStep1", 0},
     {"Other", "LikenessStep2", 0},
@@ -222,6 +224,7 @@ const char* const kCaptionedControls[] = {
     "CheckBox_Options_StoreDpi",
     "CheckBox_Options_BestAssignment",
     "CheckBox_Options_EveryTileOnce",
+    "CheckBox_Options_DetailMatching",
     "Label_RenderMovie_2",
     "Label_RenderMovie_1",
     "Label_RenderMovie_3",

@@ -38,6 +38,9 @@ QCheckBox* BestAssignment(Harness& h) {
 QCheckBox* EveryTileOnce(Harness& h) {
     return Control<QCheckBox>(*h.window, "CheckBox_Options_EveryTileOnce");
 }
+QCheckBox* DetailMatching(Harness& h) {
+    return Control<QCheckBox>(*h.window, "CheckBox_Options_DetailMatching");
+}
 QLabel* PrintSize(Harness& h) {
     return Control<QLabel>(*h.window, "Label_Options_PrintSize");
 }
@@ -185,6 +188,7 @@ class RenderOptionsTest : public QObject {
         QCOMPARE(request.colorCorrection, plain.colorCorrection);
         QVERIFY(request.assignment == TileAssignment::Random);
         QCOMPARE(request.minUses, 0);
+        QVERIFY(request.match == TileMatch::Signature);
         QVERIFY(request.measureLikeness);
         QVERIFY(!EveryTileOnce(h)->isEnabled());
 
@@ -203,10 +207,16 @@ class RenderOptionsTest : public QObject {
         QCOMPARE(request.colorCorrection, 40);
         QVERIFY(request.assignment == TileAssignment::Optimal);
         QCOMPARE(request.minUses, 1);
+        // The best assignment and the detail matching exclude each other.
+        QVERIFY(!DetailMatching(h)->isEnabled());
         BestAssignment(h)->setChecked(false);
         QVERIFY(!EveryTileOnce(h)->isEnabled());
         QVERIFY(Options(h).Request().assignment == TileAssignment::Random);
         QCOMPARE(Options(h).Request().minUses, 0);
+        QVERIFY(DetailMatching(h)->isEnabled());
+        DetailMatching(h)->setChecked(true);
+        QVERIFY(!BestAssignment(h)->isEnabled());
+        QVERIFY(Options(h).Request().match == TileMatch::Detail);
     }
 
     void theControlsPersistAcrossTwoStarts() {
@@ -229,13 +239,16 @@ class RenderOptionsTest : public QObject {
             QCOMPARE(ColorCorrection(second)->value(), 25);
             QVERIFY(BestAssignment(second)->isChecked());
             QVERIFY(EveryTileOnce(second)->isChecked() && EveryTileOnce(second)->isEnabled());
+            QVERIFY(!DetailMatching(second)->isChecked() && !DetailMatching(second)->isEnabled());
             BestAssignment(second)->setChecked(false);
+            DetailMatching(second)->setChecked(true);
             Dpi(second)->setValue(72);
             second.c.Btn_Next->click();
         }
         Harness third(sandbox);
         QVERIFY(!BestAssignment(third)->isChecked());
         QVERIFY(!EveryTileOnce(third)->isEnabled());
+        QVERIFY(DetailMatching(third)->isChecked() && !BestAssignment(third)->isEnabled());
         QCOMPARE(Dpi(third)->value(), 72);
     }
 
@@ -286,6 +299,13 @@ class RenderOptionsTest : public QObject {
         const std::string corrected = RenderAndReturn(h, output);
         QVERIFY(corrected.size() == off.size() && corrected != off);
         QVERIFY(!TableNames(output, "blue.bmp"));
+        ColorCorrection(h)->setValue(0);
+
+        // The detail matching measures the tiles once and keeps the figures beside the database.
+        DetailMatching(h)->setChecked(true);
+        RenderAndReturn(h, output);
+        QVERIFY(FileExists(h.window->DataBaseFolder() + "Farben.detail"));
+        DetailMatching(h)->setChecked(false);
         QVERIFY(h.dialogs.requests.empty());
         QVERIFY(h.errors.isEmpty());
     }

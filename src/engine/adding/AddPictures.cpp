@@ -12,6 +12,7 @@
 #include "engine/adding/TileSignature.h"
 #include "engine/database/DatabaseWriter.h"
 #include "engine/database/IndexFormat.h"
+#include "engine/database/TileDetailFile.h"
 #include "engine/session/Session.h"
 #include "engine/session/SourcesCache.h"
 #include "imaging/JpegEncoder.h"
@@ -203,8 +204,8 @@ AddingCounts AddPicturesToDatabase(Session& session, const std::string& folder,
     counts.found = static_cast<int64_t>(list.size());
     // Decided under the lock: a writer that went before has stored its pictures by now, also
     // in a database that was not there when this run began.
-    if (options.synchronise && FileExists(databasePath + ".idx"))
-        SyncDataBase(session, databasePath, list, progress);
+    const bool newDatabase = !FileExists(databasePath + ".idx");
+    if (options.synchronise && !newDatabase) SyncDataBase(session, databasePath, list, progress);
     counts.alreadyInDatabase = counts.found - static_cast<int64_t>(list.size());
 
     const auto count = static_cast<int64_t>(list.size());
@@ -252,6 +253,9 @@ AddingCounts AddPicturesToDatabase(Session& session, const std::string& folder,
         }
         progress.ProcessEvents();
     }
+    // The detail matching's figures of the new tiles, while the lock keeps the index as it is; a
+    // short step that the progress does not show.
+    if (counts.added > 0 && !counts.cancelled) AddTileDetails(session, databasePath, newDatabase);
     progress.End();
     return counts;
 }

@@ -34,10 +34,10 @@ void PutString(uint8_t* p, const std::string& text) {
     std::memcpy(p + 1, cut.data(), cut.size());
 }
 
-std::string GetString(const uint8_t* p) {
+std::string_view GetString(const uint8_t* p) {
     // A damaged length byte above 200 must not reach into the next field.
     const std::size_t length = std::min<std::size_t>(p[0], kIndexStringWidth);
-    return std::string(reinterpret_cast<const char*>(p + 1), length);
+    return {reinterpret_cast<const char*>(p + 1), length};
 }
 
 }  // namespace
@@ -91,15 +91,44 @@ std::vector<uint8_t> EncodeIndexRecord(const IndexRecord& record) {
 }
 
 IndexRecord DecodeIndexRecord(const uint8_t* bytes) {
+    const IndexRecordView view{bytes};
     IndexRecord record;
-    record.DataOffset = static_cast<int64_t>(GetLE64(bytes + kOffsetField));
-    record.DataSize = static_cast<int64_t>(GetLE64(bytes + kSizeField));
-    std::memcpy(record.SquareSignature.data(), bytes + kSquareField, 48);
-    std::memcpy(record.LandscapeSignature.data(), bytes + kLandscapeField, 48);
-    std::memcpy(record.PortraitSignature.data(), bytes + kPortraitField, 48);
-    record.Source = GetString(bytes + kSourceField);
-    record.FileName = GetString(bytes + kFileNameField);
+    record.DataOffset = view.DataOffset();
+    record.DataSize = view.DataSize();
+    std::memcpy(record.SquareSignature.data(), view.SquareSignature(), 48);
+    std::memcpy(record.LandscapeSignature.data(), view.LandscapeSignature(), 48);
+    std::memcpy(record.PortraitSignature.data(), view.PortraitSignature(), 48);
+    record.Source = view.Source();
+    record.FileName = view.FileName();
     return record;
+}
+
+int64_t IndexRecordView::DataOffset() const {
+    return static_cast<int64_t>(GetLE64(bytes + kOffsetField));
+}
+
+int64_t IndexRecordView::DataSize() const {
+    return static_cast<int64_t>(GetLE64(bytes + kSizeField));
+}
+
+const uint8_t* IndexRecordView::SquareSignature() const {
+    return bytes + kSquareField;
+}
+
+const uint8_t* IndexRecordView::LandscapeSignature() const {
+    return bytes + kLandscapeField;
+}
+
+const uint8_t* IndexRecordView::PortraitSignature() const {
+    return bytes + kPortraitField;
+}
+
+std::string_view IndexRecordView::Source() const {
+    return GetString(bytes + kSourceField);
+}
+
+std::string_view IndexRecordView::FileName() const {
+    return GetString(bytes + kFileNameField);
 }
 
 void WriteIndexHeader(ByteSink& sink) {

@@ -2,6 +2,7 @@
 // The bytes of a tile database's index "<path>.idx": a 30-byte header and 562-byte records.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/session/ColorSignature.h"
@@ -38,6 +39,19 @@ bool IsValidIndexHeader(const uint8_t* header, std::size_t size);
 std::string StoredIndexText(const std::string& text);
 std::vector<uint8_t> EncodeIndexRecord(const IndexRecord& record);  // 562 bytes
 IndexRecord DecodeIndexRecord(const uint8_t* bytes);                // 562 bytes
+
+// The fields of a record read where its 562 bytes lie, for loading many records without a
+// copy of each. The texts point into the bytes.
+struct IndexRecordView {
+    const uint8_t* bytes;
+    int64_t DataOffset() const;
+    int64_t DataSize() const;
+    const uint8_t* SquareSignature() const;  // 48 bytes each
+    const uint8_t* LandscapeSignature() const;
+    const uint8_t* PortraitSignature() const;
+    std::string_view Source() const;
+    std::string_view FileName() const;
+};
 
 // Appends one header (Created = now) to the sink.
 void WriteIndexHeader(ByteSink& sink);

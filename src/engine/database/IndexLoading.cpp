@@ -58,24 +58,25 @@ bool IsBlack(const PackedSignature& signature) {
     return std::all_of(signature.begin(), signature.end(), [](uint8_t v) { return v == 0; });
 }
 
-// Fills the tile from its record; true when one of its shapes has an all-black signature.
-bool FillTile(TDataBaseTile& tile, const uint8_t* bytes, bool namesOnly, const std::string& databaseName) {
-    IndexRecord record = DecodeIndexRecord(bytes);
-    tile.FileName = std::move(record.FileName);
-    if (namesOnly) return false;
-    tile.Signatures[0] = UnpackSignature(record.SquareSignature);
-    tile.Signatures[1] = UnpackSignature(record.PortraitSignature);
-    tile.Signatures[2] = UnpackSignature(record.LandscapeSignature);
+// Fills the tile from its record's bytes where they lie; true when one of its shapes has an
+// all-black signature.
+bool FillTile(TDataBaseTile& tile, const uint8_t* bytes, const LoadingOptions& options,
+              const std::string& databaseName) {
+    const IndexRecordView record{bytes};
+    if (options.fileNames || options.namesOnly) tile.FileName = record.FileName();
+    if (options.namesOnly) return false;
+    std::memcpy(tile.Signatures[0].data(), record.SquareSignature(), 48);
+    std::memcpy(tile.Signatures[1].data(), record.PortraitSignature(), 48);
+    std::memcpy(tile.Signatures[2].data(), record.LandscapeSignature(), 48);
     // Only the low 32 bits count.
-    tile.DataOffset = static_cast<int32_t>(static_cast<uint32_t>(record.DataOffset));
-    tile.DataSize = static_cast<int32_t>(static_cast<uint32_t>(record.DataSize));
+    tile.DataOffset = static_cast<int32_t>(static_cast<uint32_t>(record.DataOffset()));
+    tile.DataSize = static_cast<int32_t>(static_cast<uint32_t>(record.DataSize()));
     tile.DataBaseName = databaseName;
-    tile.Source = std::move(record.Source);
+    tile.Source = record.Source();
     tile.UseCount = 0;
     // Told from the record, which is at hand: a second pass over the tiles would read them all
     // from memory again.
-    return IsBlack(record.SquareSignature) || IsBlack(record.PortraitSignature) ||
-           IsBlack(record.LandscapeSignature);
+    return IsBlack(tile.Signatures[0]) || IsBlack(tile.Signatures[1]) || IsBlack(tile.Signatures[2]);
 }
 
 // Earlier versions stored pictures that no tile shape can be cut from (12000 x 2 pixels): such
@@ -117,7 +118,6 @@ bool EntryExists(const std::string& path) {
 
 void LoadDataBase(Session& session, const std::string& databasePath, const LoadingOptions& options,
                   const Progress& progress) {
-    const bool namesOnly = options.namesOnly;
     const File file = File::OpenForReading(databasePath + ".idx");
     const int64_t size = file.Size();
     const int64_t count = size >= kIndexHeaderSize ? (size - kIndexHeaderSize) / kIndexRecordSize : 0;
@@ -157,7 +157,7 @@ void LoadDataBase(Session& session, const std::string& databasePath, const Loadi
             }
             for (int64_t k = 0; k < inBlock; ++k) {
                 TDataBaseTile& tile = tiles.Add();
-                if (FillTile(tile, block.data() + k * kIndexRecordSize, namesOnly, name))
+                if (FillTile(tile, block.data() + k * kIndexRecordSize, options, name))
                     suspects.push_back(&tile);
                 if (progress.Both()) progress.Update(Percent(first + k + 1, count));
             }
@@ -187,9 +187,9 @@ void SaveDataBaseIndex(const Session& session, const std::string& databasePath, 
             IndexRecord record;
             record.DataOffset = tile->DataOffset;
             record.DataSize = tile->DataSize;
-            record.SquareSignature = PackSignature(tile->Signatures[0]);
-            record.PortraitSignature = PackSignature(tile->Signatures[1]);
-            record.LandscapeSignature = PackSignature(tile->Signatures[2]);
+            record.SquareSignature = tile->Signatures[0];
+            record.PortraitSignature = tile->Signatures[1];
+            record.LandscapeSignature = tile->Signatures[2];
             record.Source = tile->Source;
             record.FileName = tile->FileName;
             const std::vector<uint8_t> encoded = EncodeIndexRecord(record);

@@ -13,6 +13,7 @@ struct Session;
 struct LoadingOptions {
     bool clear = true;       // empty the list first; false appends (a render loads several)
     bool namesOnly = false;  // only the names (what synchronising compares), no signatures
+    bool fileNames = true;   // false: FileName stays empty (a render never shows it)
 };
 
 // Appends the tiles of "<databasePath>.idx" to the session's tiles (after emptying the list when

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/database/DatabaseList.h"
+#include "engine/database/TileDetailFile.h"
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
 #include "support/PathNames.h"
@@ -18,6 +19,7 @@ bool DeleteDataBase(const Messages& messages, const std::string& databasePath, b
     RemoveFile(databasePath + ".idx");
     RemoveFile(databasePath + ".dat");
     RemoveFile(databasePath + ".idx~");
+    RemoveFile(TileDetailPath(databasePath));
     return true;
 }
 

@@ -14,10 +14,11 @@
 namespace pixadra {
 namespace {
 
-double SignatureDistance(const ColorSignature& a, const ColorSignature& b) {
+double SignatureDistance(const ColorSignature& cell, const PackedSignature& tile) {
     double sum = 0.0;
     for (int c = 0; c < 4; ++c)
-        for (int r = 0; r < 4; ++r) sum += ColorDistance(SignatureColor(a, c, r), SignatureColor(b, c, r));
+        for (int r = 0; r < 4; ++r)
+            sum += ColorDistance(SignatureColor(cell, c, r), SignatureColor(tile, c, r));
     return sum;
 }
 
@@ -111,7 +112,8 @@ std::string LikenessJson(const LikenessFigures& f) {
             (f.closestRepeat == 0 ? std::string("null") : std::to_string(f.closestRepeat)) + ",\n";
     json += "  \"cell_distance_mean\": " + Fixed(f.meanDistance, 3) + ",\n";
     json += "  \"cell_distance_p90\": " + Fixed(f.distance90, 3) + ",\n";
-    json += "  \"cell_distance_max\": " + Fixed(f.largestDistance, 3) + "\n";
+    json += "  \"cell_distance_max\": " + Fixed(f.largestDistance, 3) + ",\n";
+    json += std::string("  \"matching\": \"") + (f.byDetail ? "detail" : "signature") + "\"\n";
     json += "}\n";
     return json;
 }
@@ -128,10 +130,12 @@ std::string LikenessSummary(const Messages& messages, const LikenessFigures& f) 
         if (dot != std::string::npos) text.replace(dot, 1, messages.decimalSeparator);
         return text;
     };
-    return FormatLanguageWord(messages, "Other", "LikenessSummary",
-                              {std::isinf(f.psnr) ? std::string("∞") : decimal(f.psnr),
-                               std::to_string(f.cells - f.cellsWithoutTile), std::to_string(f.cells),
-                               std::to_string(f.distinctTiles), decimal(f.meanDistance)});
+    const std::string summary =
+        FormatLanguageWord(messages, "Other", "LikenessSummary",
+                           {std::isinf(f.psnr) ? std::string("∞") : decimal(f.psnr),
+                            std::to_string(f.cells - f.cellsWithoutTile), std::to_string(f.cells),
+                            std::to_string(f.distinctTiles), decimal(f.meanDistance)});
+    return f.byDetail ? FormatLanguageWord(messages, "Other", "LikenessByDetail", {summary}) : summary;
 }
 
 }  // namespace pixadra

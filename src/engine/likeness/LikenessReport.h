@@ -26,6 +26,7 @@ struct LikenessFigures {
     double meanDistance = 0.0;
     double distance90 = 0.0;
     double largestDistance = 0.0;
+    bool byDetail = false;  // the tiles were matched with their inner detail (TileMatch::Detail)
 };
 
 // Every figure but the PSNR, from a matched grid and the tiles it was matched against.
@@ -34,7 +35,7 @@ LikenessFigures MeasureMatching(const CellGrid& grid, const LoadedTileList& tile
 // The figures as a JSON object; the keys are those of the manual page of pixadra-cli:
 // psnr_db (null when infinite), cells, cells_without_tile, distinct_tiles, highest_use,
 // closest_repeat (null when no tile repeats), cell_distance_mean, cell_distance_p90,
-// cell_distance_max.
+// cell_distance_max, matching ("signature" or "detail").
 std::string LikenessJson(const LikenessFigures& figures);
 
 // Writes LikenessJson beside `path` and renames it into place; throws FileError.

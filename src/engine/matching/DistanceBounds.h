@@ -23,15 +23,33 @@
 
 namespace pixadra {
 
-// The 16 sub-cell colours of a signature, sub-column outermost, red, green, blue each.
-using SubCellColors = std::array<uint8_t, 48>;
+// The 16 sub-cell colours of a signature, sub-column outermost, red, green, blue each: the
+// packed form.
+using SubCellColors = PackedSignature;
 
 // The colours that matching compares: the low byte of each of a signature's values 1 to 3.
 SubCellColors SubCellColorsOf(const ColorSignature& signature);
+// A loaded tile's signature already is in that form.
+inline const SubCellColors& SubCellColorsOf(const PackedSignature& signature) {
+    return signature;
+}
 
 // The plain loop's distance: the 16 colour distances in sub-cell order, each the double root of
 // the exact integer sum of squares, added in double.
 double ExactDistance(const SubCellColors& tile, const std::array<int32_t, 48>& cell);
+
+// Colours channel by channel: the red of the 16 sub-cells, then their green, then their blue,
+// so that a channel of every sub-cell fills one vector.
+struct PlanarColors {
+    alignas(16) std::array<uint8_t, 48> values;
+};
+PlanarColors PlanarOf(const SubCellColors& colors);
+
+// ExactDistance of colours in that form, the same double to the last bit (the 16 integer sums
+// of squares are formed side by side, and a vector root rounds as std::sqrt does); or, as soon
+// as a partial sum passes `limit`, that partial sum: the whole sum can only be larger still,
+// since every root added is at least 0 and rounding keeps the order.
+double ExactDistanceUpTo(const PlanarColors& tile, const PlanarColors& cell, double limit);
 
 // Colour sums of a signature, whole and by 2 x 2 quarter.
 struct ColorSums {
@@ -58,5 +76,22 @@ struct QuarterLanes {
 
 // The quarter bound of each of the 16 lanes' tiles.
 void QuarterBounds(const QuarterLanes& lanes, const ColorSums& cell, float* bounds);
+
+// What a search minimises: the signature distance, or with `detail` the detail distance (the
+// 48 squared differences plus `weight` times the tile's detail; see TileDetail).
+struct TileMetric {
+    bool detail = false;
+    double weight = 0.0;
+};
+
+// The detail matching's distance sums squared differences (see TileDetail). Its bounds follow
+// from the same sums: the squares of n sub-cells' differences add up to at least the square of
+// their summed difference divided by n (Cauchy-Schwarz), so the quarters give the sum over the
+// quarters of their summed difference's square over 4, and the whole sums theirs over 16. In
+// float every such figure is a whole number or a quarter of one below 2^24: exact.
+float SquaredBoxBound(const SumsBox& box, const ColorSums& cell);
+void SquaredQuarterBounds(const QuarterLanes& lanes, const ColorSums& cell, float* bounds);
+// The exact sum of the 48 squared differences.
+int32_t SquaredDifference(const PlanarColors& tile, const PlanarColors& cell);
 
 }  // namespace pixadra

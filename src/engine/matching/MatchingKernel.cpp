@@ -209,10 +209,8 @@ FastTileMatcher::FastTileMatcher(LoadedTileList& tiles, TileShape shape, int32_t
         if (tile == nullptr) continue;
         uint8_t* block = colors_.data() + (i / kLanes) * kBlockBytes;
         const int lane = static_cast<int>(i % kLanes);
-        const ColorSignature& signature = tile->Signatures[ShapeIndex(shape)];
-        for (int k = 0; k < 16; ++k)
-            for (int ch = 0; ch < 3; ++ch)
-                block[(k * 3 + ch) * kLanes + lane] = static_cast<uint8_t>(signature[k * 4 + ch] & 0xFF);
+        const PackedSignature& signature = tile->Signatures[ShapeIndex(shape)];
+        for (int k = 0; k < 48; ++k) block[k * kLanes + lane] = signature[static_cast<std::size_t>(k)];
         if (tile->UseCount < useLimit) eligible_[i / kLanes] |= static_cast<uint16_t>(1u << lane);
     }
 

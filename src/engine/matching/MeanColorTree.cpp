@@ -9,6 +9,10 @@
 #include <thread>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace pixadra {
 namespace {
 
@@ -31,6 +35,23 @@ bool Worth(float bound, int32_t lowestIndex, float threshold, const MeanColorTre
 }
 
 constexpr int kSumCount = 15;
+
+// The lanes whose bound is at most `threshold`: the only ones worth a closer look.
+uint32_t LanesAtMost(const float* bounds, float threshold) {
+#if defined(__SSE2__)
+    const __m128 limit = _mm_set1_ps(threshold);
+    uint32_t lanes = 0;
+    for (int v = 0; v < kBoundLanes / 4; ++v)
+        lanes |= static_cast<uint32_t>(_mm_movemask_ps(_mm_cmple_ps(_mm_load_ps(bounds + v * 4), limit)))
+                 << (v * 4);
+    return lanes;
+#else
+    uint32_t lanes = 0;
+    for (int lane = 0; lane < kBoundLanes; ++lane)
+        if (bounds[lane] <= threshold) lanes |= 1u << lane;
+    return lanes;
+#endif
+}
 
 void Widen(SumsBox& box, const ColorSums& sums) {
     for (std::size_t d = 0; d < 12; ++d) {
@@ -62,10 +83,11 @@ MeanColorTree::Query MeanColorTree::MakeQuery(const SubCellColors& colors) {
     Query query{};
     for (int i = 0; i < 48; ++i) query.colors[i] = colors[i];
     query.sums = SumsOf(colors);
+    query.planar = PlanarOf(colors);
     return query;
 }
 
-MeanColorTree::MeanColorTree(const std::vector<Tile>& tiles, int parts) {
+MeanColorTree::MeanColorTree(const std::vector<Tile>& tiles, int parts, TileMetric metric) : metric_(metric) {
     if (tiles.empty()) return;
     Building building{tiles, std::vector<Entry>(tiles.size()), std::vector<int32_t>(tiles.size())};
     for (std::size_t i = 0; i < tiles.size(); ++i) {
@@ -74,6 +96,7 @@ MeanColorTree::MeanColorTree(const std::vector<Tile>& tiles, int parts) {
         for (std::size_t d = 0; d < 12; ++d) entry.sums[d] = static_cast<uint16_t>(sums.quarters[d]);
         for (std::size_t d = 0; d < 3; ++d) entry.sums[12 + d] = static_cast<uint16_t>(sums.total[d]);
         entry.item = static_cast<int32_t>(i);
+        entry.detail = tiles[i].detail;
     }
     slotOfIndex_.assign(static_cast<std::size_t>(tiles.back().index) + 1, -1);
     const std::size_t blocks = BlocksFor(tiles.size());
@@ -85,7 +108,7 @@ MeanColorTree::MeanColorTree(const std::vector<Tile>& tiles, int parts) {
     // The tiles' own data goes to their slots in list order, reading the list only once, in order.
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const auto slot = static_cast<std::size_t>(building.slotOfItem[i]);
-        colors_[slot] = tiles[i].colors;
+        colors_[slot] = PlanarOf(tiles[i].colors);
         blocks_[slot / kLanes].index[slot % kLanes] = tiles[i].index;
         slotOfIndex_[static_cast<std::size_t>(tiles[i].index)] = static_cast<int32_t>(slot);
     }
@@ -158,6 +181,7 @@ int MeanColorTree::Build(Building& building, std::size_t first, std::size_t end,
     node.right = right;
     node.live = low.live + high.live;
     node.lowestIndex = std::min(low.lowestIndex, high.lowestIndex);
+    node.lowestDetail = std::min(low.lowestDetail, high.lowestDetail);
     node.box = low.box;
     Widen(node.box, high.box.low);
     Widen(node.box, high.box.high);
@@ -169,6 +193,7 @@ void MeanColorTree::BuildLeaf(Building& building, std::size_t first, std::size_t
     Block& block = blocks_[static_cast<std::size_t>(blockId)];
     std::fill(&block.quarters.sums[0][0], &block.quarters.sums[0][0] + 12 * kLanes, 0.0f);
     std::fill(block.index, block.index + kLanes, -1);
+    std::fill(block.detail, block.detail + kLanes, 0.0f);
     Node& node = nodes_[static_cast<std::size_t>(id)];
     int32_t lowestItem = building.entries[first].item;
     for (std::size_t lane = 0; lane < end - first; ++lane) {
@@ -180,6 +205,8 @@ void MeanColorTree::BuildLeaf(Building& building, std::size_t first, std::size_t
         Widen(node.box, sums);
         for (std::size_t d = 0; d < 12; ++d) block.quarters.sums[d][lane] = sums.quarters[d];
         block.live |= 1u << lane;
+        block.detail[lane] = entry.detail;
+        node.lowestDetail = lane == 0 ? block.detail[lane] : std::min(node.lowestDetail, block.detail[lane]);
         lowestItem = std::min(lowestItem, entry.item);
         building.slotOfItem[static_cast<std::size_t>(entry.item)] =
             static_cast<int32_t>(static_cast<std::size_t>(blockId) * kLanes + lane);
@@ -190,17 +217,43 @@ void MeanColorTree::BuildLeaf(Building& building, std::size_t first, std::size_t
     nodeOfBlock_[static_cast<std::size_t>(blockId)] = id;
 }
 
+float MeanColorTree::NodeBound(const Node& node, const Query& query) const {
+    if (!metric_.detail) return BoxBound(node.box, query.sums);
+    return SquaredBoxBound(node.box, query.sums) + static_cast<float>(metric_.weight) * node.lowestDetail;
+}
+
+void MeanColorTree::LaneBounds(const Block& block, const Query& query, float* bounds) const {
+    if (!metric_.detail) {
+        QuarterBounds(block.quarters, query.sums, bounds);
+        return;
+    }
+    SquaredQuarterBounds(block.quarters, query.sums, bounds);
+    const auto weight = static_cast<float>(metric_.weight);
+    for (int lane = 0; lane < kLanes; ++lane) bounds[lane] += weight * block.detail[lane];
+}
+
+// Exactly as the plain loop computes it (ExactDistance, or DetailDistance).
+double MeanColorTree::Distance(int32_t blockId, int lane, const Query& query) const {
+    const std::size_t slot = static_cast<std::size_t>(blockId) * kLanes + static_cast<std::size_t>(lane);
+    if (!metric_.detail)
+        return ExactDistanceUpTo(colors_[slot], query.planar, std::numeric_limits<double>::infinity());
+    return static_cast<double>(SquaredDifference(colors_[slot], query.planar)) +
+           metric_.weight * static_cast<double>(blocks_[static_cast<std::size_t>(blockId)].detail[lane]);
+}
+
 void MeanColorTree::SearchBlock(int32_t blockId, const Query& query, Best& best, float& threshold,
                                 std::span<const int32_t> excluded) const {
     const Block& block = blocks_[static_cast<std::size_t>(blockId)];
     alignas(16) float bounds[kLanes];
-    QuarterBounds(block.quarters, query.sums, bounds);
-    for (uint32_t lanes = block.live; lanes != 0; lanes &= lanes - 1) {
+    LaneBounds(block, query, bounds);
+    for (uint32_t lanes = block.live & LanesAtMost(bounds, threshold); lanes != 0; lanes &= lanes - 1) {
         const int lane = __builtin_ctz(lanes);
         const int32_t index = block.index[lane];
         if (!Worth(bounds[lane], index, threshold, best)) continue;
-        const double sum =
-            ExactDistance(colors_[static_cast<std::size_t>(blockId) * kLanes + lane], query.colors);
+        const double sum = metric_.detail
+                               ? Distance(blockId, lane, query)
+                               : ExactDistanceUpTo(colors_[static_cast<std::size_t>(blockId) * kLanes + lane],
+                                                   query.planar, best.sum);
         if ((sum < best.sum || (sum == best.sum && index < best.index)) &&
             !std::binary_search(excluded.begin(), excluded.end(), index)) {
             best.sum = sum;
@@ -212,6 +265,8 @@ void MeanColorTree::SearchBlock(int32_t blockId, const Query& query, Best& best,
 
 MeanColorTree::Best MeanColorTree::Nearest(const Query& query, std::span<const int32_t> excluded) const {
     Best best;
+    // Detail distances have no such ceiling.
+    if (metric_.detail) best.sum = std::numeric_limits<double>::infinity();
     if (nodes_.empty() || nodes_[0].live == 0) return best;
     float threshold = Threshold(best.sum);
 
@@ -234,8 +289,8 @@ MeanColorTree::Best MeanColorTree::Nearest(const Query& query, std::span<const i
         }
         const Node& left = nodes_[static_cast<std::size_t>(node.left)];
         const Node& right = nodes_[static_cast<std::size_t>(node.right)];
-        Pending near{BoxBound(left.box, query.sums), node.left};
-        Pending far{BoxBound(right.box, query.sums), node.right};
+        Pending near{NodeBound(left, query), node.left};
+        Pending far{NodeBound(right, query), node.right};
         // Nearer bound first; on equal bounds the lower indices first, for ties at 0.
         if (far.bound < near.bound || (far.bound == near.bound && right.lowestIndex < left.lowestIndex))
             std::swap(near, far);
@@ -316,13 +371,13 @@ void MeanColorTree::CheapestInBlock(int32_t blockId, const Query& query, int cou
                                     std::vector<Priced>& out) const {
     const Block& block = blocks_[static_cast<std::size_t>(blockId)];
     alignas(16) float bounds[kLanes];
-    QuarterBounds(block.quarters, query.sums, bounds);
+    LaneBounds(block, query, bounds);
     for (uint32_t lanes = block.live; lanes != 0; lanes &= lanes - 1) {
         const int lane = __builtin_ctz(lanes);
         const std::size_t slot = static_cast<std::size_t>(blockId) * kLanes + lane;
         const int64_t price = slotPrice_.empty() ? 0 : slotPrice_[slot];
         if (LowestCost(bounds[lane]) + price > Ceiling(out, count, limit)) continue;
-        const int64_t cost = CostOf(ExactDistance(colors_[slot], query.colors));
+        const int64_t cost = CostOf(Distance(blockId, lane, query));
         const int32_t index = block.index[lane];
         if (!Admits(out, count, limit, cost + price, index)) continue;
         const Priced entry{cost + price, cost, index};
@@ -340,7 +395,7 @@ void MeanColorTree::Cheapest(const Query& query, int count, int64_t limit, std::
     auto lowest = [&](int32_t id) {
         const Node& node = nodes_[static_cast<std::size_t>(id)];
         const int64_t price = nodePrice_.empty() ? 0 : nodePrice_[static_cast<std::size_t>(id)];
-        return LowestCost(BoxBound(node.box, query.sums)) + price;
+        return LowestCost(NodeBound(node, query)) + price;
     };
     struct Pending {
         int64_t lowest;

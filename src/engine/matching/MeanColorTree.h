@@ -19,7 +19,8 @@ class MeanColorTree {
   public:
     struct Tile {
         SubCellColors colors;
-        int32_t index;  // the tile's index in the loaded tiles
+        int32_t index;        // the tile's index in the loaded tiles
+        float detail = 0.0f;  // with the detail metric (see TileDetail)
     };
 
     using Sums = ColorSums;
@@ -28,22 +29,26 @@ class MeanColorTree {
     struct Query {
         std::array<int32_t, 48> colors;
         Sums sums;
+        PlanarColors planar;
     };
 
     struct Best {
-        double sum = 10000.0;  // above the largest possible sum, as the plain loop starts
+        double sum = 10000.0;  // above the largest possible sum, as the plain loop starts (detail: infinity)
         int32_t index = -1;
     };
 
     // `tiles` in ascending order of index. With `parts` > 1 the build of a large tree is spread
-    // over that many threads; the tree is the same.
-    explicit MeanColorTree(const std::vector<Tile>& tiles, int parts = 1);
+    // over that many threads; the tree is the same. Distances are those of `metric`; with the
+    // detail metric a tile's detail is one more coordinate (the root of its weighted value, 0
+    // for every cell), so the bounds hold as they are.
+    explicit MeanColorTree(const std::vector<Tile>& tiles, int parts = 1, TileMetric metric = {});
 
     static Query MakeQuery(const SubCellColors& colors);
 
     // The tile with the smallest exact sum among those not removed and not in `excluded`
     // (ascending indices; ties: the lowest index), with that sum computed exactly as the plain
-    // loop does; index -1 when none is left. Safe to call from several threads at once while
+    // loop does (FindBestTile, or DetailDistance with the detail metric); index -1 when none is
+    // left. Safe to call from several threads at once while
     // nothing is removed.
     Best Nearest(const Query& query, std::span<const int32_t> excluded = {}) const;
 
@@ -79,21 +84,25 @@ class MeanColorTree {
         int32_t parent = -1;
         int32_t live = 0;         // tiles below that are not removed
         int32_t lowestIndex = 0;  // the lowest tile index below, removed or not
+        float lowestDetail = 0.0f;
     };
 
     struct Block {
         QuarterLanes quarters;
         int32_t index[kLanes];
+        float detail[kLanes];
         uint32_t live = 0;  // lanes holding a tile that is not removed
     };
 
     // A tile while the tree is built: its 15 colour sums (the quarters' [channel][quarter], then
-    // the whole red, green and blue; whole numbers up to 16 * 255) and its position in the list.
+    // the whole red, green and blue; whole numbers up to 16 * 255), its position in the list and
+    // its detail.
     // The entries themselves are partitioned, compact and in place, so each level of the build
     // reads memory in order.
     struct Entry {
         std::array<uint16_t, 15> sums;
         int32_t item;
+        float detail;
     };
     struct Building {
         const std::vector<Tile>& tiles;
@@ -109,17 +118,21 @@ class MeanColorTree {
     void BuildLeaf(Building& building, std::size_t first, std::size_t end, int32_t id, int32_t blockId);
     void SearchBlock(int32_t block, const Query& query, Best& best, float& threshold,
                      std::span<const int32_t> excluded) const;
+    float NodeBound(const Node& node, const Query& query) const;
+    void LaneBounds(const Block& block, const Query& query, float* bounds) const;
+    double Distance(int32_t block, int lane, const Query& query) const;
     void CheapestInBlock(int32_t block, const Query& query, int count, int64_t limit,
                          std::vector<Priced>& out) const;
 
     std::vector<Node> nodes_;
     std::vector<Block> blocks_;
-    std::vector<SubCellColors> colors_;  // by slot: block * 16 + lane
-    std::vector<int32_t> slotOfIndex_;   // -1 for indices without a tile
+    std::vector<PlanarColors> colors_;  // by slot: block * 16 + lane
+    std::vector<int32_t> slotOfIndex_;  // -1 for indices without a tile
     std::vector<int32_t> nodeOfBlock_;
     std::vector<int64_t> slotPrice_;  // by slot; empty while every price is 0
     std::vector<int64_t> nodePrice_;  // by node: the lowest price below it
     int depth_ = 0;
+    TileMetric metric_;
 };
 
 }  // namespace pixadra

@@ -19,18 +19,20 @@ std::vector<MeanColorTree::Tile> TilesUnderLimit(const LoadedTileList& tiles, Ti
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const TDataBaseTile* tile = tiles[i].get();
         if (tile == nullptr || tile->UseCount >= useLimit) continue;
-        out.push_back({SubCellColorsOf(tile->Signatures[ShapeIndex(shape)]), static_cast<int32_t>(i)});
+        out.push_back(
+            {tile->Signatures[ShapeIndex(shape)], static_cast<int32_t>(i), tile->Detail[ShapeIndex(shape)]});
     }
     return out;
 }
 
 }  // namespace
 
-PrunedTileMatcher::PrunedTileMatcher(LoadedTileList& tiles, TileShape shape, int32_t useLimit, int threads)
+PrunedTileMatcher::PrunedTileMatcher(LoadedTileList& tiles, TileShape shape, int32_t useLimit, int threads,
+                                     TileMetric metric)
     : tiles_(tiles),
       useLimit_(useLimit),
       parts_(threads > 0 ? threads : WorkerTeam::DefaultParts()),
-      tree_(TilesUnderLimit(tiles, shape, useLimit), parts_) {
+      tree_(TilesUnderLimit(tiles, shape, useLimit), parts_, metric) {
     if (parts_ > 1) team_ = std::make_unique<WorkerTeam>(parts_);
 }
 

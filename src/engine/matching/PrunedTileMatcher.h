@@ -25,7 +25,10 @@ class PrunedTileMatcher {
     // Organises the signatures for `shape` of the tiles under the use limit (empty entries are
     // never chosen). The list must not change while the matcher lives, apart from the use counts
     // that Match raises. `threads` 0 picks a count from the machine.
-    PrunedTileMatcher(LoadedTileList& tiles, TileShape shape, int32_t useLimit, int threads = 0);
+    // With the detail metric the tiles' Detail for `shape` counts, and the effect is that of
+    // FindBestTileByDetail.
+    PrunedTileMatcher(LoadedTileList& tiles, TileShape shape, int32_t useLimit, int threads = 0,
+                      TileMetric metric = {});
     ~PrunedTileMatcher();
     PrunedTileMatcher(const PrunedTileMatcher&) = delete;
     PrunedTileMatcher& operator=(const PrunedTileMatcher&) = delete;

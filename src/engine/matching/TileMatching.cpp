@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
+#include "engine/matching/DetailDistance.h"
 #include "engine/matching/MatchingOrder.h"
 #include "engine/matching/NearbyTiles.h"
 #include "engine/matching/OptimalAssignment.h"
@@ -40,6 +42,13 @@ uint32_t SignatureColor(const ColorSignature& signature, int c, int r) {
     return red | (green << 8) | (blue << 16);
 }
 
+uint32_t SignatureColor(const PackedSignature& signature, int c, int r) {
+    const auto at = [&](int k) {
+        return uint32_t{signature[static_cast<std::size_t>(PackedIndex(c, r, k))]};
+    };
+    return at(0) | (at(1) << 8) | (at(2) << 16);
+}
+
 void FindBestTile(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShape shape) {
     FindBestTile(tiles, cell, useLimit, shape, {});
 }
@@ -53,11 +62,30 @@ void FindBestTile(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShap
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const TDataBaseTile* tile = tiles[i].get();
         if (tile == nullptr) continue;
-        const ColorSignature& signature = tile->Signatures[ShapeIndex(shape)];
+        const PackedSignature& signature = tile->Signatures[ShapeIndex(shape)];
         double sum = 0.0;
         for (int c = 0; c < 4; ++c)
             for (int r = 0; r < 4; ++r)
                 sum += ColorDistance(SignatureColor(signature, c, r), SignatureColor(cell.Signature, c, r));
+        if (sum < best && tile->UseCount < useLimit &&
+            !std::binary_search(excluded.begin(), excluded.end(), static_cast<int32_t>(i))) {
+            best = sum;
+            PlaceTileInCell(cell, static_cast<int32_t>(i), *tile);
+        }
+    }
+    if (cell.Found) ++tiles[static_cast<std::size_t>(cell.TileIndex)]->UseCount;
+}
+
+void FindBestTileByDetail(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShape shape,
+                          std::span<const int32_t> excluded, double weight) {
+    CheckShape(shape);
+    cell.Found = false;
+    double best = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const TDataBaseTile* tile = tiles[i].get();
+        if (tile == nullptr) continue;
+        const double sum = DetailDistance(tile->Signatures[ShapeIndex(shape)],
+                                          tile->Detail[ShapeIndex(shape)], cell.Signature, weight);
         if (sum < best && tile->UseCount < useLimit &&
             !std::binary_search(excluded.begin(), excluded.end(), static_cast<int32_t>(i))) {
             best = sum;
@@ -123,15 +151,18 @@ void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progre
     }
 
     NearbyTiles nearby(columns, rows, options.minDistance);
+    const bool byDetail = options.match == TileMatch::Detail;
+    // The scan knows only the signature distance: the detail matching takes the tree at any size.
     const bool pruned =
         !options.plainLoop && !order.empty() &&
-        (options.search == MatchingSearch::Pruned ||
+        (options.search == MatchingSearch::Pruned || byDetail ||
          (options.search == MatchingSearch::Automatic && tiles.size() >= kPrunedSearchMinTiles));
+    const TileMetric metric{byDetail, options.detailWeight};
     if (pruned) {
         std::vector<TTile*> visiting;
         visiting.reserve(order.size());
         for (int32_t number : order) visiting.push_back(&cellAt(number));
-        PrunedTileMatcher matcher(tiles, shape, useLimit, options.threads);
+        PrunedTileMatcher matcher(tiles, shape, useLimit, options.threads, metric);
         if (nearby.Distance() > 0) {
             matcher.Match(visiting, matched, &nearby, order);
         } else {
@@ -147,6 +178,8 @@ void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progre
             nearby.Collect(order[i], excluded);
             if (matcher) {
                 matcher->Match(cell, excluded);
+            } else if (byDetail) {
+                FindBestTileByDetail(tiles, cell, useLimit, shape, excluded, options.detailWeight);
             } else {
                 FindBestTile(tiles, cell, useLimit, shape, excluded);
             }

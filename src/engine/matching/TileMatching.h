@@ -22,6 +22,7 @@ double ColorDistance(uint32_t color1, uint32_t color2);
 
 // Colour of sub-cell (column c, row r) of a signature as 0x00BBGGRR, from the low bytes.
 uint32_t SignatureColor(const ColorSignature& signature, int c, int r);
+uint32_t SignatureColor(const PackedSignature& signature, int c, int r);
 
 // The plain loop over the loaded tiles: the tile with the smallest sum of the 16 sub-cell
 // distances among those whose UseCount is below useLimit (ties: the lowest index), copied into
@@ -31,6 +32,11 @@ void FindBestTile(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShap
 // The same, with the tiles whose indices are in `excluded` (ascending) never chosen.
 void FindBestTile(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShape shape,
                   std::span<const int32_t> excluded);
+
+// The plain loop of the detail matching: as FindBestTile, by DetailDistance with the tiles'
+// Detail for the shape.
+void FindBestTileByDetail(LoadedTileList& tiles, TTile& cell, int32_t useLimit, TileShape shape,
+                          std::span<const int32_t> excluded, double weight);
 
 // The searches besides the plain loop; all choose the same tiles.
 enum class MatchingSearch {
@@ -50,6 +56,17 @@ enum class TileAssignment {
     Optimal,  // the smallest total distance under the use limit (see OptimalAssignment)
 };
 
+// What a cell's closest tile is closest by.
+enum class TileMatch {
+    Signature,  // the sum of the 16 sub-cell colour distances
+    Detail,     // the squared differences of the signatures plus the weighted inner detail
+};
+
+// The detail's weight in the detail matching, chosen on the test-data photographs
+// (bench/DetailMatchingBench): at a minimum distance of 5, mosaics of 16- and of 32-pixel tiles
+// were likeliest at 12 on average and on three of four photographs; 8 to 16 stay within 0.02 dB.
+inline constexpr double kDetailWeight = 12.0;
+
 struct MatchingOptions {
     std::optional<uint64_t> seed;  // without one the order is seeded from the clock
     bool plainLoop = false;        // FindBestTile for every cell instead of the fast path
@@ -62,6 +79,8 @@ struct MatchingOptions {
     TileAssignment assignment = TileAssignment::Random;
     // With the optimal assignment: every tile used at least this often, as far as the cells allow.
     int32_t minUses = 0;
+    TileMatch match = TileMatch::Signature;
+    double detailWeight = kDetailWeight;
 };
 
 // Matches every cell of the session's grid against its tiles in the order of MatchingOrder.

@@ -5,6 +5,7 @@
 
 #include "engine/crossfade/LosslessCopy.h"
 #include "engine/database/IndexLoading.h"
+#include "engine/database/TileDetailFile.h"
 #include "engine/likeness/PsnrMeter.h"
 #include "engine/matching/EmptyCellBound.h"
 #include "engine/matching/PictureAnalysis.h"
@@ -175,6 +176,8 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
                            std::to_string(request.minUses) + " uses and a colour correction of " +
                            std::to_string(request.colorCorrection) + " % are not all possible");
     }
+    if (request.match == TileMatch::Detail && request.assignment == TileAssignment::Optimal)
+        throw PixadraError("The best assignment cannot match tiles by their detail yet");
     if (request.tileWidth < 1 || request.tileHeight < 1) {
         throw SizeError("A tile of " + std::to_string(request.tileWidth) + " x " +
                         std::to_string(request.tileHeight) + " pixels is not possible");
@@ -208,8 +211,10 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
     if (!request.reportPath.empty()) {
         std::vector<std::string> kept = {request.inputPath, outputPath, tablePath};
         for (const std::string& name : request.databaseNames)
-            for (const char* extension : {".idx", ".dat", ".idx~"})
-                kept.push_back(request.databaseFolder + name + extension);
+            for (const std::string& file :
+                 {request.databaseFolder + name + ".idx", request.databaseFolder + name + ".dat",
+                  request.databaseFolder + name + ".idx~", TileDetailPath(request.databaseFolder + name)})
+                kept.push_back(file);
         for (const std::string& path : kept) {
             if (SameFile(request.reportPath, path)) {
                 Inform(session.messages, "ReportOverwritesFile", {request.reportPath, path});
@@ -260,7 +265,10 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
     session.tiles.clear();
     for (const std::string& name : request.databaseNames) {
         StopIfCancelled(session);
-        LoadDataBase(session, request.databaseFolder + name, {.clear = false}, progress);
+        const std::size_t first = session.tiles.size();
+        LoadDataBase(session, request.databaseFolder + name, {.clear = false, .fileNames = false}, progress);
+        if (request.match == TileMatch::Detail)
+            LoadTileDetails(session, request.databaseFolder + name, first, progress);
     }
 
     const int64_t loaded = static_cast<int64_t>(session.tiles.size());
@@ -286,9 +294,14 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
     matching.minDistance = request.minDistance;
     matching.assignment = request.assignment;
     matching.minUses = request.minUses;
+    matching.match = request.match;
+    matching.detailWeight = request.detailWeight;
     FindTiles(session, request.useLimit, request.shape, progress, matching);
     std::optional<LikenessFigures> figures;
-    if (measuring) figures = MeasureMatching(session.grid, session.tiles, request.shape);
+    if (measuring) {
+        figures = MeasureMatching(session.grid, session.tiles, request.shape);
+        figures->byDetail = request.match == TileMatch::Detail;
+    }
     // The mosaic and its table are both written in full beside their targets before either
     // replaces an earlier file, so a failure leaves the earlier pair as it was.
     const MosaicWriterOptions writerOptions{

@@ -78,6 +78,10 @@ struct RenderRequest {
     TileAssignment assignment = TileAssignment::Random;
     int32_t minUses = 0;          // with the optimal assignment: every tile at least this often
     int32_t colorCorrection = 0;  // percent, 0 to 100 (see ColorCorrection)
+    // The detail matching loads (or computes once) the tiles' inner detail from each database's
+    // detail file (TileDetails.h); it takes the random order only.
+    TileMatch match = TileMatch::Signature;
+    double detailWeight = kDetailWeight;
     // The likeness figures: measured when asked or when reportPath is given, which receives
     // them as JSON (written beside it and renamed into place, after the mosaic).
     bool measureLikeness = false;

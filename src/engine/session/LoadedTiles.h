@@ -13,7 +13,13 @@
 namespace pixadra {
 
 struct TDataBaseTile {
-    std::array<ColorSignature, 3> Signatures{};  // by shape code: square, portrait, landscape
+    // By shape code (square, portrait, landscape), as the index stores them: the 16 sub-cells'
+    // mean red, green and blue, sub-column outermost; a loaded tile's pixel counts are always
+    // 0, so bytes hold all there is, and a large index loads into a quarter of the memory.
+    std::array<PackedSignature, 3> Signatures{};
+    // By shape code: the inner detail of the tile as the mosaic shows it (see TileDetail), for
+    // the detail matching; 0 until a render that matches so loads them.
+    std::array<float, 3> Detail{};
     int32_t UseCount = 0;
     std::string Source;
     std::string FileName;

@@ -65,6 +65,7 @@ class OptionsPage : public WizardPage {
     QSpinBox& MinDistanceField() const;
     QSpinBox& ColorCorrectionField() const;
     QCheckBox& BestAssignmentBox() const;
+    QCheckBox& DetailMatchingBox() const;
     QCheckBox& EveryTileOnceBox() const;
 
   private:

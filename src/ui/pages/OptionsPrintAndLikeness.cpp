@@ -29,9 +29,14 @@ void OptionsPage::ConnectPrintAndLikeness() {
     connect(ui_->Spin_Options_Dpi, &QSpinBox::valueChanged, this, [this] {
         if (wizard().IsCurrent(PageId::Options)) RefreshPrintSize();
     });
-    // Every tile at least once needs the best assignment, which alone can promise it.
-    connect(ui_->CheckBox_Options_BestAssignment, &QCheckBox::toggled, ui_->CheckBox_Options_EveryTileOnce,
-            &QCheckBox::setEnabled);
+    // Every tile at least once needs the best assignment, which alone can promise it; the best
+    // assignment knows only the signature distance, so it and the detail matching exclude each other.
+    connect(ui_->CheckBox_Options_BestAssignment, &QCheckBox::toggled, this, [this](bool best) {
+        ui_->CheckBox_Options_EveryTileOnce->setEnabled(best);
+        ui_->CheckBox_Options_DetailMatching->setEnabled(!best);
+    });
+    connect(ui_->CheckBox_Options_DetailMatching, &QCheckBox::toggled, ui_->CheckBox_Options_BestAssignment,
+            [this](bool detail) { ui_->CheckBox_Options_BestAssignment->setEnabled(!detail); });
 }
 
 void OptionsPage::RefreshPrintSize() {
@@ -64,6 +69,8 @@ void OptionsPage::ApplyPrintAndLikeness(RenderRequest& request) const {
     if (ui_->CheckBox_Options_BestAssignment->isChecked()) {
         request.assignment = TileAssignment::Optimal;
         if (ui_->CheckBox_Options_EveryTileOnce->isChecked()) request.minUses = 1;
+    } else if (ui_->CheckBox_Options_DetailMatching->isChecked()) {
+        request.match = TileMatch::Detail;
     }
     request.measureLikeness = true;
 }
@@ -109,6 +116,10 @@ QCheckBox& OptionsPage::BestAssignmentBox() const {
 
 QCheckBox& OptionsPage::EveryTileOnceBox() const {
     return *ui_->CheckBox_Options_EveryTileOnce;
+}
+
+QCheckBox& OptionsPage::DetailMatchingBox() const {
+    return *ui_->CheckBox_Options_DetailMatching;
 }
 
 }  // namespace pixadra
