@@ -1,67 +1,29 @@
 // The whole render of 10,000 cells from 2,000 real-photo tiles (32 x 24 pixels), first and again,
 // through the caches of scaled tiles against the plain decode path: as the command line renders
 // (a cache on disk, no preview) and as the wizard's loop does (a cache in memory, a preview);
-// the plain path of each without a cache.
+// the plain path of each without a cache; the plain path and the cold disk cache also with quick
+// decoding.
 // "cold" renders with an empty cache each time, "warm" with the cache its first render filled.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "PhotoDatabase.h"
 #include "Photographs.h"
 #include "RenderData.h"
-#include "common/Scratch.h"
-#include "engine/adding/AddPictures.h"
 #include "engine/render/RenderJob.h"
 #include "engine/tilecache/DiskTileCache.h"
 #include "engine/tilecache/MemoryTileCache.h"
-#include "imaging/BmpWriter.h"
-#include "imaging/PictureLoader.h"
 #include "imaging/PreviewImage.h"
-#include "imaging/Resampling.h"
 
 namespace pixadra {
 namespace {
 
-constexpr int kPhotoTiles = 2000;
 constexpr int kCells = 10000;
-
-struct PhotoData {
-    testing::TempFolder scratch;
-    std::string folder = scratch.Path();
-    std::string input;
-    bool present = false;
-};
-
-// The database "photos": 2,000 windows of random place and size (4:3) cut from the conformance
-// photographs and stored as the program stores pictures (resolution 300); the input picture:
-// the largest photograph enlarged to 2,560 x 1,920.
-PhotoData& Photos() {
-    static PhotoData data;
-    static const bool made = [] {
-        const std::vector<Bitmap> photos = LoadPhotographs();
-        if (photos.empty()) return false;
-        testing::TestSession session;
-        std::mt19937 rng(8);
-        for (int added = 0; added < kPhotoTiles;) {
-            Bitmap picture;
-            BoxResample(RandomWindow(photos, rng, 4, 2), picture, 400, 300);
-            if (AddPicture(session, picture, data.folder + "pictures/p" + std::to_string(added) + ".jpg",
-                           data.folder + "photos", 90000, false, nullptr, 0))
-                ++added;
-        }
-        const Bitmap input = LargestResampled(photos, 2560, 1920);
-        data.input = data.folder + "input.bmp";
-        SaveBitmapAsBmp(input, data.input);
-        return true;
-    }();
-    data.present = made;
-    return data;
-}
 
 class NoPreview : public PreviewImage {
   public:
@@ -73,7 +35,8 @@ class NoPreview : public PreviewImage {
 
 enum class Cache { None, NoneWithPreview, DiskCold, DiskWarm, MemoryCold, MemoryWarm };
 
-void RenderPhotos(benchmark::State& state, Cache cache) {
+// `quick`: the stored tiles decoded at a reduced scale (quick decoding).
+void RenderPhotos(benchmark::State& state, Cache cache, bool quick = false) {
     PhotoData& data = Photos();
     if (!PhotographsPresent(state, data.present)) return;
     testing::TestSession session;
@@ -98,6 +61,7 @@ void RenderPhotos(benchmark::State& state, Cache cache) {
         request.hasSeed = true;
         request.seed = 11;
         request.bands.tileStore = store;
+        request.bands.quickDecode = quick;
         NoPreview preview;
         if (RenderMosaic(session, request, wizard ? &preview : nullptr).outcome != RenderOutcome::Previewed)
             state.SkipWithError("render not previewed");
@@ -151,6 +115,12 @@ void BM_PhotoRenderDiskCacheCold(benchmark::State& state) {
 void BM_PhotoRenderDiskCacheWarm(benchmark::State& state) {
     RenderPhotos(state, Cache::DiskWarm);
 }
+void BM_PhotoRenderPlainQuick(benchmark::State& state) {
+    RenderPhotos(state, Cache::None, true);
+}
+void BM_PhotoRenderDiskCacheColdQuick(benchmark::State& state) {
+    RenderPhotos(state, Cache::DiskCold, true);
+}
 void BM_PhotoRenderMemoryCacheCold(benchmark::State& state) {
     RenderPhotos(state, Cache::MemoryCold);
 }
@@ -175,6 +145,16 @@ BENCHMARK(BM_PhotoRenderDiskCacheCold)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 BENCHMARK(BM_PhotoRenderDiskCacheWarm)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_PhotoRenderPlainQuick)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+BENCHMARK(BM_PhotoRenderDiskCacheColdQuick)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()

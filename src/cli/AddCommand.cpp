@@ -82,6 +82,7 @@ int RunAdd(Session& session, const ParsedArguments& args) {
                      .synchronise = synchronise,
                      .targetArea = Trunc(s * s),
                      .minArea = Trunc((s / 2) * (s / 2)),
+                     .quickDecode = args.Has("quick-decode"),
                      .waitNotice = quiet ? std::function<void(const std::string&)>(waitNotice) : nullptr},
                     console.Outputs())
                     .added;
@@ -123,6 +124,9 @@ const Command& AddCommand() {
         "  --resolution S     store each picture with about S x S pixels, 50 to 1000 (default 300);\n"
         "                     pictures with fewer than (S/2) x (S/2) pixels are skipped\n" +
             MaxPixelsHelp(21) +
+            "  --quick-decode     decode a JPEG at 1/2, 1/4 or 1/8 of its size when that is still at\n"
+            "                     least twice the size it is stored at: several times faster for large\n"
+            "                     photos; the tiles differ slightly from those of the full decode\n"
             "  --quiet            no progress on standard error\n"
             "  -h, --help         show this help\n"
             "\n"
@@ -140,6 +144,7 @@ const Command& AddCommand() {
          {"sync"},
          {"resolution", true},
          kMaxPixelsOption,
+         {"quick-decode"},
          {"quiet"}},
         0,
         RunAdd};

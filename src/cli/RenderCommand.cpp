@@ -117,6 +117,7 @@ int RunRender(Session& session, const ParsedArguments& args) {
         throw UsageError("--match detail needs --assignment random");
     request.colorCorrection = static_cast<int32_t>(args.Integer("color-correction", 0, 0, 100));
     request.reportPath = args.Value("report");
+    request.bands.quickDecode = args.Has("quick-decode");
     ApplyMaxPixels(args, session);
     std::optional<DiskTileCache> tileCache;
     if (args.Has("no-cache")) {
@@ -224,6 +225,9 @@ const Command& RenderCommand() {
             "  --cache-size MIB    bound of the cache of scaled tiles in MiB, 1 to 1048576 (default\n"
             "                      1024); after each render the least recently used go first\n"
             "  --no-cache          neither use nor fill the cache of scaled tiles\n"
+            "  --quick-decode      decode each stored tile at 1/2, 1/4 or 1/8 of its size when its cut\n"
+            "                      is still at least twice the tile size: tiles not in the cache are\n"
+            "                      made faster and differ slightly from those of the full decode\n"
             "  --quiet             no progress on standard error\n"
             "  -h, --help          show this help\n"
             "\n"
@@ -235,14 +239,31 @@ const Command& RenderCommand() {
             "\n"
             "Ctrl-C stops the render at its next row of tiles: nothing is written, an earlier mosaic\n"
             "and its table stay as they were, and the exit status is 130.\n",
-        {{"databases", true},  {"use", true, true},    {"input", true},
-         {"output", true},     {"tiles", true},        {"tile-width", true},
-         {"shape", true},      {"max-uses", true},     {"sources-table"},
-         {"dpi", true},        {"print-width", true},  {"quality", true},
-         {"seed", true},       {"min-distance", true}, {"assignment", true},
-         {"min-uses", true},   {"match", true},        {"color-correction", true},
-         {"report", true},     kMaxPixelsOption,       {"yes"},
-         {"cache-size", true}, {"no-cache"},           {"quiet"}},
+        {{"databases", true},
+         {"use", true, true},
+         {"input", true},
+         {"output", true},
+         {"tiles", true},
+         {"tile-width", true},
+         {"shape", true},
+         {"max-uses", true},
+         {"sources-table"},
+         {"dpi", true},
+         {"print-width", true},
+         {"quality", true},
+         {"seed", true},
+         {"min-distance", true},
+         {"assignment", true},
+         {"min-uses", true},
+         {"match", true},
+         {"color-correction", true},
+         {"report", true},
+         kMaxPixelsOption,
+         {"yes"},
+         {"cache-size", true},
+         {"no-cache"},
+         {"quick-decode"},
+         {"quiet"}},
         0,
         RunRender};
     return command;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "imaging/JpegErrors.h"
+#include "imaging/JpegScale.h"
 #include "imaging/PictureCeiling.h"
 #include "imaging/PictureLoader.h"
 #include "support/Errors.h"
@@ -102,6 +103,11 @@ void CmykRowToBgr(const uint8_t* cmyk, uint8_t* bgr, int width, bool inverted) {
 }  // namespace
 
 Bitmap DecodeJpeg(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling) {
+    return DecodeJpegScaled(data, size, what, ceiling, nullptr);
+}
+
+Bitmap DecodeJpegScaled(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling,
+                        const JpegScaleChoice& choose) {
     Decompressor jpeg(data, size, what);
     jpeg_decompress_struct& cinfo = jpeg.Info();
     bool cmyk = false;
@@ -121,6 +127,11 @@ Bitmap DecodeJpeg(const uint8_t* data, std::size_t size, const std::string& what
                       " components");
     }
     CheckPlausibleSize(cinfo, size, what, ceiling);
+    if (choose) {
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = static_cast<unsigned>(
+            choose(static_cast<int>(cinfo.image_width), static_cast<int>(cinfo.image_height)));
+    }
     jpeg.Run([&] { jpeg_start_decompress(&cinfo); });
 
     Bitmap bitmap(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height));

@@ -78,12 +78,15 @@ bool ReadableByName(const std::string& fileName, bool byName, PictureLoadFailure
     return true;
 }
 
-Bitmap ReadPicture(const std::string& fileName, int64_t ceiling) {
+Bitmap ReadPicture(const std::string& fileName, int64_t ceiling, const JpegScaleChoice& jpegScale) {
     const std::string extension = UpperExtension(fileName);
     if (extension == ".HPI") return ReadHpiFile(fileName, ceiling);
     if (extension == ".BMP") return ReadBmpFile(fileName, ceiling);
     const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
-    return DecoderFor(extension)(bytes.data(), bytes.size(), fileName, ceiling);
+    const Decoder decoder = DecoderFor(extension);
+    if (jpegScale && decoder == DecodeJpeg)
+        return DecodeJpegScaled(bytes.data(), bytes.size(), fileName, ceiling, jpegScale);
+    return decoder(bytes.data(), bytes.size(), fileName, ceiling);
 }
 
 PictureLoadFailure TooLarge(const std::string& fileName, const PictureTooLargeError& error) {
@@ -137,7 +140,13 @@ bool LoadPicture(const std::string& fileName, Bitmap& bitmap, int64_t ceiling) {
 }
 
 bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure, int64_t ceiling) {
-    return LoadWith(fileName, bitmap, failure, true, [&] { return ReadPicture(fileName, ceiling); });
+    return LoadPicture(fileName, bitmap, failure, ceiling, nullptr);
+}
+
+bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure, int64_t ceiling,
+                 const JpegScaleChoice& jpegScale) {
+    return LoadWith(fileName, bitmap, failure, true,
+                    [&] { return ReadPicture(fileName, ceiling, jpegScale); });
 }
 
 bool LoadBmpPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "imaging/Bitmap.h"
+#include "imaging/JpegScale.h"
 #include "imaging/PictureCeiling.h"
 
 namespace pixadra {
@@ -41,6 +42,10 @@ struct PictureLoadFailure {
 };
 // LoadPicture that also says why it failed (when `failure` is not null).
 bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure, int64_t ceiling);
+// LoadPicture that decodes a JPEG file at the scale `jpegScale` picks (JpegScale.h); other
+// formats load at their own size.
+bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure, int64_t ceiling,
+                 const JpegScaleChoice& jpegScale);
 
 // LoadPicture with the BMP reader whatever the name ends in, for a file known by its content.
 bool LoadBmpPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure,

@@ -2,6 +2,7 @@
 // are computed in long double before their truncation or rounding, in the order written.
 #include "imaging/Resampling.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -65,17 +66,29 @@ Bitmap CropBitmap(const Bitmap& source, int left, int top, int width, int height
     return result;
 }
 
+void ReducedSize(int64_t width, int64_t height, int64_t targetArea, int64_t& reducedWidth,
+                 int64_t& reducedHeight) {
+    const int64_t W = width, H = height;
+    const long double area = targetArea > 0 ? static_cast<long double>(targetArea) : 0.0L;
+    const int64_t w = Trunc(std::sqrt(static_cast<long double>(W) / H * area));
+    const int64_t h = Trunc(static_cast<long double>(H) / W * w);
+    // A picture far longer than wide would come out 0 pixels high; one row is its reduction.
+    reducedWidth = std::max<int64_t>(w, 1);
+    reducedHeight = std::max<int64_t>(h, 1);
+}
+
 bool ReduceToArea(Bitmap& bitmap, int64_t targetArea, int64_t minArea) {
-    const int64_t W = bitmap.Width();
-    const int64_t H = bitmap.Height();
+    return ReduceToAreaOf(bitmap, bitmap.Width(), bitmap.Height(), targetArea, minArea);
+}
+
+bool ReduceToAreaOf(Bitmap& bitmap, int64_t fullWidth, int64_t fullHeight, int64_t targetArea,
+                    int64_t minArea) {
+    const int64_t W = fullWidth;
+    const int64_t H = fullHeight;
     if (W * H < minArea) return false;
     if (W == 0 || H == 0) return true;  // nothing to shrink
-    const long double area = targetArea > 0 ? static_cast<long double>(targetArea) : 0.0L;
-    int64_t w = Trunc(std::sqrt(static_cast<long double>(W) / H * area));
-    int64_t h = Trunc(static_cast<long double>(H) / W * w);
-    // A picture far longer than wide would come out 0 pixels high; one row is its reduction.
-    w = std::max<int64_t>(w, 1);
-    h = std::max<int64_t>(h, 1);
+    int64_t w = 0, h = 0;
+    ReducedSize(W, H, targetArea, w, h);
     if (w < W && h < H) BoxResample(bitmap, bitmap, static_cast<int>(w), static_cast<int>(h));
     return true;
 }
@@ -88,21 +101,51 @@ void ShapeTargetSize(TileShape shape, int64_t targetArea, int& width, int& heigh
     height = static_cast<int>(HeightForWidth(tw, shape));
 }
 
-bool CropToShape(Bitmap& bitmap, TileShape shape, int64_t targetArea, int64_t minArea, bool forceSize) {
-    const int64_t W = bitmap.Width();
-    const int64_t H = bitmap.Height();
-    if (W * H < minArea) return false;
-    const Rect crop = ShapeCrop(W, H, shape);
+namespace {
+
+// Cuts `crop` from the bitmap and brings it to the shape's tile size for targetArea (enlarging
+// only with forceSize).
+void CutToTileSize(Bitmap& bitmap, const Rect& crop, TileShape shape, int64_t targetArea, bool forceSize) {
     int tw = 0, th = 0;
     ShapeTargetSize(shape, targetArea, tw, th);
     const int cw = static_cast<int>(crop.right - crop.left);
     const int ch = static_cast<int>(crop.bottom - crop.top);
-    if (cw != W || ch != H) {
+    if (cw != bitmap.Width() || ch != bitmap.Height()) {
         bitmap = CropBitmap(bitmap, static_cast<int>(crop.left), static_cast<int>(crop.top), cw, ch);
     }
-    if (cw == tw && ch == th) return true;
+    if (cw == tw && ch == th) return;
     if ((tw < cw && th < ch) || forceSize) BoxResample(bitmap, bitmap, tw, th);
+}
+
+}  // namespace
+
+bool CropToShape(Bitmap& bitmap, TileShape shape, int64_t targetArea, int64_t minArea, bool forceSize) {
+    const int64_t W = bitmap.Width();
+    const int64_t H = bitmap.Height();
+    if (W * H < minArea) return false;
+    CutToTileSize(bitmap, ShapeCrop(W, H, shape), shape, targetArea, forceSize);
     return true;
+}
+
+bool CropToShapeAtScale(Bitmap& bitmap, int64_t fullWidth, int64_t fullHeight, int denominator,
+                        TileShape shape, int64_t targetArea) {
+    const int64_t W = bitmap.Width();
+    const int64_t H = bitmap.Height();
+    const Rect full = ShapeCrop(fullWidth, fullHeight, shape);
+    // Pixel i of the bitmap stands for pixels i * denominator onwards of the full picture.
+    const auto scaled = [denominator](int64_t at, int64_t side) {
+        return std::min<int64_t>(side, RoundHalfEven(static_cast<long double>(at) / denominator));
+    };
+    CutToTileSize(bitmap,
+                  {scaled(full.left, W), scaled(full.top, H), scaled(full.right, W), scaled(full.bottom, H)},
+                  shape, targetArea, true);
+    return true;
+}
+
+void ShapeCropSize(int64_t width, int64_t height, TileShape shape, int64_t& cropWidth, int64_t& cropHeight) {
+    const Rect crop = ShapeCrop(width, height, shape);
+    cropWidth = crop.right - crop.left;
+    cropHeight = crop.bottom - crop.top;
 }
 
 bool ShapeCropIsEmpty(int64_t width, int64_t height) {

@@ -27,13 +27,28 @@ Bitmap BoxResampleRows(int sourceWidth, int sourceHeight, const SourceRows& rows
 // its aspect, to about targetArea pixels (never enlarges, never below 1 pixel across) and
 // returns true. Resampling errors are thrown.
 bool ReduceToArea(Bitmap& bitmap, int64_t targetArea, int64_t minArea);
+// The size ReduceToArea aims at for a width x height picture (both at least 1); it shrinks to it
+// only when that is smaller on both sides.
+void ReducedSize(int64_t width, int64_t height, int64_t targetArea, int64_t& reducedWidth,
+                 int64_t& reducedHeight);
+// ReduceToArea of a picture decoded smaller than its full fullWidth x fullHeight (a JPEG at a
+// reduced scale): the minimum area, the size aimed at and whether to shrink at all follow from
+// the full size, so it comes out at the size the full picture would.
+bool ReduceToAreaOf(Bitmap& bitmap, int64_t fullWidth, int64_t fullHeight, int64_t targetArea,
+                    int64_t minArea);
 // Cuts the largest centred area of the shape, then brings it to the shape's tile size for
 // targetArea (enlarging only with forceSize). False (untouched) below minArea. Throws
 // resampling errors (e.g. a target size of 0).
 bool CropToShape(Bitmap& bitmap, TileShape shape, int64_t targetArea, int64_t minArea, bool forceSize);
+// CropToShape (forced to the size) of a picture decoded at 1/denominator of its full
+// fullWidth x fullHeight: the part cut is the full picture's, its edges on the nearest pixel.
+bool CropToShapeAtScale(Bitmap& bitmap, int64_t fullWidth, int64_t fullHeight, int denominator,
+                        TileShape shape, int64_t targetArea);
 // True when the centred crop of some tile shape of a width x height picture would hold no
 // pixel (a picture of 12000 x 2 has no landscape or portrait crop).
 bool ShapeCropIsEmpty(int64_t width, int64_t height);
+// The size of the centred area of the shape that CropToShape cuts from a width x height picture.
+void ShapeCropSize(int64_t width, int64_t height, TileShape shape, int64_t& cropWidth, int64_t& cropHeight);
 // Tile size that CropToShape aims at for a target area.
 void ShapeTargetSize(TileShape shape, int64_t targetArea, int& width, int& height);
 // BoxResample of a picture whose rows arrive one after another, top to bottom (from a

@@ -103,6 +103,8 @@ std::vector<SettingEntry> WizardSettings::Table() {
     const auto [bestGet, bestSet] = boolean(pages_.options.BestAssignmentBox());
     const auto [everyTileGet, everyTileSet] = boolean(pages_.options.EveryTileOnceBox());
     const auto [detailGet, detailSet] = boolean(pages_.options.DetailMatchingBox());
+    const auto [quickAddGet, quickAddSet] = boolean(pages_.dbAdd.QuickDecodeBox());
+    const auto [quickRenderGet, quickRenderSet] = boolean(pages_.options.QuickDecodeBox());
 
     return {
         {"Version", SettingType::String, [] { return QVariant(QStringLiteral(PIXADRA_VERSION)); }, nullptr,
@@ -149,6 +151,8 @@ std::vector<SettingEntry> WizardSettings::Table() {
         {"BestAssignment", SettingType::Boolean, bestGet, nullptr, bestSet, true},
         {"EveryTileOnce", SettingType::Boolean, everyTileGet, nullptr, everyTileSet, true},
         {"DetailMatching", SettingType::Boolean, detailGet, nullptr, detailSet, true},
+        {"DatabaseQuickDecode", SettingType::Boolean, quickAddGet, nullptr, quickAddSet, true},
+        {"RenderQuickDecode", SettingType::Boolean, quickRenderGet, nullptr, quickRenderSet, true},
     };
 }
 

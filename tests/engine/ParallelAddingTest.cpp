@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/session/Session.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/JpegEncoder.h"
+#include "imaging/PictureLoader.h"
 #include "support/FileSystem.h"
 #include "support/PathNames.h"
 namespace pixadra {
@@ -94,7 +96,7 @@ struct AddRun {
 // pictures; it sets the cancel flag at call `cancelAt` (call 1 is the start, call k + 1 follows
 // picture k).
 AddRun AddWith(const std::string& pictures, const std::string& databasePath, int threads, bool preview,
-               int cancelAt = 0, int64_t side = 300) {
+               int cancelAt = 0, int64_t side = 300, bool quickDecode = false) {
     testing::TestSession session;
     int calls = 0;
     const auto steppingClock = [&]() -> int64_t {
@@ -112,7 +114,8 @@ AddRun AddWith(const std::string& pictures, const std::string& databasePath, int
                                         .targetArea = side * side,
                                         .minArea = side * side / 4,
                                         .clock = steppingClock,
-                                        .threads = threads},
+                                        .threads = threads,
+                                        .quickDecode = quickDecode},
                                        recorder.Outputs())
                      .added;
     run.index = IndexWithoutTime(databasePath);
@@ -157,6 +160,52 @@ TEST_F(ParallelAddingTest, AnyNumberOfThreadsStoresTheBytesOfTheOneByOneLoop) {
             EXPECT_EQ(run.previews, reference.previews) << threads << " threads, " << tag;
             EXPECT_EQ(run.eventPasses, reference.eventPasses) << threads << " threads, " << tag;
         }
+    }
+}
+
+// The tiles of a run, in the order stored: the picture's name and the tile decoded.
+std::vector<std::pair<std::string, Bitmap>> StoredTiles(const AddRun& run) {
+    std::vector<std::pair<std::string, Bitmap>> tiles;
+    for (std::size_t at = 30; at + 562 <= run.index.size(); at += 562) {
+        const IndexRecord record = DecodeIndexRecord(reinterpret_cast<const uint8_t*>(run.index.data()) + at);
+        const auto* jpeg = reinterpret_cast<const uint8_t*>(run.data.data()) + record.DataOffset;
+        tiles.emplace_back(record.FileName, DecodeJpeg(jpeg, static_cast<std::size_t>(record.DataSize),
+                                                       record.FileName, kDefaultPictureCeiling));
+    }
+    return tiles;
+}
+
+// Quick decoding stores a tile of every picture the full decode stores, of the same size and in
+// close colours; pictures too small for a reduced scale and those that are no JPEG give the
+// same tile; any number of threads stores the bytes of the one-by-one loop.
+TEST_F(ParallelAddingTest, QuickDecodingStoresTheSameTilesInCloseColours) {
+    // Reduced from its half size as if it were whole, this one would come out 323 x 277, not 323 x 278.
+    WriteJpeg(pictures.File("odd.jpg"), Waves(1301, 1120, 12));
+    const AddRun full = AddWith(pictures.Path(), databases.File("Full"), 1, false);
+    const AddRun quick = AddWith(pictures.Path(), databases.File("Quick"), 1, false, 0, 300, true);
+    const AddRun quickOnTwo = AddWith(pictures.Path(), databases.File("QuickTwo"), 2, false, 0, 300, true);
+    EXPECT_TRUE(quickOnTwo.index == quick.index);
+    EXPECT_TRUE(quickOnTwo.data == quick.data);
+    const auto fullTiles = StoredTiles(full), quickTiles = StoredTiles(quick);
+    ASSERT_EQ(quickTiles.size(), fullTiles.size());
+    // 1500 x 1000, 1200 x 1200 and 1301 x 1120 are decoded at half size, 800 x 600 and less at
+    // full size.
+    const std::vector<std::string> halved = {"good3.jpg", "good6.jpg", "odd.jpg"};
+    for (std::size_t t = 0; t < fullTiles.size(); ++t) {
+        const auto& [name, tile] = fullTiles[t];
+        SCOPED_TRACE(name);
+        ASSERT_EQ(quickTiles[t].first, name);
+        const Bitmap& quickTile = quickTiles[t].second;
+        ASSERT_EQ(quickTile.Width(), tile.Width());
+        ASSERT_EQ(quickTile.Height(), tile.Height());
+        const bool decodedSmaller = std::find(halved.begin(), halved.end(), FileNameOf(name)) != halved.end();
+        EXPECT_EQ(quickTile == tile, !decodedSmaller);
+        double sum = 0;
+        for (std::size_t i = 0; i < tile.ByteCount(); ++i)
+            sum += std::abs(tile.Data()[i] - quickTile.Data()[i]);
+        // The fixtures' patterns change from pixel to pixel, where two ways of shrinking differ
+        // most; a wrong colour or place would be off by tens of levels.
+        EXPECT_LT(sum / static_cast<double>(tile.ByteCount()), 8.0);
     }
 }
 

@@ -103,18 +103,20 @@ class TileCacheRenderTest : public ::testing::TestWithParam<bool> {
         return testing::ReadMosaic(folder.File("oracle.bmp"));
     }
 
-    // The grid composed band by band through the store; the mosaic's pixels.
-    Bitmap Composed(BandStatistics* statistics = nullptr) {
+    // The grid composed band by band through the store (or without one); the mosaic's pixels.
+    Bitmap Composed(BandStatistics* statistics = nullptr, bool quickDecode = false, int64_t area = kArea,
+                    bool cached = true) {
         // On disk every composition is a run of its own, as each command line render is: the
         // store of the run before saved its pack when it ended.
         if (GetParam()) {
             store.reset();
             store = std::make_unique<DiskTileCache>(cache.Path());
         }
-        const TilePixels tile = MosaicTileSize(kArea, kShape);
+        const TilePixels tile = MosaicTileSize(area, kShape);
         RowCollector rows(kColumns * tile.width, kRows * tile.height);
-        const BandStatistics made = ComposeMosaicInBands(session, kArea, kShape, folder.Path(), {&rows}, {},
-                                                         {.threads = 2, .tileStore = store.get()});
+        const BandStatistics made = ComposeMosaicInBands(
+            session, area, kShape, folder.Path(), {&rows}, {},
+            {.threads = 2, .tileStore = cached ? store.get() : nullptr, .quickDecode = quickDecode});
         if (statistics != nullptr) *statistics = made;
         return rows.picture;
     }
@@ -191,8 +193,58 @@ TEST_P(TileCacheRenderTest, ATileDeletedOnTheEditPageIsNotShown) {
     EXPECT_TRUE(Composed() == Oracle());
 }
 
+// Tiles decoded at a reduced scale have pixels of their own: a store never serves them for the
+// full decode's, nor the other way round.
+TEST_P(TileCacheRenderTest, QuickDecodedTilesAreKeptApartFromFullOnes) {
+    constexpr int64_t kSmallArea = 12 * 9;  // the tiles' cuts are at least 24 x 18 at a quarter size
+    FillGrid();
+    const Bitmap full = Composed(nullptr, false, kSmallArea, false);
+    const Bitmap quick = Composed(nullptr, true, kSmallArea, false);
+    ASSERT_FALSE(full == quick);
+    const std::size_t distinct = tiles.size();
+    const struct {
+        bool quickDecode;
+        const Bitmap& expected;
+        std::size_t stored;
+    } renders[] = {{false, full, 0}, {true, quick, 0}, {true, quick, distinct}, {false, full, distinct}};
+    for (const auto& render : renders) {
+        BandStatistics statistics;
+        EXPECT_TRUE(Composed(&statistics, render.quickDecode, kSmallArea) == render.expected);
+        EXPECT_EQ(statistics.storedTiles, static_cast<int64_t>(render.stored));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(InMemoryAndOnDisk, TileCacheRenderTest, ::testing::Bool(),
                          [](const auto& test) { return test.param ? "Disk" : "Memory"; });
+
+// Quick decoding gives every shape at its tile size, close to the full decode's tile; a tile
+// whose cut would be under twice the tile size even at half size is decoded at full size.
+TEST(QuickTileDecodingTest, GivesEveryShapeAtItsSizeInCloseColours) {
+    testing::TempFolder folder;
+    const std::string database = folder.File("tiles");
+    const Bitmap picture = TilePicture(4);  // 120 x 80
+    const int32_t offset =
+        testing::AppendPictureTile(database, picture, testing::UniformSignature({0, 0, 0}), "x");
+    const auto size = static_cast<int32_t>(FileSize(database + ".dat") - offset);
+    for (const int64_t area : {int64_t{12 * 9}, kArea}) {
+        for (const TileShape shape : kTileShapes) {
+            SCOPED_TRACE("area " + std::to_string(area) + ", shape " + std::to_string(ShapeCode(shape)));
+            const TilePixels tile = MosaicTileSize(area, shape);
+            const ScaledTileKey key{database, offset, size, tile.width, tile.height, shape};
+            const Bitmap full = DecodingTileSource(area, kDefaultPictureCeiling).Scaled(key);
+            const Bitmap quick = DecodingTileSource(area, kDefaultPictureCeiling, true).Scaled(key);
+            ASSERT_EQ(quick.Width(), full.Width());
+            ASSERT_EQ(quick.Height(), full.Height());
+            EXPECT_EQ(quick == full, area == kArea);
+            double sum = 0;
+            for (std::size_t i = 0; i < full.ByteCount(); ++i)
+                sum += std::abs(full.Data()[i] - quick.Data()[i]);
+            // The same part of the tile: at this small size its edges move by up to half a pixel
+            // of the reduced picture, which is all that differs.
+            EXPECT_LE(sum / static_cast<double>(full.ByteCount()), 2.0);
+        }
+    }
+}
 
 // A store that keeps nothing: the tiles as decoded.
 Bitmap Decoded(const ScaledTileKey& key) {

@@ -14,7 +14,9 @@
 
 #include "PictureFixtures.h"
 #include "imaging/JpegEncoder.h"
+#include "imaging/JpegScale.h"
 #include "imaging/PictureLoader.h"
+#include "imaging/Resampling.h"
 #include "support/Errors.h"
 
 namespace pixadra {
@@ -254,6 +256,71 @@ TEST(JpegDecoder, RefusesSizesTheDataCannotHoldWithoutAllocating) {
         EXPECT_THROW(DecodeJpeg(file.data(), file.size(), "claim", kDefaultPictureCeiling), PixadraError)
             << size[0] << " x " << size[1];
         EXPECT_LT(largest.Bytes(), std::size_t{1} << 20);
+    }
+}
+
+// libjpeg rounds each side up, and the smallest scale that still passes is the one taken.
+TEST(JpegScale, PicksTheSmallestScaleThatIsStillBigEnough) {
+    struct Case {
+        int width, height, needWidth, needHeight, denominator;
+    };
+    const Case cases[] = {
+        {4032, 3024, 692, 518, 4},  // a phone's photo for a database of 300 x 300 (346 x 259, twice)
+        {4032, 3024, 504, 378, 8},  // exactly an eighth
+        {4032, 3024, 505, 378, 4}, {346, 259, 64, 48, 4},  // a stored tile for tiles of 32 x 24
+        {17, 9, 3, 2, 8},                                  // 2.125 x 1.125 rounded up
+        {100, 100, 51, 1, 1},                              // not even half the size is enough
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SmallestJpegScale(c.width, c.height,
+                                    [&c](int w, int h) { return w >= c.needWidth && h >= c.needHeight; }),
+                  c.denominator)
+            << c.width << " x " << c.height << " for " << c.needWidth << " x " << c.needHeight;
+    }
+}
+
+// Every colour space decodes at every scale to libjpeg's size, the choice seeing the full size;
+// full size is DecodeJpeg's picture, and a smaller scale is close to that picture box-filtered.
+TEST(JpegDecoder, DecodesAtTheScaleChosenFromTheFullSize) {
+    const int width = 203, height = 131;
+    const Bitmap picture = testing::Gradient(width, height);
+    const Bytes rgb = RgbSamples(picture);
+    Bytes grey, invertedCmyk;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+        grey.push_back(rgb[i + 1]);
+        invertedCmyk.insert(invertedCmyk.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+    }
+    const std::pair<const char*, Bytes> files[] = {
+        {"YCbCr", EncodeJpeg(picture)},
+        {"RGB", EncodeWith({"rgb"}, JCS_RGB, 3, rgb, width, height)},
+        {"grey", EncodeWith({"grey"}, JCS_GRAYSCALE, 1, grey, width, height)},
+        {"CMYK", EncodeWith({"cmyk"}, JCS_CMYK, 4, invertedCmyk, width, height)},
+    };
+    for (const auto& [space, file] : files) {
+        const Bitmap full = DecodeJpeg(file.data(), file.size(), space, kDefaultPictureCeiling);
+        for (const int denominator : {1, 2, 4, 8}) {
+            SCOPED_TRACE(std::string(space) + " at 1/" + std::to_string(denominator));
+            int seenWidth = 0, seenHeight = 0;
+            const Bitmap scaled =
+                DecodeJpegScaled(file.data(), file.size(), space, kDefaultPictureCeiling, [&](int w, int h) {
+                    seenWidth = w;
+                    seenHeight = h;
+                    return denominator;
+                });
+            EXPECT_EQ(seenWidth, width);
+            EXPECT_EQ(seenHeight, height);
+            ASSERT_EQ(scaled.Width(), JpegScaledSide(width, denominator));
+            ASSERT_EQ(scaled.Height(), JpegScaledSide(height, denominator));
+            if (denominator == 1) {
+                EXPECT_TRUE(scaled == full);
+                continue;
+            }
+            Bitmap shrunk;
+            BoxResample(full, shrunk, scaled.Width(), scaled.Height());
+            // The last row and column stand for a part of a block, which the box filter weighs
+            // a little differently: a few levels at most.
+            EXPECT_LE(MaxDifference(scaled, shrunk), 8);
+        }
     }
 }
 

@@ -9,9 +9,12 @@
 
 #include "MosaicFileTypes.h"
 #include "UiTestSupport.h"
+#include "WizardSteps.h"
+#include "engine/adding/AddPictures.h"
 #include "engine/matching/TileGrid.h"
 #include "engine/render/RenderJob.h"
 #include "imaging/BmpWriter.h"
+#include "imaging/JpegEncoder.h"
 #include "imaging/PictureLoader.h"
 #include "pages/OptionsPage.h"
 #include "support/FileSystem.h"
@@ -40,6 +43,9 @@ QCheckBox* EveryTileOnce(Harness& h) {
 }
 QCheckBox* DetailMatching(Harness& h) {
     return Control<QCheckBox>(*h.window, "CheckBox_Options_DetailMatching");
+}
+QCheckBox* QuickDecode(Harness& h) {
+    return Control<QCheckBox>(*h.window, "CheckBox_Options_QuickDecode");
 }
 QLabel* PrintSize(Harness& h) {
     return Control<QLabel>(*h.window, "Label_Options_PrintSize");
@@ -229,6 +235,7 @@ class RenderOptionsTest : public QObject {
             ColorCorrection(first)->setValue(25);
             BestAssignment(first)->setChecked(true);
             EveryTileOnce(first)->setChecked(true);
+            QuickDecode(first)->setChecked(true);
             first.c.Btn_Next->click();
         }
         {
@@ -240,6 +247,7 @@ class RenderOptionsTest : public QObject {
             QVERIFY(BestAssignment(second)->isChecked());
             QVERIFY(EveryTileOnce(second)->isChecked() && EveryTileOnce(second)->isEnabled());
             QVERIFY(!DetailMatching(second)->isChecked() && !DetailMatching(second)->isEnabled());
+            QVERIFY(QuickDecode(second)->isChecked());
             BestAssignment(second)->setChecked(false);
             DetailMatching(second)->setChecked(true);
             Dpi(second)->setValue(72);
@@ -308,6 +316,32 @@ class RenderOptionsTest : public QObject {
         DetailMatching(h)->setChecked(false);
         QVERIFY(h.dialogs.requests.empty());
         QVERIFY(h.errors.isEmpty());
+    }
+
+    // Both boxes start off; the add page's makes the tiles the engine's quick decoding makes,
+    // the options page's goes into the render's request.
+    void quickDecodingBoxesReachTheAddingAndTheRender() {
+        Sandbox sandbox;
+        Harness h(sandbox);
+        QVERIFY(!h.c.CheckBox_DBAdd_QuickDecode->isChecked());
+        QVERIFY(!QuickDecode(h)->isChecked());
+        const std::string pictures = sandbox.root.File("fotos");
+        CreateFolders(pictures);
+        const std::vector<uint8_t> jpeg = EncodeJpeg(MakePicture(800, 600, 3), 90);
+        testing::WriteFile(pictures + "/foto.jpg", std::string(jpeg.begin(), jpeg.end()));
+        h.c.Btn_Next->click();
+        h.c.CheckBox_DBAdd_QuickDecode->setChecked(true);
+        AddFromFolder(h, "Schnell", pictures);  // at resolution 100: the photo is read at half size
+        const std::string added = h.window->DataBaseFolder() + "Schnell.dat";
+        for (const bool quick : {true, false}) {
+            const std::string database = sandbox.root.File(quick ? "quick" : "full");
+            AddPicturesToDatabase(h.session, pictures, database,
+                                  {.targetArea = 100 * 100, .minArea = 50 * 50, .quickDecode = quick});
+            QCOMPARE(testing::ReadFileText(added) == testing::ReadFileText(database + ".dat"), quick);
+        }
+        QVERIFY(!Options(h).Request().bands.quickDecode);
+        QuickDecode(h)->setChecked(true);
+        QVERIFY(Options(h).Request().bands.quickDecode);
     }
 
     void everyFormatPreviewsAndTheLastPageShowsTheLikeness_data() {

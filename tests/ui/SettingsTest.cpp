@@ -110,6 +110,7 @@ class SettingsTest : public QObject {
             first.c.Edit_DBSearchDir->setText("/somewhere/pictures");
             first.c.CheckBox_DBAdd_Rekursive->setChecked(true);
             first.c.CheckBox_DBAdd_Preview->setChecked(true);
+            first.c.CheckBox_DBAdd_QuickDecode->setChecked(true);
             first.c.TrackBar_BlendFactor->setValue(37);
             first.c.CheckBox_File_CreateSourcesTable->setChecked(true);
             first.c.TrackBar_DBResolution->setValue(500);
@@ -125,6 +126,7 @@ class SettingsTest : public QObject {
         QVERIFY(second.c.CheckBox_DBAdd_Rekursive->isChecked());
         QVERIFY(!second.c.CheckBox_DBAdd_Sync->isChecked());
         QVERIFY(second.c.CheckBox_DBAdd_Preview->isChecked());
+        QVERIFY(second.c.CheckBox_DBAdd_QuickDecode->isChecked());
         QCOMPARE(second.c.TrackBar_BlendFactor->value(), 37);
         QVERIFY(second.c.CheckBox_File_CreateSourcesTable->isChecked());
         QCOMPARE(second.c.TrackBar_DBResolution->value(), 500);

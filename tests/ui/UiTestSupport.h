@@ -113,6 +113,7 @@ class WindowControls {
     PIXADRA_CONTROL(QCheckBox, CheckBox_DBAdd_Rekursive);
     PIXADRA_CONTROL(QCheckBox, CheckBox_DBAdd_Sync);
     PIXADRA_CONTROL(QCheckBox, CheckBox_DBAdd_Preview);
+    PIXADRA_CONTROL(QCheckBox, CheckBox_DBAdd_QuickDecode);
     PIXADRA_CONTROL(QLabel, Label_DBAdd_Sync_Desc);
     PIXADRA_CONTROL(QSlider, TrackBar_DBResolution);
     PIXADRA_CONTROL(QLabel, Label_DBResolution);

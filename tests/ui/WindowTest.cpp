@@ -54,7 +54,7 @@ class WindowTest : public QObject {
         const auto ini = IniFile::Load(LanguageFilePath());
         QVERIFY(ini.has_value());
         const auto keys = ini->Keys("Components");
-        QCOMPARE(keys.size(), std::size_t{93});
+        QCOMPARE(keys.size(), std::size_t{95});
         for (const std::string& key : keys) {
             QWidget* control = h.window->findChild<QWidget*>(QString::fromStdString(key));
             QVERIFY2(control, key.c_str());

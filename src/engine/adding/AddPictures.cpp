@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/adding/PictureSearch.h"
+#include "engine/adding/PictureToReduce.h"
 #include "engine/adding/SourceDescription.h"
 #include "engine/adding/TilePipeline.h"
 #include "engine/adding/TileSignature.h"
@@ -50,8 +51,11 @@ void ShowPreview(const Bitmap& reduced, PreviewImage* previewImage,
 // Reduces the picture and fills the record's signatures; false when the picture cannot be a
 // tile. A picture that no tile shape can be cut from, or that no JPEG file can hold, is
 // skipped like one below the minimum area: it would stop every render that picked it.
-bool ReduceAndSign(Bitmap& bitmap, int64_t targetArea, int64_t minArea, IndexRecord& record) {
-    if (!ReduceToArea(bitmap, targetArea, minArea)) return false;
+// The picture's own size is fullWidth x fullHeight (larger than the bitmap's when it was
+// decoded at a reduced scale).
+bool ReduceAndSign(Bitmap& bitmap, int64_t fullWidth, int64_t fullHeight, int64_t targetArea, int64_t minArea,
+                   IndexRecord& record) {
+    if (!ReduceToAreaOf(bitmap, fullWidth, fullHeight, targetArea, minArea)) return false;
     if (ShapeCropIsEmpty(bitmap.Width(), bitmap.Height())) return false;
     if (bitmap.Width() > kMaxJpegSide || bitmap.Height() > kMaxJpegSide) return false;
     PackedSignature* const byShape[3] = {&record.SquareSignature, &record.PortraitSignature,
@@ -91,11 +95,14 @@ void Count(AddingCounts& counts, PictureOutcome outcome) {
 // The one-by-one step of a run: the picture is made into a tile and stored at once.
 PictureOutcome AddPictureFileTo(Session& session, DatabaseWriter& writer, const std::string& picturePath,
                                 int64_t targetArea, bool preview, PreviewImage* previewImage, int64_t minArea,
-                                const std::function<void()>& processEvents) {
-    Bitmap bitmap;
-    if (!LoadPicture(picturePath, bitmap, nullptr, session.pictureCeiling)) return PictureOutcome::Unreadable;
+                                bool quickDecode, const std::function<void()>& processEvents) {
+    PictureToReduce picture;
+    if (!LoadPictureToReduce(picturePath, session.pictureCeiling, targetArea, quickDecode, picture))
+        return PictureOutcome::Unreadable;
+    Bitmap& bitmap = picture.bitmap;
     IndexRecord record;
-    if (!ReduceAndSign(bitmap, targetArea, minArea, record)) return PictureOutcome::TooSmall;
+    if (!ReduceAndSign(bitmap, picture.fullWidth, picture.fullHeight, targetArea, minArea, record))
+        return PictureOutcome::TooSmall;
     if (preview) ShowPreview(bitmap, previewImage, processEvents);
     // The whole reduced picture is stored; shapes are cut again when a mosaic is composed.
     StoreTile(session.sources, writer, picturePath, EncodeJpeg(bitmap, kTileQuality), std::move(record));
@@ -105,14 +112,16 @@ PictureOutcome AddPictureFileTo(Session& session, DatabaseWriter& writer, const 
 // The same steps as AddPictureFileTo up to the storing, for a worker thread: nothing here
 // touches the database, the sources list or the screen.
 PreparedTile PrepareTileFile(const std::string& picturePath, int64_t ceiling, int64_t targetArea,
-                             int64_t minArea, bool keepReduced) {
+                             int64_t minArea, bool quickDecode, bool keepReduced) {
     PreparedTile tile;
-    Bitmap bitmap;
-    if (!LoadPicture(picturePath, bitmap, nullptr, ceiling)) {
+    PictureToReduce picture;
+    if (!LoadPictureToReduce(picturePath, ceiling, targetArea, quickDecode, picture)) {
         tile.unreadable = true;
         return tile;
     }
-    if (!ReduceAndSign(bitmap, targetArea, minArea, tile.record)) return tile;
+    Bitmap& bitmap = picture.bitmap;
+    if (!ReduceAndSign(bitmap, picture.fullWidth, picture.fullHeight, targetArea, minArea, tile.record))
+        return tile;
     tile.jpeg = EncodeJpeg(bitmap, kTileQuality);
     if (keepReduced) tile.reduced = std::move(bitmap);
     tile.accepted = true;
@@ -151,7 +160,7 @@ bool AddPicture(Session& session, Bitmap& bitmap, const std::string& picturePath
                 const std::string& databasePath, int64_t targetArea, bool preview, PreviewImage* previewImage,
                 int64_t minArea, const std::function<void()>& processEvents, const std::string& description) {
     IndexRecord record;
-    if (!ReduceAndSign(bitmap, targetArea, minArea, record)) return false;
+    if (!ReduceAndSign(bitmap, bitmap.Width(), bitmap.Height(), targetArea, minArea, record)) return false;
     if (preview) ShowPreview(bitmap, previewImage, processEvents);
 
     // The whole reduced picture is stored; shapes are cut again when a mosaic is composed.
@@ -216,7 +225,7 @@ AddingCounts AddPicturesToDatabase(Session& session, const std::string& folder,
     if (workers > 1 && count > 1) {
         const int64_t ceiling = session.pictureCeiling;  // the workers see no session
         pipeline.emplace(list.size(), workers, kPicturesInFlightPerThread, [&, ceiling](std::size_t i) {
-            return PrepareTileFile(list[i], ceiling, targetArea, minArea, preview);
+            return PrepareTileFile(list[i], ceiling, targetArea, minArea, options.quickDecode, preview);
         });
     }
 
@@ -229,11 +238,12 @@ AddingCounts AddPicturesToDatabase(Session& session, const std::string& folder,
         }
         const std::string& path = list[static_cast<std::size_t>(i)];
         try {
-            Count(counts, pipeline ? StorePrepared(session.sources, writer, path,
-                                                   pipeline->Take(static_cast<std::size_t>(i)), preview,
-                                                   previewImage, progress.processEvents)
-                                   : AddPictureFileTo(session, writer, path, targetArea, preview,
-                                                      previewImage, minArea, progress.processEvents));
+            Count(counts, pipeline
+                              ? StorePrepared(session.sources, writer, path,
+                                              pipeline->Take(static_cast<std::size_t>(i)), preview,
+                                              previewImage, progress.processEvents)
+                              : AddPictureFileTo(session, writer, path, targetArea, preview, previewImage,
+                                                 minArea, options.quickDecode, progress.processEvents));
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception& e) {

@@ -39,6 +39,9 @@ struct AddingOptions {
     int64_t minArea = 0;                           // smaller pictures are skipped
     std::function<int64_t()> clock = TickCountMs;  // times the speed shown every two seconds
     int threads = 0;                               // workers; 0: one per core, 1: the one-by-one loop
+    // A JPEG is decoded at the smallest of libjpeg-turbo's scales (1/2, 1/4, 1/8) that leaves it
+    // at least twice the size it is reduced to, then reduced to that same size; off: at full size.
+    bool quickDecode = false;
     // Told once, with the words of "WaitForDataBase", when the run waits for another writer
     // (beside the label, which shows them when the progress has one).
     std::function<void(const std::string&)> waitNotice = nullptr;

@@ -112,10 +112,11 @@ BandStatistics ComposeMosaicInBands(const Session& session, int64_t targetArea, 
 
     const TilePlan plan = PlanTiles(grid, databaseFolder, size, shape, tileRowsPerBand);
     statistics.distinctTiles = static_cast<int64_t>(plan.keys.size());
-    DecodingTileSource decoding(targetArea, session.pictureCeiling);
+    DecodingTileSource decoding(targetArea, session.pictureCeiling, options.quickDecode);
     std::unique_ptr<CachedTileSource> cached;
     if (options.tiles == nullptr && options.tileStore != nullptr)
-        cached = std::make_unique<CachedTileSource>(targetArea, session.pictureCeiling, *options.tileStore);
+        cached = std::make_unique<CachedTileSource>(targetArea, session.pictureCeiling, *options.tileStore,
+                                                    options.quickDecode);
     ScaledTileSource& source = options.tiles != nullptr ? *options.tiles
                                : cached                 ? static_cast<ScaledTileSource&>(*cached)
                                                         : decoding;

@@ -32,6 +32,9 @@ struct BandOptions {
     // Percent by which each placed tile moves towards its cell's colour (ColorCorrection); 0
     // places the tiles as they are.
     int colorCorrection = 0;
+    // Stored tiles decoded at a reduced scale and then scaled as usual (ScaleStoredTile); off:
+    // at full size.
+    bool quickDecode = false;
 };
 
 struct BandStatistics {

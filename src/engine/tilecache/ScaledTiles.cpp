@@ -2,6 +2,7 @@
 
 #include "engine/database/DamagedTile.h"
 #include "engine/database/DataFile.h"
+#include "imaging/JpegScale.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Errors.h"
@@ -17,6 +18,20 @@ namespace {
     throw DamagedTileError(FileNameOf(key.databasePath), key.offset, key.size, error.what());
 }
 
+// The scale at which the shape's cut of the decoded tile is still at least twice the tile.
+JpegScaleChoice QuickTileScale(const ScaledTileKey& key, int& fullWidth, int& fullHeight, int& denominator) {
+    return [&](int width, int height) {
+        fullWidth = width;
+        fullHeight = height;
+        denominator = SmallestJpegScale(width, height, [&key](int scaledWidth, int scaledHeight) {
+            int64_t cutWidth = 0, cutHeight = 0;
+            ShapeCropSize(scaledWidth, scaledHeight, key.shape, cutWidth, cutHeight);
+            return cutWidth >= 2 * int64_t{key.width} && cutHeight >= 2 * int64_t{key.height};
+        });
+        return denominator;
+    };
+}
+
 }  // namespace
 
 std::vector<uint8_t> ReadStoredTile(const ScaledTileKey& key) {
@@ -30,15 +45,21 @@ std::vector<uint8_t> ReadStoredTile(const ScaledTileKey& key) {
 }
 
 Bitmap ScaleStoredTile(const std::vector<uint8_t>& jpeg, const ScaledTileKey& key, int64_t targetArea,
-                       int64_t ceiling) {
+                       int64_t ceiling, bool quickDecode) {
     Bitmap tile;
+    int fullWidth = 0, fullHeight = 0, denominator = 1;
     try {
-        tile = DecodeJpeg(jpeg.data(), jpeg.size(), key.databasePath + ".dat", ceiling);
+        tile =
+            DecodeJpegScaled(jpeg.data(), jpeg.size(), key.databasePath + ".dat", ceiling,
+                             quickDecode ? QuickTileScale(key, fullWidth, fullHeight, denominator) : nullptr);
     } catch (const PixadraError& error) {
         throw DamagedTileError(FileNameOf(key.databasePath), key.offset, key.size, error.what());
     }
     try {
-        CropToShape(tile, key.shape, targetArea, 0, true);
+        if (denominator > 1)
+            CropToShapeAtScale(tile, fullWidth, fullHeight, denominator, key.shape, targetArea);
+        else
+            CropToShape(tile, key.shape, targetArea, 0, true);
     } catch (const DamagedTileError&) {
         throw;
     } catch (const PixadraError& error) {
@@ -54,7 +75,7 @@ Bitmap ScaleStoredTile(const std::vector<uint8_t>& jpeg, const ScaledTileKey& ke
 }
 
 Bitmap DecodingTileSource::Scaled(const ScaledTileKey& key) {
-    return ScaleStoredTile(ReadStoredTile(key), key, targetArea_, ceiling_);
+    return ScaleStoredTile(ReadStoredTile(key), key, targetArea_, ceiling_, quickDecode_);
 }
 
 }  // namespace pixadra

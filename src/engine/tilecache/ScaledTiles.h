@@ -34,21 +34,26 @@ class ScaledTileSource {
 // The tile's stored JPEG stream. Throws as ScaledTileSource::Scaled does.
 std::vector<uint8_t> ReadStoredTile(const ScaledTileKey& key);
 // The stored stream decoded (refused past `ceiling` pixels), cut to the shape and scaled for
-// tiles of `targetArea` pixels. Throws as ScaledTileSource::Scaled does.
+// tiles of `targetArea` pixels. With `quickDecode` it is decoded at the smallest of
+// libjpeg-turbo's scales whose cut is still at least twice the tile's width and height, then cut
+// and scaled the same way. Throws as ScaledTileSource::Scaled does.
 Bitmap ScaleStoredTile(const std::vector<uint8_t>& jpeg, const ScaledTileKey& key, int64_t targetArea,
-                       int64_t ceiling);
+                       int64_t ceiling, bool quickDecode = false);
 
 // Reads, decodes and scales every tile asked for, for mosaics of tiles of `targetArea`
 // pixels (the tile size of the options, which the key's size follows from).
 class DecodingTileSource : public ScaledTileSource {
   public:
     // `ceiling`: the most pixels a stored tile may claim (the session's picture ceiling).
-    DecodingTileSource(int64_t targetArea, int64_t ceiling) : targetArea_(targetArea), ceiling_(ceiling) {}
+    // `quickDecode`: as ScaleStoredTile.
+    DecodingTileSource(int64_t targetArea, int64_t ceiling, bool quickDecode = false)
+        : targetArea_(targetArea), ceiling_(ceiling), quickDecode_(quickDecode) {}
     Bitmap Scaled(const ScaledTileKey& key) override;
 
   private:
     int64_t targetArea_;
     int64_t ceiling_;
+    bool quickDecode_;
 };
 
 }  // namespace pixadra

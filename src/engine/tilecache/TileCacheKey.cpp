@@ -9,8 +9,8 @@
 
 namespace pixadra {
 
-TileCacheKey MakeTileCacheKey(const std::vector<uint8_t>& jpeg, const ScaledTileKey& tile,
-                              int64_t targetArea) {
+TileCacheKey MakeTileCacheKey(const std::vector<uint8_t>& jpeg, const ScaledTileKey& tile, int64_t targetArea,
+                              bool quickDecode) {
     TileCacheKey key;
     key.jpegBytes = jpeg.size();
     const XXH128_hash_t hash = XXH3_128bits(jpeg.data(), jpeg.size());
@@ -20,6 +20,7 @@ TileCacheKey MakeTileCacheKey(const std::vector<uint8_t>& jpeg, const ScaledTile
     key.height = tile.height;
     key.shape = ShapeCode(tile.shape);
     key.targetArea = targetArea;
+    if (quickDecode) key.scaling |= kQuickDecodedScaling;
     key.decoder = LIBJPEG_TURBO_VERSION_NUMBER;
     return key;
 }

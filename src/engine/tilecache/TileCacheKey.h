@@ -15,6 +15,9 @@ struct ScaledTileKey;
 // Raised whenever decoding, cutting or scaling a tile changes its pixels, so that no cache
 // serves tiles scaled the old way.
 constexpr uint32_t kTileScalingVersion = 1;
+// Set in `scaling` for tiles decoded at a reduced scale (quick decoding): their pixels differ
+// from the full decode's, so they are filed apart.
+constexpr uint32_t kQuickDecodedScaling = uint32_t{1} << 16;
 
 struct TileCacheKey {
     uint64_t jpegBytes = 0;
@@ -30,8 +33,8 @@ struct TileCacheKey {
     bool operator==(const TileCacheKey&) const = default;
 };
 
-TileCacheKey MakeTileCacheKey(const std::vector<uint8_t>& jpeg, const ScaledTileKey& tile,
-                              int64_t targetArea);
+TileCacheKey MakeTileCacheKey(const std::vector<uint8_t>& jpeg, const ScaledTileKey& tile, int64_t targetArea,
+                              bool quickDecode = false);
 
 // The key as a file name of hexadecimal digits (every field, so names differ when keys do).
 std::string TileCacheKeyName(const TileCacheKey& key);

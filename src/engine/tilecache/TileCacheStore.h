@@ -27,8 +27,9 @@ class TileCacheStore {
 // DecodingTileSource, and so are the errors.
 class CachedTileSource : public ScaledTileSource {
   public:
-    CachedTileSource(int64_t targetArea, int64_t ceiling, TileCacheStore& store)
-        : targetArea_(targetArea), ceiling_(ceiling), store_(store) {}
+    // `quickDecode`: as DecodingTileSource.
+    CachedTileSource(int64_t targetArea, int64_t ceiling, TileCacheStore& store, bool quickDecode = false)
+        : targetArea_(targetArea), ceiling_(ceiling), store_(store), quickDecode_(quickDecode) {}
     Bitmap Scaled(const ScaledTileKey& key) override;
 
     int64_t Hits() const { return hits_; }
@@ -38,6 +39,7 @@ class CachedTileSource : public ScaledTileSource {
     int64_t targetArea_;
     int64_t ceiling_;  // the most pixels a stored tile may claim
     TileCacheStore& store_;
+    bool quickDecode_;
     std::atomic<int64_t> hits_{0};
     std::atomic<int64_t> misses_{0};
 };

@@ -56,7 +56,8 @@ std::optional<PageId> DBAddPage::Next() {
                                             .preview = ui_->CheckBox_DBAdd_Preview->isChecked(),
                                             .previewImage = &wizard().Preview(),
                                             .targetArea = Trunc(s * s),
-                                            .minArea = Trunc((s / 2) * (s / 2))},
+                                            .minArea = Trunc((s / 2) * (s / 2)),
+                                            .quickDecode = ui_->CheckBox_DBAdd_QuickDecode->isChecked()},
                                            wizard().Gauge());
         } catch (...) {
             if (intoNew) KeepWhatWasStored(database);
@@ -156,6 +157,10 @@ QCheckBox& DBAddPage::SyncBox() const {
 
 QCheckBox& DBAddPage::PreviewBox() const {
     return *ui_->CheckBox_DBAdd_Preview;
+}
+
+QCheckBox& DBAddPage::QuickDecodeBox() const {
+    return *ui_->CheckBox_DBAdd_QuickDecode;
 }
 
 QSlider& DBAddPage::ResolutionSlider() const {

@@ -52,6 +52,8 @@ class DBAddPage : public WizardPage {
     QCheckBox& RecursiveBox() const;
     QCheckBox& SyncBox() const;
     QCheckBox& PreviewBox() const;
+    // JPEG pictures decoded at a reduced scale before they are shrunk (AddingOptions::quickDecode).
+    QCheckBox& QuickDecodeBox() const;
     QSlider& ResolutionSlider() const;
 
   private:

@@ -271,6 +271,7 @@ RenderRequest OptionsPage::Request() const {
     if (wizard().Services().availableMemory) request.availableMemory = wizard().Services().availableMemory;
     ApplyPrintAndLikeness(request);
     request.bands.tileStore = state.tileCache.get();
+    request.bands.quickDecode = ui_->CheckBox_Options_QuickDecode->isChecked();
     return request;
 }
 
@@ -284,6 +285,10 @@ QSpinBox& OptionsPage::TileWidthField() const {
 
 QSpinBox& OptionsPage::MaxCountField() const {
     return *ui_->Spin_MaxCount;
+}
+
+QCheckBox& OptionsPage::QuickDecodeBox() const {
+    return *ui_->CheckBox_Options_QuickDecode;
 }
 
 }  // namespace pixadra

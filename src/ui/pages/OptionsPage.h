@@ -54,6 +54,8 @@ class OptionsPage : public WizardPage {
     QSpinBox& TileCountField() const;
     QSpinBox& TileWidthField() const;
     QSpinBox& MaxCountField() const;
+    // Stored tiles decoded at a reduced scale before they are scaled (BandOptions::quickDecode).
+    QCheckBox& QuickDecodeBox() const;
 
     // --- Print size and likeness controls (OptionsPrintAndLikeness.cpp) ---
     // The print resolution the size in centimetres is shown at, and whether the file carries it
