@@ -11,6 +11,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/LineEscaping.h"
 #include "cli/PictureCeilingOption.h"
+#include "cli/RenderDryRun.h"
 #include "cli/SignalHandling.h"
 #include "cli/TileShape.h"
 #include "engine/matching/TileGrid.h"
@@ -119,14 +120,9 @@ int RunRender(Session& session, const ParsedArguments& args) {
     request.reportPath = args.Value("report");
     request.bands.quickDecode = args.Has("quick-decode");
     ApplyMaxPixels(args, session);
-    std::optional<DiskTileCache> tileCache;
-    if (args.Has("no-cache")) {
-        if (args.Has("cache-size")) throw UsageError("--cache-size and --no-cache cannot both be given");
-    } else {
-        tileCache.emplace(UserCacheFolder(), args.Integer("cache-size", kDefaultCacheMib, 1, kMaxCacheMib)
-                                                 << 20);
-        request.bands.tileStore = &*tileCache;
-    }
+    if (args.Has("no-cache") && args.Has("cache-size"))
+        throw UsageError("--cache-size and --no-cache cannot both be given");
+    const int64_t cacheBytes = args.Integer("cache-size", kDefaultCacheMib, 1, kMaxCacheMib) << 20;
     if (args.Has("seed")) {
         request.hasSeed = true;
         request.seed = static_cast<uint64_t>(args.Integer("seed", 0, 0, std::numeric_limits<int64_t>::max()));
@@ -138,6 +134,13 @@ int RunRender(Session& session, const ParsedArguments& args) {
     if (!request.reportPath.empty()) RequireOutputFolder(request.reportPath, "report");
     RecordInputSize(request, session.pictureCeiling);
     ApplyPrintWidth(request, args);
+    if (args.Has("dry-run")) return PrintRenderPlan(session, request);
+
+    std::optional<DiskTileCache> tileCache;
+    if (!args.Has("no-cache")) {
+        tileCache.emplace(UserCacheFolder(), cacheBytes);
+        request.bands.tileStore = &*tileCache;
+    }
 
     Console console(session.messages, args.Has("quiet"), args.Has("yes"));
     RenderResult result;
@@ -228,6 +231,10 @@ const Command& RenderCommand() {
             "  --quick-decode      decode each stored tile at 1/2, 1/4 or 1/8 of its size when its cut\n"
             "                      is still at least twice the tile size: tiles not in the cache are\n"
             "                      made faster and differ slightly from those of the full decode\n"
+            "  --dry-run           print the plan instead of rendering: the mosaic's name, format and\n"
+            "                      its limits, grid, tile and mosaic size, the memory needed and free,\n"
+            "                      the tiles of the databases and each question the render would\n"
+            "                      ask; writes nothing (exit status 1 when the render is refused)\n"
             "  --quiet             no progress on standard error\n"
             "  -h, --help          show this help\n"
             "\n"
@@ -263,6 +270,7 @@ const Command& RenderCommand() {
          {"cache-size", true},
          {"no-cache"},
          {"quick-decode"},
+         {"dry-run"},
          {"quiet"}},
         0,
         RunRender};
