@@ -44,8 +44,9 @@ std::string Kilobytes(int64_t bytes) {
 }  // namespace
 
 int PrintRenderPlan(Session& session, const RenderRequest& request) {
-    const PlannedRender planned = PlanRender(request, {request.inputWidth, request.inputHeight},
-                                             request.availableMemory ? request.availableMemory() : AvailableMemory());
+    const PlannedRender planned =
+        PlanRender(request, {request.inputWidth, request.inputHeight},
+                   request.availableMemory ? request.availableMemory() : AvailableMemory());
     if (const auto* refusal = std::get_if<PlanRefusal>(&planned)) {
         std::fprintf(stderr, "%s\n", OneLine(session, refusal->message).c_str());
         std::fputs("pixadra-cli: the render would be refused (nothing was written)\n", stderr);
@@ -56,7 +57,8 @@ int PrintRenderPlan(Session& session, const RenderRequest& request) {
     std::string format = MosaicFormatName(plan.format);
     if (plan.limits.maxFileBytes > 0)
         format += ", files of at most " + std::to_string(plan.limits.maxFileBytes) + " bytes";
-    if (plan.limits.maxSide > 0) format += ", at most " + std::to_string(plan.limits.maxSide) + " pixels a side";
+    if (plan.limits.maxSide > 0)
+        format += ", at most " + std::to_string(plan.limits.maxSide) + " pixels a side";
     Line("format", format);
     Line("grid", Pair(plan.grid.Columns, plan.grid.Rows) + " cells");
     Line("tile", Pair(plan.tile.width, plan.tile.height) + " pixels");

@@ -84,7 +84,8 @@ TEST_F(RenderPlanTest, ThePlanRefusesWhatTheRenderRefusesAroundEveryLimit) {
         if (const auto* refusal = std::get_if<PlanRefusal>(&planned)) {
             EXPECT_EQ(refusal->message.key, c.key);
             EXPECT_EQ(answers.requests[0].text,
-                      FormatLanguageWord(session.messages, "Messages", refusal->message.key, refusal->message.args));
+                      FormatLanguageWord(session.messages, "Messages", refusal->message.key,
+                                         refusal->message.args));
             EXPECT_EQ(refusal->width, int64_t{8} * c.tile);
         } else {
             const RenderPlan& plan = std::get<RenderPlan>(planned);
@@ -115,7 +116,8 @@ TEST_F(RenderPlanTest, MemoryIsTheBandWiseNeedOfTheChosenFormat) {
             EXPECT_EQ(MemoryWarning(judged).has_value(), beyond <= 0) << beyond;
         }
     }
-    EXPECT_GT(BandRenderMemory(160, 160, 20, MosaicFormat::DeepZoom), BandRenderMemory(160, 160, 20, MosaicFormat::Png));
+    EXPECT_GT(BandRenderMemory(160, 160, 20, MosaicFormat::DeepZoom),
+              BandRenderMemory(160, 160, 20, MosaicFormat::Png));
 }
 
 // The size recorded when the picture was chosen and the picture as it is now must both give a

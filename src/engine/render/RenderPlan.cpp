@@ -106,15 +106,16 @@ PlannedRender PlanRender(const RenderRequest& request, PictureSize picture, int6
     // recorded none take the picture's own.
     const PictureSize recorded{request.inputWidth > 0 ? request.inputWidth : picture.width,
                                request.inputHeight > 0 ? request.inputHeight : picture.height};
-    const GridSize recordedGrid = CalcTileGrid(recorded.width, recorded.height, request.tileCount, request.shape);
+    const GridSize recordedGrid =
+        CalcTileGrid(recorded.width, recorded.height, request.tileCount, request.shape);
     plan.grid = CalcTileGrid(picture.width, picture.height, request.tileCount, request.shape);
-    if (recordedGrid.Columns <= 0 || recordedGrid.Rows <= 0 || plan.grid.Columns <= 0 || plan.grid.Rows <= 0 ||
-        plan.tile.width <= 0 || plan.tile.height <= 0) {
+    if (recordedGrid.Columns <= 0 || recordedGrid.Rows <= 0 || plan.grid.Columns <= 0 ||
+        plan.grid.Rows <= 0 || plan.tile.width <= 0 || plan.tile.height <= 0) {
         const PictureSize named = recordedGrid.Columns <= 0 || recordedGrid.Rows <= 0 ? recorded : picture;
-        return Refusal(PlanRefusalKind::NoCell, "TooManyTilesForPicture",
-                       {std::to_string(named.width), std::to_string(named.height),
-                        std::to_string(request.tileCount)},
-                       plan);
+        return Refusal(
+            PlanRefusalKind::NoCell, "TooManyTilesForPicture",
+            {std::to_string(named.width), std::to_string(named.height), std::to_string(request.tileCount)},
+            plan);
     }
     plan.width = int64_t{plan.grid.Columns} * plan.tile.width;
     plan.height = int64_t{plan.grid.Rows} * plan.tile.height;
@@ -130,11 +131,11 @@ PlannedRender PlanRender(const RenderRequest& request, PictureSize picture, int6
     int64_t writerNeed = 0;
     if (plan.format == MosaicFormat::DeepZoom) {
         const std::optional<int64_t> need = DeepZoomNeed(plan.width, plan.height);
-        if (!need)
-            return Refusal(PlanRefusalKind::SidesTooLarge, "MosaicSidesTooLarge", size, plan);
+        if (!need) return Refusal(PlanRefusalKind::SidesTooLarge, "MosaicSidesTooLarge", size, plan);
         writerNeed = *need;
     }
-    if (plan.format == MosaicFormat::Jpeg && (plan.width > kMaxJpegMosaicSide || plan.height > kMaxJpegMosaicSide))
+    if (plan.format == MosaicFormat::Jpeg &&
+        (plan.width > kMaxJpegMosaicSide || plan.height > kMaxJpegMosaicSide))
         return Refusal(PlanRefusalKind::JpegTooLarge, "JpegTooLarge",
                        {size[0], size[1], std::to_string(kMaxJpegMosaicSide)}, plan);
 
