@@ -107,7 +107,7 @@ int RunRender(Session& session, const ParsedArguments& args) {
     request.sourcesTable = args.Has("sources-table");
     request.dpi = static_cast<int>(args.Integer("dpi", 0, 1, kMaxDpi));
     request.quality = static_cast<int>(args.Integer("quality", 90, 1, 100));
-    request.cacheFolder = UserCacheFolder();
+    request.losslessCopyFolder = UserCacheFolder();
     request.minDistance = static_cast<int32_t>(args.Integer("min-distance", 0, 0, kMaxMinDistance));
     request.assignment = ParseAssignment(args.Value("assignment", "random"));
     request.minUses = static_cast<int32_t>(args.Integer("min-uses", 0, 0, 100000));
@@ -123,10 +123,8 @@ int RunRender(Session& session, const ParsedArguments& args) {
     if (args.Has("no-cache") && args.Has("cache-size"))
         throw UsageError("--cache-size and --no-cache cannot both be given");
     const int64_t cacheBytes = args.Integer("cache-size", kDefaultCacheMib, 1, kMaxCacheMib) << 20;
-    if (args.Has("seed")) {
-        request.hasSeed = true;
+    if (args.Has("seed"))
         request.seed = static_cast<uint64_t>(args.Integer("seed", 0, 0, std::numeric_limits<int64_t>::max()));
-    }
 
     request.databaseFolder = ExistingDatabaseFolder(folderArgument);
     for (const std::string& name : request.databaseNames) RequireValidDatabase(request.databaseFolder, name);

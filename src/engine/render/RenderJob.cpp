@@ -163,7 +163,7 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
     const bool measuring = request.measureLikeness || !request.reportPath.empty();
     if (!measuring) picture = Bitmap();  // not needed any more; the mosaic needs the memory
     MatchingOptions matching;
-    if (request.hasSeed) matching.seed = request.seed;
+    matching.seed = request.seed;
     matching.minDistance = request.minDistance;
     matching.assignment = request.assignment;
     matching.minUses = request.minUses;
@@ -185,9 +185,9 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
     // A JPEG loses detail; its pixels are kept losslessly for the cross-fade, which would
     // otherwise lose again.
     std::unique_ptr<LosslessCopyWriter> lossless;
-    if (plan.format == MosaicFormat::Jpeg && !request.cacheFolder.empty()) {
-        lossless =
-            std::make_unique<LosslessCopyWriter>(request.cacheFolder, outputPath, mosaicWidth, mosaicHeight);
+    if (plan.format == MosaicFormat::Jpeg && !request.losslessCopyFolder.empty()) {
+        lossless = std::make_unique<LosslessCopyWriter>(request.losslessCopyFolder, outputPath, mosaicWidth,
+                                                        mosaicHeight);
         consumers.push_back(lossless.get());
     }
     // The preview comes from the composed rows: the same pixels as the file read back.

@@ -33,8 +33,7 @@ struct RenderRequest {
     TileShape shape = TileShape::Landscape;
     bool sourcesTable = false;
     // Fixed seed for matching; without one, matching is seeded from the clock.
-    bool hasSeed = false;
-    uint64_t seed = 0;
+    std::optional<uint64_t> seed;
     // Where the memory check reads the available memory in bytes (tests fix the figure).
     std::function<int64_t()> availableMemory = AvailableMemory;
     // The renames that put the mosaic and its table into place (tests make one fail, or end the
@@ -44,9 +43,9 @@ struct RenderRequest {
     int quality = 90;  // JPEG
     int64_t bigTiffThreshold = kBigTiffThreshold;
     BandOptions bands;
-    // Where a JPEG's pixels are kept losslessly for a later cross-fade (LosslessCopy.h); empty:
-    // nowhere.
-    std::string cacheFolder = {};
+    // The cache folder under which a JPEG mosaic's lossless copy is kept for a later cross-fade
+    // (LosslessCopy.h); empty: no copy.
+    std::string losslessCopyFolder = {};
     // More consumers of the composed rows, top to bottom (a report, a check); they see every row
     // before the files are put in place.
     std::vector<RowConsumer*> rowConsumers = {};

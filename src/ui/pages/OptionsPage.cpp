@@ -268,7 +268,7 @@ RenderRequest OptionsPage::Request() const {
     request.useLimit = static_cast<int32_t>(SpinValue(ui_->Spin_MaxCount));
     request.shape = Shape();
     request.sourcesTable = files_->SourcesTableWanted();
-    request.cacheFolder = UserCacheFolder();  // a JPEG's pixels for the cross-fade
+    request.losslessCopyFolder = UserCacheFolder();  // a JPEG's pixels for the cross-fade
     // The memory the size figure was judged by.
     if (wizard().Services().availableMemory) request.availableMemory = wizard().Services().availableMemory;
     ApplyPrintAndLikeness(request);
