@@ -48,15 +48,17 @@ void Replace(const std::string& mosaicPath, const std::function<void()>& complet
         if (const std::string failure = publishFailure(); !failure.empty()) throw SystemFileError(failure, error);
         Fail("Cannot write \"" + mosaicPath + "\"", error);
     }
-    if (!earlierTable.empty()) RemoveFile(earlierTable);
-    // The new table comes into place before the earlier mosaic's remains are removed (a slow
-    // step for a zoomable mosaic), so a kill meanwhile leaves the new pair whole.
+    // The new table comes into place before the earlier table and the earlier mosaic's remains
+    // are removed (a slow step for a zoomable mosaic of many tiles), so a kill meanwhile leaves
+    // the new pair whole.
     if (table != nullptr) {
         if (const int error = table->TryPublish(rename); error != 0) {
+            if (!earlierTable.empty()) RemoveFile(earlierTable);
             finishMosaic();
             Fail("Cannot write \"" + tablePath + "\" (the mosaic \"" + mosaicPath + "\" is complete)", error);
         }
     }
+    if (!earlierTable.empty()) RemoveFile(earlierTable);
     finishMosaic();
 }
 
