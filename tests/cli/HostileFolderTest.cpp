@@ -109,5 +109,74 @@ TEST(CliHostileFolderTest, AFifoWhereAFileIsReadIsPassedOverOrRefusedAtOnce) {
     EXPECT_EQ(SnapshotFolder(out.Path()), before) << "the failed blend changed the mosaic";
 }
 
+
+// --report named after a part of the zoomable mosaic the render writes (its page, anything in
+// its tiles folder, by any spelling) or after something that is not a file (a device, a FIFO)
+// is refused before any work, and nothing changes.
+TEST(CliHostileFolderTest, AReportOverAZoomableMosaicsPartsOrANonFileIsRefused) {
+    TempFolder out;
+    const CliResult first = RunCli(RenderArgs(out.File("x.dzi"), {"--tiles", "10", "--no-cache"}));
+    ASSERT_EQ(first.status, 0) << Describe(first);
+    ASSERT_EQ(::mkfifo(out.File("fifo.json").c_str(), 0644), 0);
+    const auto before = SnapshotFolder(out.Path());
+    struct Case {
+        std::string report;
+        std::string named;  // in the message
+    };
+    const Case cases[] = {
+        {out.File("x.html"), out.File("x.html")},
+        {out.File("x_files/0/0_0.jpg"), out.File("x_files")},
+        {out.File("x_files/viewer/../0/0_0.jpg"), out.File("x_files")},
+        {out.File("x_files"), out.File("x_files")},
+        {"/dev/full", "not a regular file"},
+        {out.File("fifo.json"), "not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        const CliResult result =
+            RunCliWithin(RenderArgs(out.File("x.dzi"), {"--tiles", "10", "--no-cache", "--report", c.report}));
+        EXPECT_EQ(result.status, 1) << Describe(result);
+        EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
+        EXPECT_EQ(SnapshotFolder(out.Path()), before);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+// A page a browser saved "complete" is a page and a files folder of just the names a zoomable
+// mosaic writes: without --yes the render declines and names both; with it, it replaces them.
+// The program's own page and tiles (of this or an earlier version, which carries the same
+// generator line) are replaced without a question.
+TEST(CliHostileFolderTest, AZoomableMosaicReplacesAForeignPageOnlyWithYes) {
+    TempFolder out;
+    WriteFile(out.File("Urlaub.html"), "<html><head><title>Urlaub</title></head><body>saved</body></html>");
+    ASSERT_TRUE(CreateFolders(out.File("Urlaub_files")));
+    WriteFile(out.File("Urlaub_files/photo.jpg"), "a photo of the saved page");
+    const auto saved = SnapshotFolder(out.Path());
+    const std::vector<std::string> args = RenderArgs(out.File("Urlaub.dzi"), {"--tiles", "10", "--no-cache"});
+    const CliResult declined = RunCli(args);
+    EXPECT_EQ(declined.status, 3) << Describe(declined);
+    EXPECT_NE(declined.err.find(out.File("Urlaub.html")), std::string::npos) << declined.err;
+    EXPECT_NE(declined.err.find(out.File("Urlaub_files")), std::string::npos) << declined.err;
+    EXPECT_EQ(SnapshotFolder(out.Path()), saved);
+
+    std::vector<std::string> withYes = args;
+    withYes.push_back("--yes");
+    const CliResult replaced = RunCli(withYes);
+    ASSERT_EQ(replaced.status, 0) << Describe(replaced);
+    EXPECT_FALSE(FileExists(out.File("Urlaub_files/photo.jpg")));
+    EXPECT_TRUE(FileExists(out.File("Urlaub.html")));
+
+    const CliResult again = RunCli(args);
+    EXPECT_EQ(again.status, 0) << Describe(again);
+
+    // A tiles folder without its page is no longer recognisably the program's.
+    ASSERT_EQ(::unlink(out.File("Urlaub.html").c_str()), 0);
+    const CliResult orphan = RunCli(args);
+    EXPECT_EQ(orphan.status, 3) << Describe(orphan);
+    EXPECT_NE(orphan.err.find(out.File("Urlaub_files")), std::string::npos) << orphan.err;
+}
+
 }  // namespace
 }  // namespace pixadra::testing

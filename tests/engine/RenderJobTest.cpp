@@ -30,6 +30,7 @@
 #include "imaging/BmpWriter.h"
 #include "imaging/PictureCeiling.h"
 #include "imaging/Resampling.h"
+#include "imaging/deepzoom/DeepZoomOwnership.h"
 #include "imaging/deepzoom/DeepZoomStaging.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
@@ -892,6 +893,36 @@ TEST_F(RenderJobTest, AZoomableMosaicsNewTableIsInPlaceBeforeTheOldPyramidGoes) 
     { DeepZoomStaging next(folder.File("other.dzi")); }
     EXPECT_FALSE(oldPyramidWaits());
     EXPECT_EQ(testing::ReadFileText(table), newTable);
+}
+
+
+// The wizard's question before a zoomable mosaic replaces a page and files folder it did not
+// write (a page a browser saved): a confirmation whose Enter answers No, naming both; No keeps
+// them, Yes replaces them, and the program's own page is replaced without asking.
+TEST_F(RenderJobTest, AZoomableMosaicAsksBeforeReplacingAPageItDidNotWrite) {
+    AddColours("alpha", {0, 1, 2, 3, 4, 5});
+    request.databaseNames = {"alpha"};
+    request.outputPath = folder.File("Urlaub.dzi");
+    const std::string page = folder.File("Urlaub.html"), files = folder.File("Urlaub_files");
+    testing::WriteFile(page, "<html><head><meta name=\"generator\" content=\"Browser\"></head></html>");
+    ASSERT_TRUE(CreateFolders(files));
+    testing::WriteFile(files + "/photo.jpg", "photo");
+
+    dialogs.Answer(ModalResult::No);
+    EXPECT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Declined);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].text,
+              Message("ZoomableReplacesForeignFiles", {request.outputPath, page + "“, „" + files}));
+    EXPECT_EQ(dialogs.requests[0].enterResult, ModalResult::No);
+    EXPECT_EQ(testing::ReadFileText(files + "/photo.jpg"), "photo");
+    EXPECT_FALSE(FileExists(request.outputPath));
+
+    dialogs.Answer(ModalResult::Yes);
+    EXPECT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Previewed);
+    EXPECT_FALSE(FileExists(files + "/photo.jpg"));
+    EXPECT_NE(testing::ReadFileText(page).find(kDeepZoomGeneratorLine), std::string::npos);
+    EXPECT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Previewed);
+    EXPECT_EQ(dialogs.requests.size(), 2u) << "asked again before replacing its own page";
 }
 
 }  // namespace
