@@ -102,7 +102,10 @@ File File::TryOpenForReading(const std::string& path, Links links) {
 }
 
 File File::OpenReadWrite(const std::string& path, Creation creation) {
-    const int fd = OpenDescriptor(path, O_RDWR | (creation == kCreateIfMissing ? O_CREAT : 0));
+    const int fd = OpenRegularFile(path, O_RDWR | (creation == kCreateIfMissing ? O_CREAT : 0));
+    if (fd == kNotRegular) {
+        throw SystemFileError("Cannot open \"" + path + "\": " + kNotRegularReason, ENOTSUP);
+    }
     if (fd < 0) FailToOpen(path);
     return File(fd, path);
 }

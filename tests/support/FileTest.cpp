@@ -178,6 +178,11 @@ TEST(File, ReadersRefuseAFifoAFolderAndADeviceAtOnce) {
             } catch (const FileError&) {
             }
             if (File::TryOpenForReading(path).IsOpen()) wrong |= 8;
+            try {
+                File::OpenReadWrite(path, File::kCreateIfMissing);
+                wrong |= 32;
+            } catch (const FileError&) {
+            }
             if (IniFile::Load(path)) wrong |= 16;
         }
         ::_exit(wrong);
@@ -185,7 +190,7 @@ TEST(File, ReadersRefuseAFifoAFolderAndADeviceAtOnce) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (14: it waited)";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: other words, 4: read, 8: opened quietly, 16: loaded";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: other words, 4: read, 8: opened quietly, 16: loaded, 32: opened to write";
     // A regular file still reads, and blocks normally.
     WriteFile(dir.File("plain"), "bytes");
     const File plain = File::OpenForReading(dir.File("plain"));
