@@ -37,7 +37,8 @@ CliResult RunCliWithin(const std::vector<std::string>& args, int seconds = 60) {
 }
 
 std::vector<std::string> BlendArgs(const std::string& mosaic) {
-    return {"blend", "--input", SharedRenderSetup().input, "--mosaic", mosaic, "--tiles", "10", "--factor", "40"};
+    return {"blend",    "--input", SharedRenderSetup().input, "--mosaic", mosaic, "--tiles", "10",
+            "--factor", "40"};
 }
 
 // A dead writer's empty staging folder beside a link of its aside folder's name to "../victim"
@@ -109,7 +110,6 @@ TEST(CliHostileFolderTest, AFifoWhereAFileIsReadIsPassedOverOrRefusedAtOnce) {
     EXPECT_EQ(SnapshotFolder(out.Path()), before) << "the failed blend changed the mosaic";
 }
 
-
 // --report named after a part of the zoomable mosaic the render writes (its page, anything in
 // its tiles folder, by any spelling) or after something that is not a file (a device, a FIFO)
 // is refused before any work, and nothing changes.
@@ -133,8 +133,8 @@ TEST(CliHostileFolderTest, AReportOverAZoomableMosaicsPartsOrANonFileIsRefused) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.report);
-        const CliResult result =
-            RunCliWithin(RenderArgs(out.File("x.dzi"), {"--tiles", "10", "--no-cache", "--report", c.report}));
+        const CliResult result = RunCliWithin(
+            RenderArgs(out.File("x.dzi"), {"--tiles", "10", "--no-cache", "--report", c.report}));
         EXPECT_EQ(result.status, 1) << Describe(result);
         EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
         EXPECT_EQ(SnapshotFolder(out.Path()), before);

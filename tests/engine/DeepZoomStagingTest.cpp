@@ -212,7 +212,6 @@ TEST(DeepZoomStaging, LaterWritersSettleOnlyTheFoldersOfWritersThatAreGone) {
     for (const Case& c : cases) EXPECT_EQ(left.count(c.name) == 0, c.settled) << c.name;
 }
 
-
 // Leftovers can arrive inside an archive of a mosaic folder: links in place of a writer's
 // folders or inside them lead out of the folder, and neither recovery nor the removal of old
 // parts may follow them. Each case leaves a dead writer's folders (or an old mosaic) beside a
@@ -220,7 +219,8 @@ TEST(DeepZoomStaging, LaterWritersSettleOnlyTheFoldersOfWritersThatAreGone) {
 TEST(DeepZoomStaging, RecoveryAndCleanUpNeverFollowALink) {
     std::string dead = "999999";
     if (!ProcessIsGone(999999)) dead = testing::ExitedProcessId();
-    const std::string staging = ".x.dzi.tmp-" + dead + "-abcdef01", aside = ".x.dzi.old-" + dead + "-abcdef01";
+    const std::string staging = ".x.dzi.tmp-" + dead + "-abcdef01",
+                      aside = ".x.dzi.old-" + dead + "-abcdef01";
     struct Case {
         const char* what;
         std::function<void(const std::string& out)> arrange;

@@ -306,7 +306,6 @@ TEST(DeepZoomWriter, ReplacesTheOldMosaicWhole) {
     EXPECT_GE(testing::Psnr(testing::ReadJpegFile(TilePath(dir, 6, 0, 0)), picture), 36.0);
 }
 
-
 // What fails on the way says the system's reason and the file it concerns, not a mere
 // "Input/output error": the viewer's copy on a full disk, and a step of publishing that the
 // system refuses (here a file squatting on the name of the folder the old parts go to).

@@ -847,7 +847,6 @@ TEST_F(RenderJobTest, ErrorsLeaveEarlierFilesAsTheyWere) {
     EXPECT_EQ(testing::ReadFileText(folder.File("kept.bmp")), "earlier mosaic");
 }
 
-
 // Removing a zoomable mosaic's old pyramid is slow (seconds for a few thousand tiles): the new
 // sources table is in place before it starts, so a kill during the removal leaves the new
 // mosaic with its table, and the next writer clears the rest.
@@ -894,7 +893,6 @@ TEST_F(RenderJobTest, AZoomableMosaicsNewTableIsInPlaceBeforeTheOldPyramidGoes) 
     EXPECT_FALSE(oldPyramidWaits());
     EXPECT_EQ(testing::ReadFileText(table), newTable);
 }
-
 
 // The wizard's question before a zoomable mosaic replaces a page and files folder it did not
 // write (a page a browser saved): a confirmation whose Enter answers No, naming both; No keeps

@@ -151,7 +151,6 @@ TEST(FileTest, FailuresNameTheFileWithTheSystemsReason) {
     EXPECT_EQ(ReadFileText(present), "x");
 }
 
-
 // Opening a FIFO for reading waits for a writer: a FIFO named like an index, a tile or a picture
 // would stop the program for ever. Every reader gets "not a regular file" at once instead; the
 // checks run in a child that an alarm ends should they wait.
@@ -170,7 +169,8 @@ TEST(File, ReadersRefuseAFifoAFolderAndADeviceAtOnce) {
                 File::OpenForReading(path);
                 wrong |= 1;
             } catch (const FileError& error) {
-                if (std::string(error.what()) != "Cannot open \"" + path + "\": not a regular file") wrong |= 2;
+                if (std::string(error.what()) != "Cannot open \"" + path + "\": not a regular file")
+                    wrong |= 2;
             }
             try {
                 ReadWholeFile(path);
@@ -190,7 +190,8 @@ TEST(File, ReadersRefuseAFifoAFolderAndADeviceAtOnce) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (14: it waited)";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: opened, 2: other words, 4: read, 8: opened quietly, 16: loaded, 32: opened to write";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: opened, 2: other words, 4: read, 8: opened quietly, 16: loaded, 32: opened to write";
     // A regular file still reads, and blocks normally.
     WriteFile(dir.File("plain"), "bytes");
     const File plain = File::OpenForReading(dir.File("plain"));

@@ -45,7 +45,8 @@ void Replace(const std::string& mosaicPath, const std::function<void()>& complet
         // Should even that fail, the hidden table goes with the next writer in the folder.
         if (!earlierTable.empty()) rename(earlierTable, tablePath);
         // The writer's own words name the file that failed and why, where it has them.
-        if (const std::string failure = publishFailure(); !failure.empty()) throw SystemFileError(failure, error);
+        if (const std::string failure = publishFailure(); !failure.empty())
+            throw SystemFileError(failure, error);
         Fail("Cannot write \"" + mosaicPath + "\"", error);
     }
     // The new table comes into place before the earlier table and the earlier mosaic's remains
@@ -77,7 +78,8 @@ void ReplaceMosaicAndTable(PictureWriter& mosaic, const std::string& mosaicPath,
     Replace(
         mosaicPath, [&] { mosaic.Complete(); },
         [&](const FileRenamer& renamer) { return mosaic.TryPublish(renamer); },
-        [&] { return mosaic.PublishFailure(); }, [&] { mosaic.FinishPublishing(); }, table, tablePath, rename);
+        [&] { return mosaic.PublishFailure(); }, [&] { mosaic.FinishPublishing(); }, table, tablePath,
+        rename);
 }
 
 }  // namespace pixadra

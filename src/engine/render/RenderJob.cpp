@@ -232,7 +232,7 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
             }
         }
         // The report replaces only a file: never a device, a FIFO or a folder of its name.
-        if (struct stat st {}; ::stat(request.reportPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (struct stat st{}; ::stat(request.reportPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
             Inform(session.messages, "CanNotWriteReport", {request.reportPath, "not a regular file"});
             return declined;
         }
@@ -247,9 +247,8 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
         if (const std::vector<std::string> foreign = ForeignZoomableParts(outputPath); !foreign.empty()) {
             std::string named = foreign[0];
             for (std::size_t i = 1; i < foreign.size(); ++i) named += "“, „" + foreign[i];
-            if (AskBeforeDestroying(session.messages,
-                                    MessageText("ZoomableReplacesForeignFiles", {outputPath, named})) !=
-                ModalResult::Yes)
+            if (AskBeforeDestroying(session.messages, MessageText("ZoomableReplacesForeignFiles",
+                                                                  {outputPath, named})) != ModalResult::Yes)
                 return declined;
         }
     }

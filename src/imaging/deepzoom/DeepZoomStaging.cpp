@@ -62,9 +62,9 @@ struct Place {
 void Move(const Place& from, const Place& to, const std::string& part) {
     if (::renameat(from.fd, part.c_str(), to.fd, part.c_str()) != 0) {
         const int error = errno;
-        throw SystemFileError("Cannot move \"" + from.path + part + "\" to \"" + to.path + part +
-                                  "\": " + std::strerror(error),
-                              error);
+        throw SystemFileError(
+            "Cannot move \"" + from.path + part + "\" to \"" + to.path + part + "\": " + std::strerror(error),
+            error);
     }
 }
 
@@ -108,7 +108,8 @@ void Recover(const Place& folder, const std::string& stagingName, int stagingFd,
     const std::vector<std::string> parts = Parts(descriptionName);
     const Place staging{stagingFd, folder.path + stagingName + "/"};
     const std::string asideName = AsideOf(stagingName);
-    const int asideFd = ::openat(folder.fd, asideName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int asideFd =
+        ::openat(folder.fd, asideName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (asideFd >= 0) {
         const Place aside{asideFd, folder.path + asideName + "/"};
         bool anyNewLeft = false;
@@ -224,7 +225,8 @@ void DeepZoomStaging::Commit(const StepHook& hook) {
     if (committed_) return;
     const std::vector<std::string> parts = Parts(DescriptionName());
     for (const std::string& part : parts) {
-        if (!ExistsAt(lock_, part)) throw FileError("Cannot write \"" + target_ + "\": " + part + " is missing");
+        if (!ExistsAt(lock_, part))
+            throw FileError("Cannot write \"" + target_ + "\": " + part + " is missing");
     }
     // The tiles reach the disk before any rename can show them.
     if (::syncfs(lock_) != 0) {

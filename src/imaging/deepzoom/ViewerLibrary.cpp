@@ -38,7 +38,8 @@ void CopyFile(const std::string& from, const std::string& to) {
     const File source = File::OpenForReading(from);
     int error = 0;
     File target = File::TryCreateNew(to, error);
-    if (!target.IsOpen()) throw SystemFileError("Cannot create \"" + to + "\": " + std::strerror(error), error);
+    if (!target.IsOpen())
+        throw SystemFileError("Cannot create \"" + to + "\": " + std::strerror(error), error);
     std::vector<uint8_t> buffer(std::size_t{1} << 16);
     for (int64_t offset = 0;;) {
         const std::size_t got = source.ReadAtMost(offset, buffer.data(), buffer.size());
