@@ -68,9 +68,9 @@ std::unique_ptr<PictureWriter> OpenMosaicFile(MosaicFormat format, const std::st
     return std::make_unique<DeepZoomFile>(path, static_cast<int>(width), static_cast<int>(height), options);
 }
 
-std::unique_ptr<PictureRowReader> OpenMosaicFileReader(const std::string& path) {
+std::unique_ptr<PictureRowReader> OpenMosaicFileReader(const std::string& path, int64_t ceiling) {
     if (MosaicFormatOfName(path) == MosaicFormat::DeepZoom) return std::make_unique<DeepZoomRows>(path);
-    return OpenMosaicRowReader(path);
+    return OpenMosaicRowReader(path, ceiling);
 }
 
 }  // namespace pixadra
