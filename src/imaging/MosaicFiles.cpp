@@ -38,7 +38,7 @@ class DeepZoomFile : public PictureWriter {
 
 class DeepZoomRows : public PictureRowReader {
   public:
-    explicit DeepZoomRows(const std::string& path) : reader_(path) {
+    DeepZoomRows(const std::string& path, int64_t ceiling) : reader_(path, 0, ceiling) {
         width_ = reader_.Width();
         height_ = reader_.Height();
     }
@@ -69,7 +69,7 @@ std::unique_ptr<PictureWriter> OpenMosaicFile(MosaicFormat format, const std::st
 }
 
 std::unique_ptr<PictureRowReader> OpenMosaicFileReader(const std::string& path, int64_t ceiling) {
-    if (MosaicFormatOfName(path) == MosaicFormat::DeepZoom) return std::make_unique<DeepZoomRows>(path);
+    if (MosaicFormatOfName(path) == MosaicFormat::DeepZoom) return std::make_unique<DeepZoomRows>(path, ceiling);
     return OpenMosaicRowReader(path, ceiling);
 }
 

@@ -187,7 +187,7 @@ void DiskTileCache::AddPack(const std::shared_ptr<Pack>& pack,
 
 // Reads the index of every whole pack of the setting; a pack that is cut, damaged or not a
 // pack at all is passed over.
-void DiskTileCache::LoadPacksOnce(const std::string& setting) {
+void DiskTileCache::LoadPacksOnce(const std::string& setting, int64_t tileBytes) {
     if (!settingsLoaded_.insert(setting).second) return;
     const std::string prefix = setting + "_";
     for (const std::string& name : NamesIn(folder_)) {
@@ -205,8 +205,13 @@ void DiskTileCache::LoadPacksOnce(const std::string& setting) {
         uint64_t count = 0, indexOffset = 0;
         uint32_t indexCrc = 0;
         Get(Get(Get(footer.data(), count), indexOffset), indexCrc);
+        // Every entry of the setting takes the same bytes, all of them before the index: the
+        // count must fill the file exactly before any of the index is read (a footer that
+        // claims a huge index in a sparse file is passed over without allocating it).
         const uint64_t size = static_cast<uint64_t>(info.st_size);
-        if (indexOffset < sizeof kPackMagic || count > size / kIndexEntryBytes ||
+        const uint64_t entryBytes = kTileEntryHeaderBytes + static_cast<uint64_t>(tileBytes);
+        if (count > size / (entryBytes + kIndexEntryBytes) ||
+            indexOffset != sizeof kPackMagic + count * entryBytes ||
             indexOffset + count * kIndexEntryBytes + kFooterBytes != size)
             continue;
         std::vector<uint8_t> index(count * kIndexEntryBytes);
@@ -256,7 +261,7 @@ Bitmap DiskTileCache::Find(const TileCacheKey& key) {
         Place place;
         try {
             const std::lock_guard lock(mutex_);
-            LoadPacksOnce(SettingName(key));
+            LoadPacksOnce(SettingName(key), PixelBytes(key));
             const auto found = places_.find(key);
             if (found == places_.end()) return {};
             place = found->second;

@@ -58,7 +58,8 @@ class DiskTileCache : public TileCacheStore {
     };
     struct Writing;
 
-    void LoadPacksOnce(const std::string& setting);
+    // `tileBytes`: the pixels of each tile of the setting.
+    void LoadPacksOnce(const std::string& setting, int64_t tileBytes);
     void AddPack(const std::shared_ptr<Pack>& pack,
                  const std::vector<std::pair<TileCacheKey, int64_t>>& entries);
     void FlushWritingLocked();
