@@ -35,8 +35,9 @@ std::unique_ptr<OpenTiff> Open(const std::string& path) {
 }
 
 [[noreturn]] void Fail(const OpenTiff& open, const std::string& what) {
+    const std::string& reason = open.stream.error.empty() ? open.stream.warning : open.stream.error;
     throw DecodeError("Cannot read the TIFF picture \"" + open.file.Path() + "\": " + what +
-                      (open.stream.error.empty() ? "" : " (" + open.stream.error + ")"));
+                      (reason.empty() ? "" : " (" + reason + ")"));
 }
 
 // The most bytes of pixels one stored byte gives in a compression: a PackBits run of two bytes
@@ -132,14 +133,18 @@ class TiffRowReader : public PictureRowReader {
     void Load(int block) {
         TIFF* tiff = open_->tiff.get();
         const uint32_t y = static_cast<uint32_t>(block) * blockHeight_;
+        // A block that decodes with a warning (a JPEG block cut short) is as damaged as one
+        // that fails.
+        open_->stream.warning.clear();
         if (!tiled_) {
             const tstrip_t strip = TIFFComputeStrip(tiff, y, 0);
-            if (TIFFReadEncodedStrip(tiff, strip, rows_.data(), static_cast<tmsize_t>(rows_.size())) < 0)
+            if (TIFFReadEncodedStrip(tiff, strip, rows_.data(), static_cast<tmsize_t>(rows_.size())) < 0 ||
+                !open_->stream.warning.empty())
                 Fail(*open_, "strip " + std::to_string(strip) + " does not decode");
         } else {
             const std::size_t stride = RowStride(), tileRow = static_cast<std::size_t>(blockWidth_) * 3;
             for (uint32_t x = 0; x < static_cast<uint32_t>(width_); x += blockWidth_) {
-                if (TIFFReadTile(tiff, piece_.data(), x, y, 0, 0) < 0)
+                if (TIFFReadTile(tiff, piece_.data(), x, y, 0, 0) < 0 || !open_->stream.warning.empty())
                     Fail(*open_,
                          "the tile at " + std::to_string(x) + ", " + std::to_string(y) + " does not decode");
                 for (uint32_t r = 0; r < blockHeight_; ++r)
