@@ -41,8 +41,9 @@ class DiskTileCache : public TileCacheStore {
     void Keep(const TileCacheKey& key, const Bitmap& tile) override;
     // Puts the tiles kept since the last save in place as one pack. Never throws.
     void Save();
-    // Saves, then removes the least recently used packs (by modification time, which a use
-    // renews) until the packs take at most the bound, and what killed writers left behind.
+    // Saves, then removes what killed writers left behind (temporaries whose writer holds no
+    // lock on them), and the least recently used packs (by modification time, which a use
+    // renews) until the packs and the live writers' temporaries take at most the bound.
     // Never throws.
     void Trim();
 
