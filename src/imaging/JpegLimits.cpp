@@ -37,7 +37,8 @@ void CountScans(j_common_ptr common) {
         const jpeg_component_info* component = cinfo->cur_comp_info[i];
         limit.blocksVisited += int64_t{component->width_in_blocks} * component->height_in_blocks;
     }
-    if (limit.blocksVisited > kMostJpegBlockVisits * PictureBlocks(*cinfo)) AbortJpeg(common, "too many scans");
+    if (limit.blocksVisited > kMostJpegBlockVisits * PictureBlocks(*cinfo))
+        AbortJpeg(common, "too many scans");
 }
 
 }  // namespace
@@ -58,8 +59,8 @@ int64_t MostJpegPixels(const jpeg_decompress_struct& cinfo, int64_t fileBytes) {
 
 void CheckJpegClaim(const jpeg_decompress_struct& cinfo, int64_t fileBytes, const std::string& what,
                     int64_t ceiling) {
-    CheckPictureClaim(
-        {"JPEG", what, cinfo.image_width, cinfo.image_height, fileBytes, MostJpegPixels(cinfo, fileBytes), ceiling});
+    CheckPictureClaim({"JPEG", what, cinfo.image_width, cinfo.image_height, fileBytes,
+                       MostJpegPixels(cinfo, fileBytes), ceiling});
 }
 
 }  // namespace pixadra

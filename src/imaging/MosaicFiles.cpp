@@ -69,7 +69,8 @@ std::unique_ptr<PictureWriter> OpenMosaicFile(MosaicFormat format, const std::st
 }
 
 std::unique_ptr<PictureRowReader> OpenMosaicFileReader(const std::string& path, int64_t ceiling) {
-    if (MosaicFormatOfName(path) == MosaicFormat::DeepZoom) return std::make_unique<DeepZoomRows>(path, ceiling);
+    if (MosaicFormatOfName(path) == MosaicFormat::DeepZoom)
+        return std::make_unique<DeepZoomRows>(path, ceiling);
     return OpenMosaicRowReader(path, ceiling);
 }
 

@@ -79,8 +79,11 @@ void CheckBacked(const OpenTiff& open, uint32_t width, uint32_t height, int64_t 
     if (expansion == 0) return;
     const int64_t most = open.stream.size * expansion;
     if (RawBytes(open.tiff.get(), width, height) > most || blockBuffers > most + kBlockBytesBesides) {
-        throw SizeError("The TIFF picture \"" + open.file.Path() + "\" claims " + PixelSizeText(width, height) +
-                        (blockBuffers > most + kBlockBytesBesides ? " in blocks of " + std::to_string(blockBuffers) + " bytes" : "") +
+        throw SizeError("The TIFF picture \"" + open.file.Path() + "\" claims " +
+                        PixelSizeText(width, height) +
+                        (blockBuffers > most + kBlockBytesBesides
+                             ? " in blocks of " + std::to_string(blockBuffers) + " bytes"
+                             : "") +
                         ", more than its " + std::to_string(open.stream.size) + " bytes can hold");
     }
 }

@@ -71,8 +71,8 @@ int Map(thandle_t, void**, toff_t*) {
 void Unmap(thandle_t, void*, toff_t) {}
 
 // libtiff's message is a printf format with its arguments; the first one is kept.
-__attribute__((format(printf, 3, 0))) void KeepFirst(std::string& kept, const char* module, const char* format,
-                                                     va_list args) {
+__attribute__((format(printf, 3, 0))) void KeepFirst(std::string& kept, const char* module,
+                                                     const char* format, va_list args) {
     if (!kept.empty()) return;
     char text[512];
     std::vsnprintf(text, sizeof text, format, args);

@@ -182,7 +182,8 @@ std::vector<Bomb> Bombs() {
         {"gif-forty-4000x3999-images-without-pauses.gif", true, [] { return GifOfManyLargeImages(40); }},
         {"mosaic-rle8-claims-26000x27000.bmp", false, RunLengthMosaic},
         {"jpeg-4096x4096-grey-with-3000-scans.jpg", false, [] { return JpegOfRepeatedScans(4096, 3000); }},
-        {"jpeg-4096x4096-grey-with-3000-scans.rows.jpg", false, [] { return JpegOfRepeatedScans(4096, 3000); }},
+        {"jpeg-4096x4096-grey-with-3000-scans.rows.jpg", false,
+         [] { return JpegOfRepeatedScans(4096, 3000); }},
     };
 }
 

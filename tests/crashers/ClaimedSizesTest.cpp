@@ -36,7 +36,8 @@ void QuickAndSmall(const std::function<void()>& read) {
 }
 
 // Makes `path` `size` bytes long without writing them, then writes `tail` at its end.
-void SparseFile(const std::string& path, int64_t size, const std::string& head, const std::vector<uint8_t>& tail) {
+void SparseFile(const std::string& path, int64_t size, const std::string& head,
+                const std::vector<uint8_t>& tail) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
@@ -48,7 +49,8 @@ void SparseFile(const std::string& path, int64_t size, const std::string& head, 
 
 std::string Description(int width, int height, int tileSize) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<Image xmlns=\"http://schemas.microsoft.com/deepzoom/2008\" Format=\"jpg\" Overlap=\"1\" TileSize=\"" +
+           "<Image xmlns=\"http://schemas.microsoft.com/deepzoom/2008\" Format=\"jpg\" Overlap=\"1\" "
+           "TileSize=\"" +
            std::to_string(tileSize) + "\">\n  <Size Width=\"" + std::to_string(width) + "\" Height=\"" +
            std::to_string(height) + "\"/>\n</Image>\n";
 }
@@ -96,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const testing::TempFolder& folder) {
                          testing::WriteFile(folder.File("m.dzi"), Description(16, 16, 256));
                          std::filesystem::create_directories(folder.File("m_files/4"));
-                         const std::vector<uint8_t> jpeg = testing::EncodeJpegCoded(testing::Gradient(16, 16), false, false);
+                         const std::vector<uint8_t> jpeg =
+                             testing::EncodeJpegCoded(testing::Gradient(16, 16), false, false);
                          SparseFile(folder.File("m_files/4/0_0.jpg"), int64_t{3} << 30,
                                     std::string(jpeg.begin(), jpeg.end()), {0xFF, 0xD9});
                      }}),

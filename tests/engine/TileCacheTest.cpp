@@ -383,8 +383,10 @@ TEST_F(DiskTileCacheTest, AKilledRunLeavesNothingThatIsServed) {
     live.Keep(CacheKey(2), Decoded(Key(2)));
     std::vector<std::string> staying = Files();
     staying.erase(std::remove_if(staying.begin(), staying.end(),
-                                 [child](const std::string& name) { return name.find("-4999999-") != std::string::npos ||
-                                                                      name.find(".tmp-" + std::to_string(child) + "-") == 0; }),
+                                 [child](const std::string& name) {
+                                     return name.find("-4999999-") != std::string::npos ||
+                                            name.find(".tmp-" + std::to_string(child) + "-") == 0;
+                                 }),
                   staying.end());
     ASSERT_EQ(staying.size(), 2u);  // the unlocked one and the live writer's
     store.Trim();

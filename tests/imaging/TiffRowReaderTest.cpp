@@ -64,7 +64,8 @@ void CutSecondTile(const std::string& path) {
         const std::size_t values = 2 * size <= 4 ? entry + 8 : Get(bytes, entry + 8, 4);
         const std::size_t second = values + static_cast<std::size_t>(size);
         const uint32_t cut = Get(bytes, second, size) / 3;
-        for (int b = 0; b < size; ++b) bytes[second + static_cast<std::size_t>(b)] = static_cast<uint8_t>(cut >> (8 * b));
+        for (int b = 0; b < size; ++b)
+            bytes[second + static_cast<std::size_t>(b)] = static_cast<uint8_t>(cut >> (8 * b));
         testing::WriteBytes(path, bytes);
         return;
     }

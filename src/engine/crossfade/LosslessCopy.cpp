@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -78,7 +78,8 @@ std::vector<uint8_t> ClosingBytes(const std::string& hash) {
     const std::size_t start = bytes.size();
     data = "tEXt" + data;
     bytes.insert(bytes.end(), data.begin(), data.end());
-    PutBigEndian(bytes, static_cast<uint32_t>(crc32(0, bytes.data() + start, static_cast<uInt>(data.size()))));
+    PutBigEndian(bytes,
+                 static_cast<uint32_t>(crc32(0, bytes.data() + start, static_cast<uInt>(data.size()))));
     const uint8_t end[] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
     bytes.insert(bytes.end(), std::begin(end), std::end(end));
     return bytes;

@@ -79,8 +79,8 @@ void DeepZoomReader::LoadTileRow(int tileRow) {
     auto readTile = [&](int column) {
         const PixelRect rect = layout_.TileRect(level, column, tileRow);
         const std::string path = tiles_ + std::to_string(column) + "_" + std::to_string(tileRow) + ".jpg";
-        const std::vector<uint8_t> bytes =
-            ReadSmallFile(path, int64_t{rect.width} * rect.height * kMostTileBytesPerPixel + kMostTileBytesBesides);
+        const std::vector<uint8_t> bytes = ReadSmallFile(
+            path, int64_t{rect.width} * rect.height * kMostTileBytesPerPixel + kMostTileBytesBesides);
         Bitmap tile;
         try {
             tile = DecodeJpeg(bytes.data(), bytes.size(), path, int64_t{rect.width} * rect.height);
