@@ -169,7 +169,8 @@ std::vector<uint8_t> JpegOfRepeatedScans(int side, int scans) {
     if (lastScan == 0 || jpeg[jpeg.size() - 2] != 0xFF || jpeg.back() != 0xD9)
         throw std::runtime_error("unexpected JPEG layout");
     std::vector<uint8_t> file(jpeg.begin(), jpeg.end() - 2);
-    for (int i = 2; i < scans; ++i) file.insert(file.end(), jpeg.begin() + lastScan, jpeg.end() - 2);
+    for (int i = 2; i < scans; ++i)
+        file.insert(file.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(lastScan), jpeg.end() - 2);
     file.insert(file.end(), {0xFF, 0xD9});
     return file;
 }
