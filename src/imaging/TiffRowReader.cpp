@@ -218,7 +218,9 @@ Bitmap ReadWholeTiff(const std::string& path, int64_t ceiling) {
     CheckBacked(*open, width, height, 0);
     Bitmap picture(static_cast<int>(width), static_cast<int>(height));
     std::vector<uint32_t> raster(static_cast<std::size_t>(width) * height);
-    if (TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0) != 1)
+    open->stream.warning.clear();  // a warning while the pixels decode is a damaged block
+    if (TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0) != 1 ||
+        !open->stream.warning.empty())
         Fail(*open, "its pixels do not decode");
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* row = picture.Row(static_cast<int>(y));

@@ -19,19 +19,21 @@ namespace {
 
 constexpr uint32_t kTile = 64;
 
-// A 128 x 64 picture in two tiles of 8-bit RGB, in the compression.
-void WriteTiledTiff(const std::string& path, uint16_t compression) {
+// A 128 x 64 picture in two tiles of 8-bit RGB, in the compression; as YCbCr (which is read
+// whole, not row by row) when asked.
+void WriteTiledTiff(const std::string& path, uint16_t compression, bool ycbcr) {
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     ASSERT_NE(tiff, nullptr);
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 2 * kTile);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kTile);
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, ycbcr ? PHOTOMETRIC_YCBCR : PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
     TIFFSetField(tiff, TIFFTAG_TILEWIDTH, kTile);
     TIFFSetField(tiff, TIFFTAG_TILELENGTH, kTile);
+    if (ycbcr) TIFFSetField(tiff, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     const Bitmap picture = testing::Gradient(static_cast<int>(2 * kTile), static_cast<int>(kTile));
     std::vector<uint8_t> tile(kTile * kTile * 3);
     for (uint32_t column = 0; column < 2; ++column) {
@@ -80,10 +82,15 @@ void ReadAllRows(const std::string& path) {
 
 TEST(TiffRowReader, ATileCutShortFailsTheReadInEveryCompression) {
     testing::TempFolder folder;
-    for (const int compression : {COMPRESSION_ADOBE_DEFLATE, COMPRESSION_JPEG, COMPRESSION_LZW}) {
-        SCOPED_TRACE(compression);
+    struct Case {
+        int compression;
+        bool ycbcr;
+    };
+    for (const Case c : {Case{COMPRESSION_ADOBE_DEFLATE, false}, Case{COMPRESSION_JPEG, false},
+                         Case{COMPRESSION_LZW, false}, Case{COMPRESSION_JPEG, true}}) {
+        SCOPED_TRACE(std::to_string(c.compression) + (c.ycbcr ? " YCbCr" : " RGB"));
         const std::string path = folder.File("m.tif");
-        WriteTiledTiff(path, static_cast<uint16_t>(compression));
+        WriteTiledTiff(path, static_cast<uint16_t>(c.compression), c.ycbcr);
         EXPECT_NO_THROW(ReadAllRows(path));
         CutSecondTile(path);
         EXPECT_THROW(ReadAllRows(path), DecodeError);
