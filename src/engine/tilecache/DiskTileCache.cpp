@@ -148,9 +148,10 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 bool WriterGone(int folder, const std::string& name, int64_t ageSeconds) {
     const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return false;
-    const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    // Where locks are not supported at all, the process and the age alone tell.
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
-    if (!unlocked) return false;
+    if (held) return false;
     if (ageSeconds > kAbandonedSeconds) return true;
     const std::size_t start = sizeof kTemporaryPrefix - 1, end = name.find('-', start);
     if (end == std::string::npos || end == start || end - start > 9) return false;
