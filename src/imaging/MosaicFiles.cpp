@@ -44,7 +44,7 @@ class DeepZoomFile : public PictureWriter {
 
 class DeepZoomRows : public PictureRowReader {
   public:
-    explicit DeepZoomRows(const std::string& path) : reader_(path) {
+    DeepZoomRows(const std::string& path, int64_t ceiling) : reader_(path, 0, ceiling) {
         width_ = reader_.Width();
         height_ = reader_.Height();
     }
@@ -74,9 +74,10 @@ std::unique_ptr<PictureWriter> OpenMosaicFile(MosaicFormat format, const std::st
     return std::make_unique<DeepZoomFile>(path, static_cast<int>(width), static_cast<int>(height), options);
 }
 
-std::unique_ptr<PictureRowReader> OpenMosaicFileReader(const std::string& path) {
-    if (MosaicFormatOfName(path) == MosaicFormat::DeepZoom) return std::make_unique<DeepZoomRows>(path);
-    return OpenMosaicRowReader(path);
+std::unique_ptr<PictureRowReader> OpenMosaicFileReader(const std::string& path, int64_t ceiling) {
+    if (MosaicFormatOfName(path) == MosaicFormat::DeepZoom)
+        return std::make_unique<DeepZoomRows>(path, ceiling);
+    return OpenMosaicRowReader(path, ceiling);
 }
 
 }  // namespace pixadra
