@@ -20,20 +20,26 @@ class DeepZoomFile : public PictureWriter {
     }
     void Complete() override { writer_.Complete(); }
     void Publish() override { writer_.Publish(); }
-    // The pyramid comes into place by its own renames; a failure leaves the earlier one.
+    // The pyramid comes into place by its own renames; a failure leaves the earlier one. The old
+    // pyramid goes only in FinishPublishing(), which takes long for many tiles.
     int TryPublish(const FileRenamer&) override {
         try {
-            writer_.Publish();
+            writer_.Commit();
             return 0;
         } catch (const SystemFileError& error) {
-            return error.Code();
-        } catch (const FileError&) {
+            failure_ = error.what();
+            return error.Code() != 0 ? error.Code() : EIO;
+        } catch (const FileError& error) {
+            failure_ = error.what();
             return EIO;
         }
     }
+    std::string PublishFailure() const override { return failure_; }
+    void FinishPublishing() override { writer_.CleanUp(); }
 
   private:
     DeepZoomWriter writer_;
+    std::string failure_;
 };
 
 class DeepZoomRows : public PictureRowReader {

@@ -215,7 +215,8 @@ void DiskTileCache::LoadPacksOnce(const std::string& setting, int64_t tileBytes)
     const std::string prefix = setting + "_";
     for (const std::string& name : NamesIn(folder_)) {
         if (name.rfind(prefix, 0) != 0 || !EndsWith(name, kPackSuffix)) continue;
-        const int fd = ::open((folder_ + name).c_str(), O_RDONLY | O_CLOEXEC);
+        // Without waiting: a FIFO of a pack's name is passed over below like any other non-pack.
+        const int fd = ::open((folder_ + name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         auto pack = std::make_shared<Pack>(fd);
         struct stat info {};
