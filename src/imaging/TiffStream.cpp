@@ -70,19 +70,24 @@ int Map(thandle_t, void**, toff_t*) {
 
 void Unmap(thandle_t, void*, toff_t) {}
 
-// libtiff's message is a printf format with its arguments.
+// libtiff's message is a printf format with its arguments; the first one is kept.
+__attribute__((format(printf, 3, 0))) void KeepFirst(std::string& kept, const char* module,
+                                                     const char* format, va_list args) {
+    if (!kept.empty()) return;
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    kept = (module != nullptr ? std::string(module) + ": " : std::string()) + text;
+}
+
 __attribute__((format(printf, 4, 0))) int KeepError(TIFF*, void* user, const char* module, const char* format,
                                                     va_list args) {
-    TiffStream& stream = *static_cast<TiffStream*>(user);
-    if (stream.error.empty()) {
-        char text[512];
-        std::vsnprintf(text, sizeof text, format, args);
-        stream.error = (module != nullptr ? std::string(module) + ": " : std::string()) + text;
-    }
+    KeepFirst(static_cast<TiffStream*>(user)->error, module, format, args);
     return 1;
 }
 
-int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) {
+__attribute__((format(printf, 4, 0))) int KeepWarning(TIFF*, void* user, const char* module,
+                                                      const char* format, va_list args) {
+    KeepFirst(static_cast<TiffStream*>(user)->warning, module, format, args);
     return 1;
 }
 
@@ -95,7 +100,7 @@ TIFF* OpenTiffStream(const std::string& name, const char* mode, TiffStream& stre
         return nullptr;
     }
     TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, &stream);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, &stream);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, KeepWarning, &stream);
     // "m": no memory mapping, every read goes through the stream.
     const std::string fullMode = std::string(mode) + "m";
     TIFF* tiff = TIFFClientOpenExt(name.c_str(), fullMode.c_str(), &stream, Read, Write, Seek, Close, Size,

@@ -16,6 +16,9 @@ struct TiffStream {
     int64_t size = 0;      // the end of the bytes so far
     int64_t position = 0;  // where libtiff reads or writes next
     std::string error;     // libtiff's first error, or the write's
+    // libtiff's first warning since it was last cleared: while a block decodes, a warning is
+    // a damaged block (the JPEG codec only warns of data that ends early).
+    std::string warning;
 };
 
 // The TIFF handle over `stream` in libtiff's `mode` ("r", "w", "w8" for BigTIFF); nullptr with
