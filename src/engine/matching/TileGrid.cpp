@@ -1,6 +1,7 @@
 // How many columns and rows of cells a picture is cut into.
 #include "engine/matching/TileGrid.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace pixadra {
@@ -9,6 +10,8 @@ GridSize CalcTileGrid(int64_t width, int64_t height, int64_t tileCount, TileShap
     constexpr int64_t kMaxSide = std::numeric_limits<int32_t>::max();
     // Without a tile or a pixel there is no cell to size (and nothing to divide by).
     if (width <= 0 || height <= 0 || tileCount <= 0 || width > kMaxSide || height > kMaxSide) return {};
+    // A value that is no shape (a cast from a bad number) has no cell either.
+    if (std::find(kTileShapes.begin(), kTileShapes.end(), shape) == kTileShapes.end()) return {};
     // Below 2^62, so 3 and 4 times it stay exact in long double.
     const uint64_t area = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
     const TileExtent cell =
