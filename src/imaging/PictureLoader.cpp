@@ -8,7 +8,9 @@
 #include <new>
 #include <vector>
 
+#include "imaging/EmbeddedMetadata.h"
 #include "imaging/PictureCeiling.h"
+#include "imaging/PictureFinishing.h"
 #include "support/File.h"
 #include "support/FileSystem.h"
 #include "support/PathNames.h"
@@ -23,6 +25,15 @@ Decoder DecoderFor(const std::string& extension) {
     if (extension == ".JPG" || extension == ".JPEG") return DecodeJpeg;
     if (extension == ".PNG") return DecodePng;
     if (extension == ".GIF") return DecodeGif;
+    return nullptr;
+}
+
+using MetadataReader = EmbeddedMetadata (*)(const uint8_t*, std::size_t);
+
+// The formats that carry an orientation or a colour profile the readers do not apply themselves.
+MetadataReader MetadataReaderFor(Decoder decoder) {
+    if (decoder == DecodeJpeg) return JpegMetadata;
+    if (decoder == DecodePng) return PngMetadata;
     return nullptr;
 }
 
@@ -84,9 +95,12 @@ Bitmap ReadPicture(const std::string& fileName, int64_t ceiling, const JpegScale
     if (extension == ".BMP") return ReadBmpFile(fileName, ceiling);
     const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
     const Decoder decoder = DecoderFor(extension);
-    if (jpegScale && decoder == DecodeJpeg)
-        return DecodeJpegScaled(bytes.data(), bytes.size(), fileName, ceiling, jpegScale);
-    return decoder(bytes.data(), bytes.size(), fileName, ceiling);
+    Bitmap bitmap = jpegScale && decoder == DecodeJpeg
+                        ? DecodeJpegScaled(bytes.data(), bytes.size(), fileName, ceiling, jpegScale)
+                        : decoder(bytes.data(), bytes.size(), fileName, ceiling);
+    if (const MetadataReader metadata = MetadataReaderFor(decoder))
+        FinishPicture(bitmap, metadata(bytes.data(), bytes.size()));
+    return bitmap;
 }
 
 PictureLoadFailure TooLarge(const std::string& fileName, const PictureTooLargeError& error) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/ExifFixtures.h"
 #include "common/FileSizeLimit.h"
 #include "common/TestSupport.h"
 #include "engine/IndexBytes.h"
@@ -567,6 +568,53 @@ TEST_F(AddPicturesTest, SpeedLabelEveryTwoSeconds) {
     // Trunc(i / (count / 100)) + 1, set every time.
     EXPECT_EQ(recorder.positions, (std::vector<int>{0, 51, 76, 0}));
     EXPECT_EQ(recorder.eventPasses, 4);
+}
+
+// A photo stored turned, with the EXIF orientation that says so, becomes an upright tile: a
+// landscape picture, red on top and blue below as seen, whatever way its rows are stored.
+TEST_F(AddPicturesTest, PhotosStoredTurnedBecomeUprightTiles) {
+    using testing::Rgb;
+    constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255};
+    // Orientations 1 to 4 keep the stored sides, 5 to 8 swap them; red is where "up" is stored.
+    const struct {
+        int orientation;
+        Rgb quarters[4];
+    } cases[] = {
+        {1, {kRed, kRed, kBlue, kBlue}}, {2, {kRed, kRed, kBlue, kBlue}}, {3, {kBlue, kBlue, kRed, kRed}},
+        {4, {kBlue, kBlue, kRed, kRed}}, {5, {kRed, kBlue, kRed, kBlue}}, {6, {kRed, kBlue, kRed, kBlue}},
+        {7, {kBlue, kRed, kBlue, kRed}}, {8, {kBlue, kRed, kBlue, kRed}},
+    };
+    for (const auto& c : cases) {
+        for (const bool quick : {false, true}) {
+            SCOPED_TRACE("orientation " + std::to_string(c.orientation) + (quick ? ", quick" : ""));
+            TempFolder folder;
+            const bool turned = c.orientation >= 5;
+            const Bitmap stored = testing::Quarters(turned ? 300 : 400, turned ? 400 : 300, c.quarters);
+            const std::vector<uint8_t> jpeg =
+                testing::WithJpegExif(EncodeJpeg(stored, 90), testing::ExifWithOrientation(c.orientation));
+            WriteFile(folder.File("photo.jpg"), Text(jpeg));
+            const std::string db =
+                databases.File("Turned" + std::to_string(c.orientation) + (quick ? "q" : ""));
+            ASSERT_EQ(AddPicturesToDatabase(session, folder.Path(), db,
+                                            {.targetArea = kTarget,
+                                             .minArea = kMinimum,
+                                             .threads = quick ? 2 : 1,
+                                             .quickDecode = quick})
+                          .added,
+                      1);
+            const std::string tileJpeg = ReadFileText(db + ".dat");
+            const Bitmap tile = DecodeJpeg(reinterpret_cast<const uint8_t*>(tileJpeg.data()), tileJpeg.size(),
+                                           "tile", kDefaultPictureCeiling);
+            EXPECT_EQ(tile.Width(), 346);
+            EXPECT_EQ(tile.Height(), 259);
+            Rgb seen[4];
+            testing::QuarterColours(tile, seen);
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_NEAR(seen[i].red, i < 2 ? 255 : 0, 8) << i;
+                EXPECT_NEAR(seen[i].blue, i < 2 ? 0 : 255, 8) << i;
+            }
+        }
+    }
 }
 
 }  // namespace
