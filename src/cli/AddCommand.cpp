@@ -107,7 +107,9 @@ const Command& AddCommand() {
         "add the pictures of a folder to a tile database",
         "Usage: pixadra-cli add --databases DIR --name NAME --from FOLDER [options]\n"
         "\n"
-        "Adds the pictures (BMP, JPEG, PNG, GIF, HPI) of FOLDER to the tile database NAME in DIR.\n"
+        "Adds the pictures of FOLDER to the tile database NAME in DIR: files ending in .jpg, .jpeg,\n"
+        ".heic, .heif, .avif, .webp, .tif, .tiff, .png, .gif, .bmp or .hpi (in any case). Each comes\n"
+        "upright as its orientation tag says, in sRGB when it carries a colour profile.\n"
         "A new database comes into being with its first tile; DIR is made when missing. The\n"
         "characters \\ / : * ? \" < > | are dropped from NAME. A file \"sources.list.txt\" in a picture\n"
         "folder may describe its pictures (\"file name;description\" per line).\n"

@@ -122,7 +122,8 @@ EmbeddedMetadata JpegMetadata(const uint8_t* data, std::size_t size) {
         if (length < 2 || length > size - at - 2) break;
         const uint8_t* payload = data + at + 4;
         const std::size_t payloadSize = length - 2;
-        if (marker == 0xE1 && !exifSeen && StartsWith(payload, payloadSize, kExifPrefix, sizeof kExifPrefix)) {
+        if (marker == 0xE1 && !exifSeen &&
+            StartsWith(payload, payloadSize, kExifPrefix, sizeof kExifPrefix)) {
             metadata.exif = ExifBlock(payload, payloadSize);
             exifSeen = true;
         } else if (marker == 0xE2 && StartsWith(payload, payloadSize, kIccPrefix, sizeof kIccPrefix)) {
@@ -148,7 +149,8 @@ EmbeddedMetadata PngMetadata(const uint8_t* data, std::size_t size) {
             metadata.exif = ExifBlock(payload, length);
         } else if (std::memcmp(type, "iCCP", 4) == 0 && metadata.iccProfile.empty() && !metadata.iccDamaged) {
             // A name of 1 to 79 bytes, its terminating zero, the compression method (0), the stream.
-            const uint8_t* end = static_cast<const uint8_t*>(std::memchr(payload, 0, std::min<std::size_t>(length, 80)));
+            const uint8_t* end =
+                static_cast<const uint8_t*>(std::memchr(payload, 0, std::min<std::size_t>(length, 80)));
             const std::size_t streamAt = end ? static_cast<std::size_t>(end - payload) + 2 : length + 1;
             if (streamAt > length || payload[streamAt - 1] != 0 ||
                 !InflateProfile(payload + streamAt, length - streamAt, metadata.iccProfile)) {

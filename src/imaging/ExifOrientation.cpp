@@ -14,7 +14,9 @@ class TiffBytes {
     TiffBytes(const uint8_t* data, std::size_t size, bool bigEndian)
         : data_(data), size_(size), bigEndian_(bigEndian) {}
 
-    bool Has(std::size_t offset, std::size_t count) const { return offset <= size_ && count <= size_ - offset; }
+    bool Has(std::size_t offset, std::size_t count) const {
+        return offset <= size_ && count <= size_ - offset;
+    }
 
     uint16_t Get16(std::size_t offset) const {
         const uint8_t* p = data_ + offset;

@@ -5,8 +5,14 @@
 
 namespace pixadra {
 
+void FinishPicture(Bitmap& bitmap, const EmbeddedMetadata& /*metadata*/, int orientation) {
+    TurnUpright(bitmap, orientation);
+}
+
 void FinishPicture(Bitmap& bitmap, const EmbeddedMetadata& metadata) {
-    if (!metadata.exif.empty()) TurnUpright(bitmap, ExifOrientation(metadata.exif.data(), metadata.exif.size()));
+    FinishPicture(bitmap, metadata,
+                  metadata.exif.empty() ? kUprightOrientation
+                                        : ExifOrientation(metadata.exif.data(), metadata.exif.size()));
 }
 
 }  // namespace pixadra

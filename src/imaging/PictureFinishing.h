@@ -6,7 +6,10 @@
 
 namespace pixadra {
 
-// Turns `bitmap` as `metadata` says; a picture without metadata is left byte for byte as it is.
+// Turns `bitmap` upright by `orientation` (ExifOrientation.h). A picture without metadata and
+// of orientation 1 is left byte for byte as it is.
+void FinishPicture(Bitmap& bitmap, const EmbeddedMetadata& metadata, int orientation);
+// The same with the orientation of the metadata's EXIF block.
 void FinishPicture(Bitmap& bitmap, const EmbeddedMetadata& metadata);
 
 }  // namespace pixadra

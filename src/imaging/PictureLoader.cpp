@@ -25,6 +25,9 @@ Decoder DecoderFor(const std::string& extension) {
     if (extension == ".JPG" || extension == ".JPEG") return DecodeJpeg;
     if (extension == ".PNG") return DecodePng;
     if (extension == ".GIF") return DecodeGif;
+    if (extension == ".WEBP") return DecodeWebp;
+    if (extension == ".TIF" || extension == ".TIFF") return DecodeTiff;
+    if (extension == ".HEIC" || extension == ".HEIF" || extension == ".AVIF") return DecodeHeif;
     return nullptr;
 }
 
@@ -83,7 +86,8 @@ bool ReadableByName(const std::string& fileName, bool byName, PictureLoadFailure
         refusal = Failure(
             Kind::UnknownFormat, fileName,
             "Cannot read \"" + fileName +
-                "\": only files ending in .bmp, .jpg, .jpeg, .png, .gif or .hpi are read as pictures");
+                "\": only files ending in .bmp, .jpg, .jpeg, .png, .gif, .hpi, .webp, .tif, .tiff, .heic, "
+                ".heif or .avif are read as pictures");
         return false;
     }
     return true;

@@ -1,6 +1,8 @@
 #pragma once
 // Reading picture files. The reader is chosen by the file's extension (case-insensitive):
-// .BMP, .JPG/.JPEG, .GIF, .PNG, .HPI. Transparent pixels are composited over white.
+// .BMP, .JPG/.JPEG, .GIF, .PNG, .HPI, .WEBP, .TIF/.TIFF, .HEIC/.HEIF/.AVIF. Transparent pixels are
+// composited over white. Every picture comes upright (its EXIF orientation, or HEIF's transform
+// boxes, applied).
 #include <cstdint>
 #include <string>
 
@@ -63,6 +65,11 @@ Bitmap DecodeJpeg(const uint8_t* data, std::size_t size, const std::string& what
 Bitmap DecodePng(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling);
 Bitmap DecodeGif(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling);
 Bitmap DecodeHpi(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling);
+// These three give the picture finished (PictureFinishing.h): upright, as its metadata says. The
+// loader finishes JPEG and PNG pictures itself, so that a tile's stored stream decodes as it is.
+Bitmap DecodeWebp(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling);
+Bitmap DecodeTiff(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling);
+Bitmap DecodeHeif(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling);
 // A BMP file read row block by row block, without a copy of the whole file in memory; throws
 // like DecodeBmp, and FileError when the file cannot be read.
 Bitmap ReadBmpFile(const std::string& path, int64_t ceiling);

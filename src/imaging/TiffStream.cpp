@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace pixadra {
 namespace {
@@ -82,7 +83,13 @@ __attribute__((format(printf, 4, 0))) int KeepError(TIFF*, void* user, const cha
     return 1;
 }
 
-int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) {
+// Warnings are not shown; one about a tag whose data lies outside the file is noted, since
+// libtiff goes on without that tag (a palette picture without its colours, say).
+__attribute__((format(printf, 4, 0))) int NoteWarning(TIFF*, void* user, const char*, const char* format,
+                                                      va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    if (std::strstr(text, "IO error") != nullptr) static_cast<TiffStream*>(user)->cutShort = true;
     return 1;
 }
 
@@ -95,7 +102,7 @@ TIFF* OpenTiffStream(const std::string& name, const char* mode, TiffStream& stre
         return nullptr;
     }
     TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, &stream);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, &stream);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, NoteWarning, &stream);
     // "m": no memory mapping, every read goes through the stream.
     const std::string fullMode = std::string(mode) + "m";
     TIFF* tiff = TIFFClientOpenExt(name.c_str(), fullMode.c_str(), &stream, Read, Write, Seek, Close, Size,

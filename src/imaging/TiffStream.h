@@ -13,9 +13,10 @@ struct TiffStream {
     // Bytes at an offset; a write returns false when it failed (the reason in `error`).
     std::function<std::size_t(int64_t offset, void* data, std::size_t size)> read;
     std::function<bool(int64_t offset, const void* data, std::size_t size)> write;
-    int64_t size = 0;      // the end of the bytes so far
-    int64_t position = 0;  // where libtiff reads or writes next
-    std::string error;     // libtiff's first error, or the write's
+    int64_t size = 0;       // the end of the bytes so far
+    int64_t position = 0;   // where libtiff reads or writes next
+    std::string error;      // libtiff's first error, or the write's
+    bool cutShort = false;  // libtiff warned that a tag's data could not be read (past the end)
 };
 
 // The TIFF handle over `stream` in libtiff's `mode` ("r", "w", "w8" for BigTIFF); nullptr with

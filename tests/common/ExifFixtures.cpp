@@ -97,8 +97,9 @@ std::vector<uint8_t> WithJpegIccProfile(const std::vector<uint8_t>& jpeg, const 
         payload.push_back(static_cast<uint8_t>(i + 1));
         payload.push_back(static_cast<uint8_t>(count));
         const auto begin = profile.begin() + static_cast<std::ptrdiff_t>(i * partBytes);
-        payload.insert(payload.end(), begin,
-                       begin + static_cast<std::ptrdiff_t>(std::min(partBytes, profile.size() - i * partBytes)));
+        payload.insert(
+            payload.end(), begin,
+            begin + static_cast<std::ptrdiff_t>(std::min(partBytes, profile.size() - i * partBytes)));
         out = WithJpegSegment(out, 0xE2, payload);
     }
     return out;

@@ -8,6 +8,7 @@
 
 #include "common/ExifFixtures.h"
 #include "common/FileSizeLimit.h"
+#include "common/FormatFixtures.h"
 #include "common/TestSupport.h"
 #include "engine/IndexBytes.h"
 #include "engine/adding/AddPictures.h"
@@ -614,6 +615,32 @@ TEST_F(AddPicturesTest, PhotosStoredTurnedBecomeUprightTiles) {
                 EXPECT_NEAR(seen[i].blue, i < 2 ? 0 : 255, 8) << i;
             }
         }
+    }
+}
+
+// Photos as phones and cameras write them become tiles like JPEGs do, in the same stored form.
+TEST_F(AddPicturesTest, WebpTiffHeicAndAvifPhotosBecomeTiles) {
+    const Bitmap photo = Gradient(400, 300, 60);
+    WriteFile(pictures.File("a.webp"), Text(testing::EncodeWebp(photo)));
+    testing::WriteTiff(pictures.File("b.TIF"), photo, {.tiled = true});
+    WriteFile(pictures.File("c.heic"), Text(testing::EncodeHeif(photo)));
+    WriteFile(pictures.File("d.AVIF"),
+              Text(testing::EncodeHeif(photo, {.coding = testing::HeifCoding::Av1})));
+    WriteFile(pictures.File("e.tiff"), "damaged");
+    const std::string db = databases.File("Formats");
+    const AddingCounts counts =
+        AddPicturesToDatabase(session, pictures.Path(), db, {.targetArea = kTarget, .minArea = kMinimum});
+    EXPECT_EQ(counts.found, 5);
+    EXPECT_EQ(counts.added, 4);
+    EXPECT_EQ(counts.unreadable, 1);
+    LoadDataBase(session, db);
+    ASSERT_EQ(session.tiles.size(), 4u);
+    for (const auto& tile : session.tiles) {
+        SCOPED_TRACE(tile->FileName);
+        const Bitmap stored = DecodeTile(db, static_cast<int32_t>(tile->DataOffset),
+                                         static_cast<int32_t>(tile->DataSize), kDefaultPictureCeiling);
+        EXPECT_EQ(stored.Width(), 346);
+        EXPECT_EQ(stored.Height(), 259);
     }
 }
 

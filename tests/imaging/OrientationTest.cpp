@@ -18,8 +18,8 @@ namespace pixadra {
 namespace {
 
 using testing::ExifWithOrientation;
-using testing::Quarters;
 using testing::QuarterColours;
+using testing::Quarters;
 using testing::Rgb;
 using testing::TempFolder;
 using testing::WithJpegExif;
@@ -39,15 +39,16 @@ struct Stored {
     Rgb quarters[4];
 };
 const Stored kStored[] = {
-    {1, {kRed, kGreen, kBlue, kWhite}},  {2, {kGreen, kRed, kWhite, kBlue}}, {3, {kWhite, kBlue, kGreen, kRed}},
-    {4, {kBlue, kWhite, kRed, kGreen}},  {5, {kRed, kBlue, kGreen, kWhite}}, {6, {kGreen, kWhite, kRed, kBlue}},
-    {7, {kWhite, kGreen, kBlue, kRed}},  {8, {kBlue, kRed, kWhite, kGreen}},
+    {1, {kRed, kGreen, kBlue, kWhite}}, {2, {kGreen, kRed, kWhite, kBlue}},
+    {3, {kWhite, kBlue, kGreen, kRed}}, {4, {kBlue, kWhite, kRed, kGreen}},
+    {5, {kRed, kBlue, kGreen, kWhite}}, {6, {kGreen, kWhite, kRed, kBlue}},
+    {7, {kWhite, kGreen, kBlue, kRed}}, {8, {kBlue, kRed, kWhite, kGreen}},
 };
 
 Bitmap StoredPicture(const Stored& stored) {
     const bool quarterTurn = stored.orientation >= 5;
-    return Quarters(quarterTurn ? kUprightHeight : kUprightWidth, quarterTurn ? kUprightWidth : kUprightHeight,
-                    stored.quarters);
+    return Quarters(quarterTurn ? kUprightHeight : kUprightWidth,
+                    quarterTurn ? kUprightWidth : kUprightHeight, stored.quarters);
 }
 
 void ExpectUpright(const Bitmap& picture, int scale = 1) {
@@ -79,7 +80,8 @@ TEST_F(OrientationTest, EveryOrientationOfAJpegComesUpright) {
             ASSERT_TRUE(LoadPicture(path, picture, kDefaultPictureCeiling));
             ExpectUpright(picture);
             // A reduced decode is turned as well.
-            ASSERT_TRUE(LoadPicture(path, picture, nullptr, kDefaultPictureCeiling, [](int, int) { return 2; }));
+            ASSERT_TRUE(
+                LoadPicture(path, picture, nullptr, kDefaultPictureCeiling, [](int, int) { return 2; }));
             ExpectUpright(picture, 2);
         }
     }
@@ -113,8 +115,14 @@ TEST_F(OrientationTest, AnUnusableTagLeavesThePictureAsStored) {
     std::vector<uint8_t> badMark = ExifWithOrientation(6);
     badMark[0] = 'X';
     const std::vector<uint8_t> blocks[] = {
-        ExifWithOrientation(0), ExifWithOrientation(9), ExifWithOrientation(0xFFFF), cut, wrongType,
-        farDirectory, badMark, {'I', 'I', 42},
+        ExifWithOrientation(0),
+        ExifWithOrientation(9),
+        ExifWithOrientation(0xFFFF),
+        cut,
+        wrongType,
+        farDirectory,
+        badMark,
+        {'I', 'I', 42},
     };
     WriteBytes(folder.File("plain.jpg"), plain);
     Bitmap expected;
@@ -128,7 +136,8 @@ TEST_F(OrientationTest, AnUnusableTagLeavesThePictureAsStored) {
         EXPECT_TRUE(picture == expected);
     }
     // The tag is found after other entries, and only the first APP1 counts.
-    EXPECT_EQ(ExifOrientation(ExifWithOrientation(8, true, 5).data(), ExifWithOrientation(8, true, 5).size()), 8);
+    EXPECT_EQ(ExifOrientation(ExifWithOrientation(8, true, 5).data(), ExifWithOrientation(8, true, 5).size()),
+              8);
     EXPECT_EQ(ExifOrientation(manyEntries.data(), manyEntries.size()), 6);
 }
 

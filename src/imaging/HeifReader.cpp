@@ -1,0 +1,115 @@
+// HEIF pictures (HEIC and AVIF) through libheif: the primary picture, turned and cropped by its
+// own transform boxes (libheif applies them), with alpha composited over white and more than 8
+// bits a sample reduced to 8. The colour profile of its colr box is applied.
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <mutex>
+
+#include "imaging/EmbeddedMetadata.h"
+#include "imaging/ExifOrientation.h"
+#include "imaging/PictureCeiling.h"
+#include "imaging/PictureFinishing.h"
+#include "imaging/PictureLoader.h"
+#include "support/Errors.h"
+
+namespace pixadra {
+
+namespace {
+
+struct ContextDeleter {
+    void operator()(heif_context* context) const { heif_context_free(context); }
+};
+struct HandleDeleter {
+    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+};
+struct ImageDeleter {
+    void operator()(heif_image* image) const { heif_image_release(image); }
+};
+struct OptionsDeleter {
+    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+};
+
+void InitialiseLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { heif_init(nullptr); });
+}
+
+// The embedded ICC profile, when the colr box holds one.
+EmbeddedMetadata ProfileOf(const heif_image_handle* handle) {
+    EmbeddedMetadata metadata;
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return metadata;
+    const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+    if (size == 0 || size > kMaxIccProfileBytes) {
+        metadata.iccDamaged = true;
+        return metadata;
+    }
+    metadata.iccProfile.resize(size);
+    if (heif_image_handle_get_raw_color_profile(handle, metadata.iccProfile.data()).code != heif_error_Ok) {
+        metadata.iccProfile.clear();
+        metadata.iccDamaged = true;
+    }
+    return metadata;
+}
+
+}  // namespace
+
+Bitmap DecodeHeif(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling) {
+    const auto fail = [&what](const std::string& reason) -> void {
+        throw DecodeError("Cannot read the HEIF picture \"" + what + "\": " + reason);
+    };
+    const auto check = [&fail](const heif_error& error) {
+        if (error.code != heif_error_Ok) fail(error.message ? error.message : "libheif refuses it");
+    };
+    if (size == 0) fail("the file is empty");
+    InitialiseLibrary();
+    const std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
+    if (!context) throw std::bad_alloc();
+    // libheif refuses sides past its limit before it allocates; no side of a picture within the
+    // ceiling can be longer than the ceiling itself.
+    heif_context_set_maximum_image_size_limit(
+        context.get(), static_cast<int>(std::clamp<int64_t>(ceiling, 1, std::min<int64_t>(INT_MAX, kLargestPictureCeiling))));
+    check(heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr));
+    heif_image_handle* rawHandle = nullptr;
+    check(heif_context_get_primary_image_handle(context.get(), &rawHandle));
+    const std::unique_ptr<heif_image_handle, HandleDeleter> handle(rawHandle);
+    CheckPictureClaim({"HEIF", what, heif_image_handle_get_width(handle.get()),
+                       heif_image_handle_get_height(handle.get()), static_cast<int64_t>(size), -1, ceiling});
+
+    const bool alpha = heif_image_handle_has_alpha_channel(handle.get()) != 0;
+    const std::unique_ptr<heif_decoding_options, OptionsDeleter> options(heif_decoding_options_alloc());
+    if (!options) throw std::bad_alloc();
+    options->convert_hdr_to_8bit = 1;
+    heif_image* rawImage = nullptr;
+    check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
+                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get()));
+    const std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
+    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    int stride = 0;
+    const uint8_t* pixels = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    if (!pixels || width <= 0 || height <= 0 || stride < width * (alpha ? 4 : 3))
+        fail("libheif gives no 8-bit picture");
+    CheckPictureClaim({"HEIF", what, width, height, static_cast<int64_t>(size), -1, ceiling});
+
+    Bitmap bitmap(width, height);
+    const int step = alpha ? 4 : 3;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* source = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);
+        uint8_t* target = bitmap.Row(y);
+        for (int x = 0; x < width; ++x, source += step, target += 3) {
+            const int opacity = alpha ? source[3] : 255, white = 255 * (255 - opacity);
+            target[0] = static_cast<uint8_t>((source[2] * opacity + white + 127) / 255);
+            target[1] = static_cast<uint8_t>((source[1] * opacity + white + 127) / 255);
+            target[2] = static_cast<uint8_t>((source[0] * opacity + white + 127) / 255);
+        }
+    }
+    // The transform boxes are applied already; an EXIF orientation beside them only repeats them.
+    FinishPicture(bitmap, ProfileOf(handle.get()), kUprightOrientation);
+    return bitmap;
+}
+
+}  // namespace pixadra
