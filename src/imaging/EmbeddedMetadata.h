@@ -4,6 +4,7 @@
 // reads nothing outside the bytes it is given and never fails: what cannot be found is empty.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace pixadra {
@@ -12,6 +13,9 @@ struct EmbeddedMetadata {
     std::vector<uint8_t> exif;        // the TIFF structure of the EXIF block, without "Exif\0\0"
     std::vector<uint8_t> iccProfile;  // the whole profile, its parts joined
     bool iccDamaged = false;          // a profile is there but its parts do not make one
+    // Set by readers whose format has its own orientation (TIFF's tag; HEIF, already applied:
+    // 1); otherwise the EXIF block's counts.
+    std::optional<int> orientation;
 };
 
 // The most bytes a profile is taken with (a real one is a few kilobytes, a large LUT profile a

@@ -1,6 +1,6 @@
 // HEIF pictures (HEIC and AVIF) through libheif: the primary picture, turned and cropped by its
 // own transform boxes (libheif applies them), with alpha composited over white and more than 8
-// bits a sample reduced to 8. The colour profile of its colr box is applied.
+// bits a sample reduced to 8. The colour profile of its colr box is handed to the caller.
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -11,7 +11,6 @@
 #include "imaging/EmbeddedMetadata.h"
 #include "imaging/ExifOrientation.h"
 #include "imaging/PictureCeiling.h"
-#include "imaging/PictureFinishing.h"
 #include "imaging/PictureLoader.h"
 #include "support/Errors.h"
 
@@ -57,7 +56,8 @@ EmbeddedMetadata ProfileOf(const heif_image_handle* handle) {
 
 }  // namespace
 
-Bitmap DecodeHeif(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling) {
+Bitmap DecodeHeif(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling,
+                  EmbeddedMetadata& metadata) {
     const auto fail = [&what](const std::string& reason) -> void {
         throw DecodeError("Cannot read the HEIF picture \"" + what + "\": " + reason);
     };
@@ -71,7 +71,8 @@ Bitmap DecodeHeif(const uint8_t* data, std::size_t size, const std::string& what
     // libheif refuses sides past its limit before it allocates; no side of a picture within the
     // ceiling can be longer than the ceiling itself.
     heif_context_set_maximum_image_size_limit(
-        context.get(), static_cast<int>(std::clamp<int64_t>(ceiling, 1, std::min<int64_t>(INT_MAX, kLargestPictureCeiling))));
+        context.get(), static_cast<int>(std::clamp<int64_t>(
+                           ceiling, 1, std::min<int64_t>(INT_MAX, kLargestPictureCeiling))));
     check(heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr));
     heif_image_handle* rawHandle = nullptr;
     check(heif_context_get_primary_image_handle(context.get(), &rawHandle));
@@ -85,7 +86,8 @@ Bitmap DecodeHeif(const uint8_t* data, std::size_t size, const std::string& what
     options->convert_hdr_to_8bit = 1;
     heif_image* rawImage = nullptr;
     check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
-                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options.get()));
+                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                            options.get()));
     const std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
     const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
     const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
@@ -108,7 +110,8 @@ Bitmap DecodeHeif(const uint8_t* data, std::size_t size, const std::string& what
         }
     }
     // The transform boxes are applied already; an EXIF orientation beside them only repeats them.
-    FinishPicture(bitmap, ProfileOf(handle.get()), kUprightOrientation);
+    metadata = ProfileOf(handle.get());
+    metadata.orientation = kUprightOrientation;
     return bitmap;
 }
 

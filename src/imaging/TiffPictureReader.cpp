@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "imaging/EmbeddedMetadata.h"
 #include "imaging/PictureCeiling.h"
-#include "imaging/PictureFinishing.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/TiffStream.h"
 #include "support/Errors.h"
@@ -46,7 +46,8 @@ void BandToBgr(const uint32_t* band, uint32_t rows, uint32_t width, Bitmap& bitm
 
 }  // namespace
 
-Bitmap DecodeTiff(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling) {
+Bitmap DecodeTiff(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling,
+                  EmbeddedMetadata& metadata) {
     const auto fail = [&what](const std::string& reason) -> void {
         throw DecodeError("Cannot read the TIFF picture \"" + what + "\": " + reason);
     };
@@ -77,8 +78,8 @@ Bitmap DecodeTiff(const uint8_t* data, std::size_t size, const std::string& what
     RgbaImage rgba;
     if (TIFFRGBAImageBegin(&rgba.image, tiff.get(), 0, message) != 1) fail(withCause(message));
     rgba.begun = true;
-    // The rows as stored; the orientation is applied to the whole picture afterwards, quarter
-    // turns included (libtiff's own turning only mirrors).
+    // The rows as stored; the orientation goes to the caller, to be applied to the whole picture,
+    // quarter turns included (libtiff's own turning only mirrors).
     const int orientation = rgba.image.orientation;
     rgba.image.req_orientation = rgba.image.orientation;
 
@@ -93,12 +94,13 @@ Bitmap DecodeTiff(const uint8_t* data, std::size_t size, const std::string& what
         BandToBgr(band.data(), rows, width, bitmap, y);
     }
 
-    EmbeddedMetadata metadata;
+    metadata = {};
+    metadata.orientation = orientation;
     uint32_t profileSize = 0;
     const uint8_t* profile = nullptr;
-    if (TIFFGetField(tiff.get(), TIFFTAG_ICCPROFILE, &profileSize, &profile) == 1 && profile && profileSize > 0)
+    if (TIFFGetField(tiff.get(), TIFFTAG_ICCPROFILE, &profileSize, &profile) == 1 && profile &&
+        profileSize > 0)
         metadata.iccProfile.assign(profile, profile + profileSize);
-    FinishPicture(bitmap, metadata, orientation);
     return bitmap;
 }
 

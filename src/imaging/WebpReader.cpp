@@ -1,5 +1,6 @@
 // WebP pictures through libwebp: lossy or lossless, with or without alpha (composited over
-// white); of an animation, the first frame on its canvas. The EXIF and ICCP chunks are applied.
+// white); of an animation, the first frame on its canvas. Its EXIF and ICCP chunks are handed
+// to the caller.
 #include <webp/decode.h>
 #include <webp/demux.h>
 
@@ -9,7 +10,6 @@
 
 #include "imaging/EmbeddedMetadata.h"
 #include "imaging/PictureCeiling.h"
-#include "imaging/PictureFinishing.h"
 #include "imaging/PictureLoader.h"
 #include "support/Errors.h"
 
@@ -34,7 +34,8 @@ struct FrameIterator {
 
 }  // namespace
 
-Bitmap DecodeWebp(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling) {
+Bitmap DecodeWebp(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling,
+                  EmbeddedMetadata& metadata) {
     const auto fail = [&what](const std::string& reason) -> void {
         throw DecodeError("Cannot read the WebP picture \"" + what + "\": " + reason);
     };
@@ -66,7 +67,8 @@ Bitmap DecodeWebp(const uint8_t* data, std::size_t size, const std::string& what
     config.output.u.RGBA.size = bgra.size();
     const VP8StatusCode status = WebPDecode(first.fragment.bytes, first.fragment.size, &config);
     WebPFreeDecBuffer(&config.output);
-    if (status != VP8_STATUS_OK) fail("its picture data does not decode (libwebp status " + std::to_string(status) + ")");
+    if (status != VP8_STATUS_OK)
+        fail("its picture data does not decode (libwebp status " + std::to_string(status) + ")");
 
     Bitmap bitmap(static_cast<int>(width), static_cast<int>(height));
     if (first.width != static_cast<int>(width) || first.height != static_cast<int>(height))
@@ -80,7 +82,7 @@ Bitmap DecodeWebp(const uint8_t* data, std::size_t size, const std::string& what
                 target[c] = static_cast<uint8_t>((source[c] * alpha + white + 127) / 255);
         }
     }
-    FinishPicture(bitmap, WebpMetadata(data, size));
+    metadata = WebpMetadata(data, size);
     return bitmap;
 }
 

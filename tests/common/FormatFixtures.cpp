@@ -18,7 +18,8 @@ std::vector<uint8_t> Bgra(const Bitmap& bitmap, uint8_t alpha) {
     out.reserve(static_cast<std::size_t>(bitmap.Width()) * bitmap.Height() * 4);
     for (int y = 0; y < bitmap.Height(); ++y) {
         const uint8_t* row = bitmap.Row(y);
-        for (int x = 0; x < bitmap.Width(); ++x) out.insert(out.end(), {row[3 * x], row[3 * x + 1], row[3 * x + 2], alpha});
+        for (int x = 0; x < bitmap.Width(); ++x)
+            out.insert(out.end(), {row[3 * x], row[3 * x + 1], row[3 * x + 2], alpha});
     }
     return out;
 }
@@ -38,12 +39,13 @@ std::vector<uint8_t> EncodeWebp(const Bitmap& bitmap, const WebpRecipe& recipe) 
     uint8_t* output = nullptr;
     std::size_t size = 0;
     if (recipe.lossless) {
-        size = WebPEncodeLosslessBGRA(bgra.data(), bitmap.Width(), bitmap.Height(), bitmap.Width() * 4, &output);
+        size =
+            WebPEncodeLosslessBGRA(bgra.data(), bitmap.Width(), bitmap.Height(), bitmap.Width() * 4, &output);
     } else if (recipe.alpha) {
         size = WebPEncodeBGRA(bgra.data(), bitmap.Width(), bitmap.Height(), bitmap.Width() * 4, 95, &output);
     } else {
-        size = WebPEncodeBGR(bitmap.Data(), bitmap.Width(), bitmap.Height(), static_cast<int>(bitmap.Stride()), 95,
-                             &output);
+        size = WebPEncodeBGR(bitmap.Data(), bitmap.Width(), bitmap.Height(),
+                             static_cast<int>(bitmap.Stride()), 95, &output);
     }
     Require(size > 0, "WebP encoding failed");
     std::vector<uint8_t> bytes(output, output + size);
@@ -106,8 +108,8 @@ std::vector<uint8_t> EncodeHeif(const Bitmap& bitmap, const HeifRecipe& recipe) 
         context, recipe.coding == HeifCoding::Hevc ? heif_compression_HEVC : heif_compression_AV1, &encoder));
     heif_encoder_set_lossy_quality(encoder, 95);
     heif_image* image = nullptr;
-    Require(heif_image_create(bitmap.Width(), bitmap.Height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB,
-                              &image));
+    Require(heif_image_create(bitmap.Width(), bitmap.Height(), heif_colorspace_RGB,
+                              heif_chroma_interleaved_RGB, &image));
     Require(heif_image_add_plane(image, heif_channel_interleaved, bitmap.Width(), bitmap.Height(), 8));
     int stride = 0;
     uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
@@ -121,7 +123,8 @@ std::vector<uint8_t> EncodeHeif(const Bitmap& bitmap, const HeifRecipe& recipe) 
         }
     }
     if (!recipe.iccProfile.empty())
-        Require(heif_image_set_raw_color_profile(image, "prof", recipe.iccProfile.data(), recipe.iccProfile.size()));
+        Require(heif_image_set_raw_color_profile(image, "prof", recipe.iccProfile.data(),
+                                                 recipe.iccProfile.size()));
     heif_encoding_options* options = heif_encoding_options_alloc();
     options->image_orientation = static_cast<heif_orientation>(recipe.orientation);
     Require(heif_context_encode_image(context, image, encoder, options, nullptr));
@@ -144,7 +147,8 @@ std::vector<uint8_t> EncodeHeif(const Bitmap& bitmap, const HeifRecipe& recipe) 
 void WriteTiff(const std::string& path, const Bitmap& bitmap, const TiffRecipe& recipe) {
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     Require(tiff != nullptr, "TIFFOpen");
-    const uint32_t width = static_cast<uint32_t>(bitmap.Width()), height = static_cast<uint32_t>(bitmap.Height());
+    const uint32_t width = static_cast<uint32_t>(bitmap.Width()),
+                   height = static_cast<uint32_t>(bitmap.Height());
     for (int page = 0; page < recipe.pages; ++page) {
         int samples = 3;
         uint16_t photometric = PHOTOMETRIC_RGB;
@@ -206,10 +210,12 @@ void WriteTiff(const std::string& path, const Bitmap& bitmap, const TiffRecipe& 
         for (uint32_t y = 0; y < height; ++y) {
             const uint8_t* row = bitmap.Row(static_cast<int>(y));
             for (uint32_t x = 0; x < width; ++x) {
-                const uint8_t b = page ? 0 : row[3 * x], g = page ? 0 : row[3 * x + 1], r = page ? 0 : row[3 * x + 2];
+                const uint8_t b = page ? 0 : row[3 * x], g = page ? 0 : row[3 * x + 1],
+                              r = page ? 0 : row[3 * x + 2];
                 uint8_t values[4] = {r, g, b, 255};
                 if (recipe.colour == TiffColour::Grey) values[0] = g;
-                if (recipe.colour == TiffColour::Palette) values[0] = static_cast<uint8_t>((r >> 5 << 5) | (g >> 5 << 2) | (b >> 6));
+                if (recipe.colour == TiffColour::Palette)
+                    values[0] = static_cast<uint8_t>((r >> 5 << 5) | (g >> 5 << 2) | (b >> 6));
                 if (recipe.colour == TiffColour::Cmyk) {
                     values[0] = static_cast<uint8_t>(255 - r);
                     values[1] = static_cast<uint8_t>(255 - g);
@@ -217,7 +223,8 @@ void WriteTiff(const std::string& path, const Bitmap& bitmap, const TiffRecipe& 
                     values[3] = 0;
                 }
                 for (int s = 0; s < samples; ++s) {
-                    const std::size_t at = y * rowBytes + (static_cast<std::size_t>(x) * samples + s) * bits / 8;
+                    const std::size_t at =
+                        y * rowBytes + (static_cast<std::size_t>(x) * samples + s) * bits / 8;
                     if (bits == 16) {
                         const uint16_t wide = static_cast<uint16_t>(values[s] * 257);
                         std::memcpy(&pixels[at], &wide, 2);  // libtiff takes native order
@@ -234,8 +241,10 @@ void WriteTiff(const std::string& path, const Bitmap& bitmap, const TiffRecipe& 
                 for (uint32_t tx = 0; tx < width; tx += block) {
                     std::fill(tile.begin(), tile.end(), 0);
                     for (uint32_t r = 0; r < block && ty + r < height; ++r) {
-                        const std::size_t from = (ty + r) * rowBytes + static_cast<std::size_t>(tx) * samples * bits / 8;
-                        const std::size_t count = std::min(tileRow, rowBytes - static_cast<std::size_t>(tx) * samples * bits / 8);
+                        const std::size_t from =
+                            (ty + r) * rowBytes + static_cast<std::size_t>(tx) * samples * bits / 8;
+                        const std::size_t count =
+                            std::min(tileRow, rowBytes - static_cast<std::size_t>(tx) * samples * bits / 8);
                         std::memcpy(&tile[r * tileRow], &pixels[from], count);
                     }
                     Require(TIFFWriteTile(tiff, tile.data(), tx, ty, 0, 0) >= 0, "TIFFWriteTile");

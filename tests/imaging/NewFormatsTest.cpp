@@ -55,7 +55,8 @@ double MeanDifference(const Bitmap& a, const Bitmap& b) {
 // The smooth picture over white at half opacity, as the readers composite it.
 Bitmap HalfOverWhite(const Bitmap& picture) {
     Bitmap out = picture;
-    for (std::size_t i = 0; i < out.ByteCount(); ++i) out.Data()[i] = static_cast<uint8_t>((out.Data()[i] * 128 + 255 * 127 + 127) / 255);
+    for (std::size_t i = 0; i < out.ByteCount(); ++i)
+        out.Data()[i] = static_cast<uint8_t>((out.Data()[i] * 128 + 255 * 127 + 127) / 255);
     return out;
 }
 
@@ -100,15 +101,19 @@ std::vector<FormatCase> Cases() {
         {"lossless.WEBP", bytes([] { return EncodeWebp(Smooth(), {.lossless = true}); }), Smooth(), 0},
         {"alpha.WebP", bytes([] { return EncodeWebp(Smooth(), {.lossless = true, .alpha = true}); }),
          HalfOverWhite(Smooth()), 0.5},
-        {"animated.webp",
-         bytes([] { return testing::EncodeAnimatedWebp({Smooth(), Bitmap(64, 48), Bitmap(64, 48)}); }), Smooth(), 0},
-        {"turned.webp",
-         bytes([] { return EncodeWebp(StoredTurned(), {.lossless = true, .exif = testing::ExifWithOrientation(6)}); }),
+        {"animated.webp", bytes([] {
+             return testing::EncodeAnimatedWebp({Smooth(), Bitmap(64, 48), Bitmap(64, 48)});
+         }),
+         Smooth(), 0},
+        {"turned.webp", bytes([] {
+             return EncodeWebp(StoredTurned(), {.lossless = true, .exif = testing::ExifWithOrientation(6)});
+         }),
          Upright(), 0},
         {"strips.tif", tiff(Smooth(), {}), Smooth(), 0},
         {"tiles16.TIFF", tiff(Smooth(), {.bits = 16, .tiled = true}), Smooth(), 0},
         {"grey.tiff", tiff(Smooth(), {.colour = TiffColour::Grey}), AsGrey(Smooth()), 0},
-        {"grey16.tif", tiff(Smooth(), {.colour = TiffColour::Grey, .bits = 16, .tiled = true}), AsGrey(Smooth()), 0},
+        {"grey16.tif", tiff(Smooth(), {.colour = TiffColour::Grey, .bits = 16, .tiled = true}),
+         AsGrey(Smooth()), 0},
         {"palette.tif", tiff(Smooth(), {.colour = TiffColour::Palette}), AsPalette(Smooth()), 0},
         {"cmyk.tif", tiff(Smooth(), {.colour = TiffColour::Cmyk}), Smooth(), 0},
         {"alpha.tif", tiff(Smooth(), {.colour = TiffColour::RgbAlpha}), Smooth(), 0},
@@ -161,7 +166,8 @@ TEST_F(NewFormatsTest, DamagedFilesAreRefusedAsDamagedAndBigOnesAsTooLarge) {
             EXPECT_LT(probe.Bytes(), std::max(whole.size() + 1, c.expected.ByteCount()));
         }
         // Cut in half, or with its middle overwritten: damaged, never a crash.
-        std::vector<uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
+        std::vector<uint8_t> cut(whole.begin(),
+                                 whole.begin() + static_cast<std::ptrdiff_t>(whole.size() / 2));
         WriteBytes(path, cut);
         EXPECT_FALSE(LoadPicture(path, picture, &failure, kDefaultPictureCeiling));
         EXPECT_EQ(failure.kind, PictureLoadFailureKind::Damaged) << failure.message;
@@ -185,7 +191,9 @@ TEST_F(NewFormatsTest, HugeClaimsInHeadersAreRefusedAsTooLarge) {
     for (int at : {26, 28}) webp[at] = 0xFF, webp[at + 1] = 0x3F;  // 16383 a side
     std::vector<uint8_t> heic = EncodeHeif(Smooth());
     int patched = 0;
-    for (auto ispe = heic.begin(); (ispe = std::search(ispe, heic.end(), std::begin("ispe"), std::end("ispe") - 1)) != heic.end(); ++ispe, ++patched)
+    for (auto ispe = heic.begin();
+         (ispe = std::search(ispe, heic.end(), std::begin("ispe"), std::end("ispe") - 1)) != heic.end();
+         ++ispe, ++patched)
         for (int i = 8; i < 16; ++i) ispe[i] = i % 4 == 1 ? 0xFF : 0;  // 16711680 a side
     ASSERT_GT(patched, 0);
     for (const auto& [name, bytes] : {std::pair{"huge.webp", webp}, std::pair{"huge.heic", heic}}) {
@@ -195,7 +203,8 @@ TEST_F(NewFormatsTest, HugeClaimsInHeadersAreRefusedAsTooLarge) {
         Bitmap picture;
         PictureLoadFailure failure;
         EXPECT_FALSE(LoadPicture(folder.File(name), picture, &failure, kDefaultPictureCeiling));
-        EXPECT_TRUE(failure.kind == PictureLoadFailureKind::TooLarge || failure.kind == PictureLoadFailureKind::Damaged)
+        EXPECT_TRUE(failure.kind == PictureLoadFailureKind::TooLarge ||
+                    failure.kind == PictureLoadFailureKind::Damaged)
             << failure.message;
         EXPECT_LT(probe.Bytes(), std::size_t{64} << 20);
     }
