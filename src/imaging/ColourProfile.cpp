@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <vector>
 
 namespace pixadra {
 

@@ -9,9 +9,9 @@
 namespace pixadra {
 
 enum class ProfileOutcome {
-    Converted,  // an RGB or grey profile other than sRGB: the pixels are sRGB now
+    Converted,    // an RGB or grey profile other than sRGB: the pixels are sRGB now
     AlreadySrgb,  // sRGB or as good as: the pixels are left byte for byte
-    Unusable,   // the profile does not parse, or is of a kind the pixels cannot be in (CMYK for RGB)
+    Unusable,     // the profile does not parse, or is of a kind the pixels cannot be in (CMYK for RGB)
 };
 
 // Converts the 24-bit `bitmap` from `profile` to sRGB. Never throws for a bad profile (the answer

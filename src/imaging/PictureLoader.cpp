@@ -187,6 +187,30 @@ bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure
                     [&] { return ReadPicture(fileName, ceiling, jpegScale, finishing); });
 }
 
+std::string PictureFormatName(const std::string& fileName) {
+    const std::string extension = UpperExtension(fileName);
+    if (extension == ".BMP") return "BMP";
+    if (extension == ".HPI") return "HPI";
+    if (extension == ".AVIF") return "AVIF";
+    switch (ReaderFor(extension)) {
+        case Reader::Jpeg:
+            return "JPEG";
+        case Reader::Png:
+            return "PNG";
+        case Reader::Gif:
+            return "GIF";
+        case Reader::Webp:
+            return "WebP";
+        case Reader::Tiff:
+            return "TIFF";
+        case Reader::Heif:
+            return "HEIF";
+        case Reader::None:
+            break;
+    }
+    return {};
+}
+
 bool LoadBmpPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure,
                     int64_t ceiling) {
     return LoadWith(fileName, bitmap, failure, false, [&] { return ReadBmpFile(fileName, ceiling); });

@@ -52,6 +52,10 @@ bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure
 bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure, int64_t ceiling,
                  const JpegScaleChoice& jpegScale, FinishingReport* finishing = nullptr);
 
+// The format a picture file is read as, by its extension: "JPEG", "PNG", "GIF", "BMP", "HPI",
+// "WebP", "TIFF", "HEIF" (.heic, .heif), "AVIF"; empty for any other name.
+std::string PictureFormatName(const std::string& fileName);
+
 // LoadPicture with the BMP reader whatever the name ends in, for a file known by its content.
 bool LoadBmpPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure,
                     int64_t ceiling);

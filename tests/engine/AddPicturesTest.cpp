@@ -627,14 +627,26 @@ TEST_F(AddPicturesTest, WebpTiffHeicAndAvifPhotosBecomeTiles) {
     WriteFile(pictures.File("d.AVIF"),
               Text(testing::EncodeHeif(photo, {.coding = testing::HeifCoding::Av1})));
     WriteFile(pictures.File("e.tiff"), "damaged");
+    // A profile that does not parse: the picture is read as sRGB and the summary says so.
+    WriteFile(pictures.File("f.jpg"),
+              Text(testing::WithJpegIccProfile(EncodeJpeg(photo, 90), std::vector<uint8_t>(300, 7))));
     const std::string db = databases.File("Formats");
-    const AddingCounts counts =
-        AddPicturesToDatabase(session, pictures.Path(), db, {.targetArea = kTarget, .minArea = kMinimum});
-    EXPECT_EQ(counts.found, 5);
-    EXPECT_EQ(counts.added, 4);
-    EXPECT_EQ(counts.unreadable, 1);
+    for (int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        std::filesystem::remove(db + ".idx");
+        std::filesystem::remove(db + ".dat");
+        const AddingCounts counts = AddPicturesToDatabase(
+            session, pictures.Path(), db, {.targetArea = kTarget, .minArea = kMinimum, .threads = threads});
+        EXPECT_EQ(counts.found, 6);
+        EXPECT_EQ(counts.added, 5);
+        EXPECT_EQ(counts.unreadable, 1);
+        EXPECT_EQ(counts.profilesIgnored, 1);
+        const std::map<std::string, int64_t> byFormat = {
+            {"AVIF", 1}, {"HEIF", 1}, {"JPEG", 1}, {"TIFF", 1}, {"WebP", 1}};
+        EXPECT_EQ(counts.addedByFormat, byFormat);
+    }
     LoadDataBase(session, db);
-    ASSERT_EQ(session.tiles.size(), 4u);
+    ASSERT_EQ(session.tiles.size(), 5u);
     for (const auto& tile : session.tiles) {
         SCOPED_TRACE(tile->FileName);
         const Bitmap stored = DecodeTile(db, static_cast<int32_t>(tile->DataOffset),

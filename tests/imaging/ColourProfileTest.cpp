@@ -30,11 +30,11 @@ using testing::WriteBytes;
 Bytes RgbProfile(const double (&primaries)[6], bool srgbCurve = true) {
     cmsCIExyY white;
     cmsWhitePointFromTemp(&white, 6504);
-    const cmsCIExyYTRIPLE triple{{primaries[0], primaries[1], 1},
-                                 {primaries[2], primaries[3], 1},
-                                 {primaries[4], primaries[5], 1}};
+    const cmsCIExyYTRIPLE triple{
+        {primaries[0], primaries[1], 1}, {primaries[2], primaries[3], 1}, {primaries[4], primaries[5], 1}};
     const cmsFloat64Number srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-    cmsToneCurve* curve = srgbCurve ? cmsBuildParametricToneCurve(nullptr, 4, srgb) : cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* curve =
+        srgbCurve ? cmsBuildParametricToneCurve(nullptr, 4, srgb) : cmsBuildGamma(nullptr, 2.2);
     cmsToneCurve* curves[3] = {curve, curve, curve};
     cmsHPROFILE profile = cmsCreateRGBProfile(&white, &triple, curves);
     cmsUInt32Number size = 0;
@@ -122,7 +122,8 @@ class ColourProfileTest : public ::testing::Test {
     Bitmap Load(const std::string& path, FinishingReport* report = nullptr) {
         Bitmap picture;
         PictureLoadFailure failure;
-        EXPECT_TRUE(LoadPicture(path, picture, &failure, kDefaultPictureCeiling, nullptr, report)) << failure.message;
+        EXPECT_TRUE(LoadPicture(path, picture, &failure, kDefaultPictureCeiling, nullptr, report))
+            << failure.message;
         return picture;
     }
     TempFolder folder;
@@ -148,11 +149,13 @@ TEST_F(ColourProfileTest, AProfileThatSwapsRedAndGreenIsUndoneInEveryFormat) {
 // a moderate green comes out greener, and grey stays grey.
 TEST_F(ColourProfileTest, AnAdobeRgbPhotoComesOutWithItsOwnSaturation) {
     const Bitmap stored = Plain(110, 170, 110);
-    WriteBytes(folder.File("adobe.jpg"), testing::WithJpegIccProfile(EncodeJpeg(stored, 95), AdobeLikeProfile()));
+    WriteBytes(folder.File("adobe.jpg"),
+               testing::WithJpegIccProfile(EncodeJpeg(stored, 95), AdobeLikeProfile()));
     const Bitmap picture = Load(folder.File("adobe.jpg"));
     const uint8_t* p = picture.Row(10) + 30;
     EXPECT_GT(p[1] - p[2], 60 + 10);  // green over red: 60 as stored
-    WriteBytes(folder.File("grey.jpg"), testing::WithJpegIccProfile(EncodeJpeg(Plain(128, 128, 128), 95), AdobeLikeProfile()));
+    WriteBytes(folder.File("grey.jpg"),
+               testing::WithJpegIccProfile(EncodeJpeg(Plain(128, 128, 128), 95), AdobeLikeProfile()));
     const Bitmap grey = Load(folder.File("grey.jpg"));
     const uint8_t* g = grey.Row(10) + 30;
     EXPECT_LE(std::abs(g[0] - g[1]) + std::abs(g[1] - g[2]), 2);
@@ -167,7 +170,8 @@ TEST_F(ColourProfileTest, SrgbAndUnusableProfilesLeaveTheBytesAsToday) {
     Bytes cmyk = SrgbProfile();
     std::memcpy(cmyk.data() + 16, "CMYK", 4);  // a CMYK profile cannot describe RGB pixels
     Bytes cutParts = testing::WithJpegIccProfile(plain, SwapProfile(), 100);
-    const auto second = std::search(cutParts.begin() + 20, cutParts.end(), std::begin("ICC_PROFILE"), std::end("ICC_PROFILE") - 1);
+    const auto second = std::search(cutParts.begin() + 20, cutParts.end(), std::begin("ICC_PROFILE"),
+                                    std::end("ICC_PROFILE") - 1);
     ASSERT_NE(second, cutParts.end());
     second[12] = 9;  // the parts no longer count up to their number
     const struct {
