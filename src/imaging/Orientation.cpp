@@ -26,26 +26,31 @@ void FlipRows(Bitmap& bitmap) {
 }
 
 // Orientations 5 to 8: every row of the upright picture is a column of the stored one. Row y
-// of the result takes stored column `column(y)`, read top-down or bottom-up.
+// of the result takes stored column `column(y)`, read top-down or bottom-up. The work goes in
+// square blocks, so that the columns read stay in the cache while their rows are written.
+constexpr int kBlock = 64;
+
 Bitmap Transposed(const Bitmap& stored, int orientation) {
     const int width = stored.Height(), height = stored.Width();
     Bitmap upright(width, height);
     const bool columnFromRight = orientation == 7 || orientation == 8;
     const bool bottomUp = orientation == 6 || orientation == 7;
-    const std::size_t step = stored.Stride();
-    for (int y = 0; y < height; ++y) {
-        const int column = columnFromRight ? height - 1 - y : y;
-        const uint8_t* source = stored.Data() + static_cast<std::size_t>(column) * 3;
-        if (bottomUp) source += step * static_cast<std::size_t>(width - 1);
-        uint8_t* target = upright.Row(y);
-        for (int x = 0; x < width; ++x, target += 3) {
-            target[0] = source[0];
-            target[1] = source[1];
-            target[2] = source[2];
-            if (bottomUp) {
-                source -= step;
-            } else {
-                source += step;
+    const std::ptrdiff_t step = bottomUp ? -static_cast<std::ptrdiff_t>(stored.Stride())
+                                         : static_cast<std::ptrdiff_t>(stored.Stride());
+    for (int top = 0; top < height; top += kBlock) {
+        const int bottom = std::min(height, top + kBlock);
+        for (int left = 0; left < width; left += kBlock) {
+            const int right = std::min(width, left + kBlock);
+            for (int y = top; y < bottom; ++y) {
+                const int column = columnFromRight ? height - 1 - y : y;
+                const int firstRow = bottomUp ? width - 1 - left : left;
+                const uint8_t* source = stored.Row(firstRow) + static_cast<std::size_t>(column) * 3;
+                uint8_t* target = upright.Row(y) + static_cast<std::size_t>(left) * 3;
+                for (int x = left; x < right; ++x, target += 3, source += step) {
+                    target[0] = source[0];
+                    target[1] = source[1];
+                    target[2] = source[2];
+                }
             }
         }
     }

@@ -12,6 +12,7 @@
 #include "common/TestSupport.h"
 #include "imaging/ExifOrientation.h"
 #include "imaging/JpegEncoder.h"
+#include "imaging/Orientation.h"
 #include "imaging/PictureLoader.h"
 
 namespace pixadra {
@@ -139,6 +140,33 @@ TEST_F(OrientationTest, AnUnusableTagLeavesThePictureAsStored) {
     EXPECT_EQ(ExifOrientation(ExifWithOrientation(8, true, 5).data(), ExifWithOrientation(8, true, 5).size()),
               8);
     EXPECT_EQ(ExifOrientation(manyEntries.data(), manyEntries.size()), 6);
+}
+
+// Large pictures are turned block by block: the turns undo each other exactly at any size, and
+// a quarter turn moves each pixel where the small pictures above say.
+TEST(TurnUpright, TurnsUndoEachOtherAtSizesAcrossBlocks) {
+    Bitmap picture(150, 67);
+    for (std::size_t i = 0; i < picture.ByteCount(); ++i)
+        picture.Data()[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    const struct { int first, second; } pairs[] = {{2, 2}, {3, 3}, {4, 4}, {5, 5}, {7, 7}, {6, 8}, {8, 6}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(std::to_string(pair.first) + " then " + std::to_string(pair.second));
+        Bitmap turned = picture;
+        TurnUpright(turned, pair.first);
+        EXPECT_EQ(turned.Width(), pair.first >= 5 ? 67 : 150);
+        TurnUpright(turned, pair.second);
+        EXPECT_TRUE(turned == picture);
+    }
+    // Orientation 6: the stored bottom-left pixel is the upright top-left, the stored top-left
+    // the upright top-right.
+    Bitmap turned = picture;
+    TurnUpright(turned, 6);
+    EXPECT_EQ(std::vector<uint8_t>(turned.Row(0), turned.Row(0) + 3),
+              std::vector<uint8_t>(picture.Row(66), picture.Row(66) + 3));
+    EXPECT_EQ(std::vector<uint8_t>(turned.Row(0) + 66 * 3, turned.Row(0) + 67 * 3),
+              std::vector<uint8_t>(picture.Row(0), picture.Row(0) + 3));
+    EXPECT_EQ(std::vector<uint8_t>(turned.Row(149), turned.Row(149) + 3),
+              std::vector<uint8_t>(picture.Row(66) + 149 * 3, picture.Row(66) + 150 * 3));
 }
 
 }  // namespace
