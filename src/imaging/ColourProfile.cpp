@@ -58,6 +58,24 @@ bool ActsAsSrgb(cmsHTRANSFORM transform, bool grey) {
 
 }  // namespace
 
+std::vector<uint8_t> ProfileOfPrimaries(const double (&xy)[8]) {
+    Quietly();
+    const cmsCIExyY white{xy[6], xy[7], 1};
+    const cmsCIExyYTRIPLE primaries{{xy[0], xy[1], 1}, {xy[2], xy[3], 1}, {xy[4], xy[5], 1}};
+    // sRGB's curve: the IEC 61966-2.1 parametric form.
+    const cmsFloat64Number srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgb);
+    if (!curve) return {};
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    const Profile profile(cmsCreateRGBProfile(&white, &primaries, curves));
+    cmsFreeToneCurve(curve);
+    cmsUInt32Number size = 0;
+    if (!profile || !cmsSaveProfileToMem(profile.get(), nullptr, &size) || size == 0) return {};
+    std::vector<uint8_t> bytes(size);
+    if (!cmsSaveProfileToMem(profile.get(), bytes.data(), &size)) return {};
+    return bytes;
+}
+
 ProfileOutcome ConvertToSrgb(Bitmap& bitmap, const uint8_t* data, std::size_t size) {
     Quietly();
     if (!data || size < 132 || size > UINT32_MAX) return ProfileOutcome::Unusable;

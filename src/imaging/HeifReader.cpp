@@ -1,6 +1,7 @@
 // HEIF pictures (HEIC and AVIF) through libheif: the primary picture, turned and cropped by its
 // own transform boxes (libheif applies them), with alpha composited over white and more than 8
-// bits a sample reduced to 8. The colour profile of its colr box is handed to the caller.
+// bits a sample reduced to 8. The colour profile of its colr box (an ICC profile, or nclx
+// primaries other than sRGB's) is handed to the caller.
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <mutex>
 
+#include "imaging/ColourProfile.h"
 #include "imaging/EmbeddedMetadata.h"
 #include "imaging/ExifOrientation.h"
 #include "imaging/PictureCeiling.h"
@@ -36,10 +38,36 @@ void InitialiseLibrary() {
     std::call_once(once, [] { heif_init(nullptr); });
 }
 
-// The embedded ICC profile, when the colr box holds one.
+// The primaries of an nclx colr box as a profile, when they are not sRGB's (BT.709) and the
+// transfer is one of the SDR curves, which sRGB's stands in for; otherwise none.
+std::vector<uint8_t> NclxProfile(const heif_image_handle* handle) {
+    heif_color_profile_nclx* nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx) return {};
+    const std::unique_ptr<heif_color_profile_nclx, void (*)(heif_color_profile_nclx*)> owned(
+        nclx, heif_nclx_color_profile_free);
+    const int primaries = nclx->color_primaries, transfer = nclx->transfer_characteristics;
+    const bool sdr =
+        transfer == 1 || transfer == 2 || transfer == 6 || transfer == 13 || transfer == 14 || transfer == 15;
+    if (primaries == heif_color_primaries_ITU_R_BT_709_5 || primaries == heif_color_primaries_unspecified ||
+        !sdr)
+        return {};
+    const double xy[8] = {nclx->color_primary_red_x,   nclx->color_primary_red_y,
+                          nclx->color_primary_green_x, nclx->color_primary_green_y,
+                          nclx->color_primary_blue_x,  nclx->color_primary_blue_y,
+                          nclx->color_primary_white_x, nclx->color_primary_white_y};
+    for (const double v : xy)
+        if (!(v > 0 && v < 1)) return {};
+    return ProfileOfPrimaries(xy);
+}
+
+// The embedded ICC profile, when the colr box holds one, or the profile its nclx primaries make.
 EmbeddedMetadata ProfileOf(const heif_image_handle* handle) {
     EmbeddedMetadata metadata;
     const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type == heif_color_profile_type_nclx) {
+        metadata.iccProfile = NclxProfile(handle);
+        return metadata;
+    }
     if (type != heif_color_profile_type_prof && type != heif_color_profile_type_rICC) return metadata;
     const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
     if (size == 0 || size > kMaxIccProfileBytes) {

@@ -125,10 +125,23 @@ std::vector<uint8_t> EncodeHeif(const Bitmap& bitmap, const HeifRecipe& recipe) 
     if (!recipe.iccProfile.empty())
         Require(heif_image_set_raw_color_profile(image, "prof", recipe.iccProfile.data(),
                                                  recipe.iccProfile.size()));
+    heif_color_profile_nclx* nclx = nullptr;
+    if (recipe.nclxPrimaries) {
+        nclx = heif_nclx_color_profile_alloc();
+        Require(
+            heif_nclx_color_profile_set_color_primaries(nclx, static_cast<uint16_t>(recipe.nclxPrimaries)));
+        nclx->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
+        nclx->matrix_coefficients = heif_matrix_coefficients_ITU_R_BT_601_6;
+        nclx->full_range_flag = 1;
+        Require(heif_image_set_nclx_color_profile(image, nclx));
+    }
     heif_encoding_options* options = heif_encoding_options_alloc();
+    options->output_nclx_profile = nclx;
+    options->macOS_compatibility_workaround_no_nclx_profile = 0;  // write the nclx box
     options->image_orientation = static_cast<heif_orientation>(recipe.orientation);
     Require(heif_context_encode_image(context, image, encoder, options, nullptr));
     heif_encoding_options_free(options);
+    if (nclx) heif_nclx_color_profile_free(nclx);
     heif_image_release(image);
     heif_encoder_release(encoder);
     std::vector<uint8_t> bytes;

@@ -24,6 +24,7 @@ struct HeifRecipe {
     HeifCoding coding = HeifCoding::Hevc;
     int orientation = 1;  // written as irot/imir boxes
     std::vector<uint8_t> iccProfile{};
+    int nclxPrimaries = 0;  // an nclx colr box with these primaries (heif_color_primaries), sRGB's curve
 };
 std::vector<uint8_t> EncodeHeif(const Bitmap& bitmap, const HeifRecipe& recipe = {});
 

@@ -161,6 +161,22 @@ TEST_F(ColourProfileTest, AnAdobeRgbPhotoComesOutWithItsOwnSaturation) {
     EXPECT_LE(std::abs(g[0] - g[1]) + std::abs(g[1] - g[2]), 2);
 }
 
+// A HEIF picture may give its primaries in an nclx box instead of a profile: Display P3's
+// green, like Adobe RGB's, is more saturated than sRGB's.
+TEST_F(ColourProfileTest, HeifPrimariesOtherThanSrgbAreConverted) {
+    WriteBytes(folder.File("p3.heic"), testing::EncodeHeif(Plain(110, 170, 110), {.nclxPrimaries = 12}));
+    WriteBytes(folder.File("709.heic"), testing::EncodeHeif(Plain(110, 170, 110), {.nclxPrimaries = 1}));
+    FinishingReport p3Report, srgbReport;
+    const Bitmap p3 = Load(folder.File("p3.heic"), &p3Report);
+    const Bitmap srgb = Load(folder.File("709.heic"), &srgbReport);
+    EXPECT_TRUE(p3Report.profileConverted);
+    EXPECT_FALSE(srgbReport.profileConverted);
+    const uint8_t* a = p3.Row(10) + 30;
+    const uint8_t* b = srgb.Row(10) + 30;
+    EXPECT_NEAR(b[1] - b[2], 60, 8);
+    EXPECT_GT(a[1] - a[2], b[1] - b[2] + 8);
+}
+
 // No profile, an sRGB profile, a damaged or unparsable one: the same bytes as today.
 TEST_F(ColourProfileTest, SrgbAndUnusableProfilesLeaveTheBytesAsToday) {
     const Bitmap stored = testing::Gradient(48, 32);
