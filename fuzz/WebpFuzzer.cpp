@@ -13,7 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     try {
         pixadra::EmbeddedMetadata metadata;
-        pixadra::Bitmap bitmap = pixadra::DecodeWebp(data, size, "fuzz", pixadra::fuzz::kPictureCeiling, metadata);
+        pixadra::Bitmap bitmap =
+            pixadra::DecodeWebp(data, size, "fuzz", pixadra::fuzz::kPictureCeiling, metadata);
         pixadra::FinishPicture(bitmap, metadata);
         // Every pixel of a picture handed back must be readable.
         volatile uint8_t sink = 0;

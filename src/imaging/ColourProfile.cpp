@@ -81,7 +81,8 @@ ProfileOutcome ConvertToSrgb(Bitmap& bitmap, const uint8_t* data, std::size_t si
     if (!data || size < 132 || size > UINT32_MAX) return ProfileOutcome::Unusable;
     const Profile profile(cmsOpenProfileFromMem(data, static_cast<cmsUInt32Number>(size)));
     if (!profile) return ProfileOutcome::Unusable;
-    const cmsColorSpaceSignature space = cmsGetColorSpace(profile.get());
+    // As a number: a profile may name any four bytes, which the library's enum does not list.
+    const auto space = static_cast<cmsUInt32Number>(cmsGetColorSpace(profile.get()));
     if (space != cmsSigRgbData && space != cmsSigGrayData) return ProfileOutcome::Unusable;
     const bool grey = space == cmsSigGrayData;
     const Profile srgb(cmsCreate_sRGBProfile());

@@ -42,9 +42,12 @@ void InitialiseLibrary() {
 // transfer is one of the SDR curves, which sRGB's stands in for; otherwise none.
 std::vector<uint8_t> NclxProfile(const heif_image_handle* handle) {
     heif_color_profile_nclx* nclx = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx) return {};
+    const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &nclx);
+    // libheif may hand out the profile together with an error (unknown primaries): it is ours
+    // to free either way.
     const std::unique_ptr<heif_color_profile_nclx, void (*)(heif_color_profile_nclx*)> owned(
         nclx, heif_nclx_color_profile_free);
+    if (error.code != heif_error_Ok || !nclx) return {};
     const int primaries = nclx->color_primaries, transfer = nclx->transfer_characteristics;
     const bool sdr =
         transfer == 1 || transfer == 2 || transfer == 6 || transfer == 13 || transfer == 14 || transfer == 15;
