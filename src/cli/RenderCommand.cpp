@@ -216,12 +216,14 @@ const Command& RenderCommand() {
         "                      move each tile's colours P % of the way from its mean colour to\n"
         "                      its cell's, 0 to 100 (default 0: off)\n"
         "  --report FILE       write the likeness figures (PSNR, tile uses, cell distances) as JSON\n"
-        "                      after the mosaic; a FILE that is PICTURE, the mosaic or its table\n"
-        "                      (by any name) or cannot be written is refused before any work\n" +
+        "                      after the mosaic; a FILE that is PICTURE, the mosaic, its table or\n"
+        "                      a zoomable mosaic's page or tiles (by any name), that is not a\n"
+        "                      regular file or cannot be written is refused before any work\n" +
             MaxPixelsHelp(22) +
             "  --yes               go on after the warnings (not enough memory, too few tiles for\n"
-            "                      --max-uses or --min-distance); without it they decline the job\n"
-            "                      with exit status 3\n"
+            "                      --max-uses or --min-distance, a zoomable mosaic replacing a page\n"
+            "                      and files folder this program did not write); without it they\n"
+            "                      decline the job with exit status 3\n"
             "  --cache-size MIB    bound of the cache of scaled tiles in MiB, 1 to 1048576 (default\n"
             "                      1024); after each render the least recently used go first\n"
             "  --no-cache          neither use nor fill the cache of scaled tiles\n"

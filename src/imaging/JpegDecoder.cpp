@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "imaging/JpegErrors.h"
+#include "imaging/JpegLimits.h"
 #include "imaging/JpegScale.h"
 #include "imaging/PictureCeiling.h"
 #include "imaging/PictureLoader.h"
@@ -14,24 +15,7 @@ namespace pixadra {
 
 namespace {
 
-// Huffman-coded data spends at least one bit on every 8 x 8 block of the full-resolution
-// component in every scan that carries DC values, and a sequential scan also an end-of-block
-// code, so N bytes cannot describe more than 256 * N pixels (sequential) or 512 * N pixels
-// (progressive: the first DC scan alone). A file that claims more is cut short or forged.
-// Arithmetic coding can spend less than a bit on a block: there only the ceiling bounds it.
-constexpr int64_t kSequentialPixelsPerByte = 256;
-constexpr int64_t kProgressivePixelsPerByte = 512;
-// Real progressive files have about ten scans; thousands only burn time.
-constexpr int kMaxScans = 1000;
-// libjpeg's own buffers (progressive coefficients) stay within the size of our largest bitmap.
-constexpr long kMaxLibraryMemory = 1L << 31;
 constexpr JDIMENSION kRowsPerRead = 16;
-
-void LimitScans(j_common_ptr cinfo) {
-    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
-        AbortJpeg(cinfo, "too many scans");
-    }
-}
 
 // The library handle; destroying a zeroed or half-built handle is safe.
 struct DecompressHandle {
@@ -45,16 +29,15 @@ struct DecompressHandle {
 class Decompressor {
   public:
     // Reads the header; throws DecodeError.
-    Decompressor(const uint8_t* data, std::size_t size, const std::string& what) : what_(what) {
+    Decompressor(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling)
+        : what_(what) {
         handle_.cinfo.err = InitJpegErrorManager(errors_);
         errors_.endOfDataIsFatal = true;
         if (size == 0) Fail("the file is empty");
         jpeg_decompress_struct& cinfo = handle_.cinfo;
         Run([&] { jpeg_create_decompress(&cinfo); });
         cinfo.err = &errors_.pub;
-        cinfo.mem->max_memory_to_use = kMaxLibraryMemory;
-        progress_.progress_monitor = LimitScans;
-        cinfo.progress = &progress_;
+        LimitJpegWork(cinfo, limit_, ceiling);
         Run([&] {
             jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
             jpeg_read_header(&cinfo, TRUE);
@@ -75,18 +58,9 @@ class Decompressor {
   private:
     std::string what_;
     JpegErrorManager errors_;
-    jpeg_progress_mgr progress_{};
+    JpegWorkLimit limit_;
     DecompressHandle handle_;
 };
-
-void CheckPlausibleSize(const jpeg_decompress_struct& cinfo, std::size_t size, const std::string& what,
-                        int64_t ceiling) {
-    const int64_t bytes = static_cast<int64_t>(size);
-    const int64_t most = cinfo.arith_code         ? -1
-                         : cinfo.progressive_mode ? kProgressivePixelsPerByte * bytes
-                                                  : kSequentialPixelsPerByte * bytes;
-    CheckPictureClaim({"JPEG", what, cinfo.image_width, cinfo.image_height, bytes, most, ceiling});
-}
 
 // Inverted CMYK (as Adobe applications store it) turns into RGB by R = C * K / 255; plain CMYK
 // by R = (255 - C) * (255 - K) / 255.
@@ -108,7 +82,7 @@ Bitmap DecodeJpeg(const uint8_t* data, std::size_t size, const std::string& what
 
 Bitmap DecodeJpegScaled(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling,
                         const JpegScaleChoice& choose) {
-    Decompressor jpeg(data, size, what);
+    Decompressor jpeg(data, size, what, ceiling);
     jpeg_decompress_struct& cinfo = jpeg.Info();
     bool cmyk = false;
     switch (cinfo.jpeg_color_space) {
@@ -126,7 +100,7 @@ Bitmap DecodeJpegScaled(const uint8_t* data, std::size_t size, const std::string
             jpeg.Fail("unsupported colour space with " + std::to_string(cinfo.num_components) +
                       " components");
     }
-    CheckPlausibleSize(cinfo, size, what, ceiling);
+    CheckJpegClaim(cinfo, static_cast<int64_t>(size), what, ceiling);
     if (choose) {
         cinfo.scale_num = 1;
         cinfo.scale_denom = static_cast<unsigned>(
@@ -158,7 +132,7 @@ Bitmap DecodeJpegScaled(const uint8_t* data, std::size_t size, const std::string
 }
 
 void ReadJpegSize(const uint8_t* data, std::size_t size, int& width, int& height, const std::string& what) {
-    Decompressor jpeg(data, size, what);
+    Decompressor jpeg(data, size, what, kLargestPictureCeiling);
     width = static_cast<int>(jpeg.Info().image_width);
     height = static_cast<int>(jpeg.Info().image_height);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "imaging/JpegErrors.h"
+#include "imaging/JpegLimits.h"
 #include "imaging/MosaicReader.h"
 #include "support/Errors.h"
 #include "support/File.h"
@@ -23,6 +24,7 @@ struct JpegSource {
 struct JpegReadState {
     JpegSource source{};
     JpegErrorManager errors{};
+    JpegWorkLimit limit;
     jpeg_decompress_struct cinfo{};
     File file;
     int64_t position = 0;
@@ -105,7 +107,7 @@ class JpegRowReader : public PictureRowReader {
 
 }  // namespace
 
-std::unique_ptr<PictureRowReader> OpenJpegRowReader(const std::string& path) {
+std::unique_ptr<PictureRowReader> OpenJpegRowReader(const std::string& path, int64_t ceiling) {
     auto state = std::make_unique<JpegReadState>();
     JpegReadState& s = *state;
     s.file = File::OpenForReading(path);
@@ -118,16 +120,23 @@ std::unique_ptr<PictureRowReader> OpenJpegRowReader(const std::string& path) {
     s.cinfo.err = InitJpegErrorManager(s.errors);
     s.errors.endOfDataIsFatal = true;
     bool colour = false;
+    bool multipleScans = false;
     bool headerRead = JpegGuard(s.errors, [&] {
         jpeg_create_decompress(&s.cinfo);
+        LimitJpegWork(s.cinfo, s.limit, ceiling);
         s.cinfo.src = &s.source.pub;
         jpeg_read_header(&s.cinfo, TRUE);
+        multipleScans = jpeg_has_multiple_scans(&s.cinfo);
     });
     if (headerRead) {
-        // Huffman codes spend at least a bit on every block of every scan with DC values: a
-        // file of N bytes describes at most 512 N pixels (as the picture reader counts them).
-        CheckRowClaim("JPEG", path, s.cinfo.image_width, s.cinfo.image_height,
-                      s.cinfo.arith_code ? -1 : s.file.Size() * 512);
+        // A file of one scan is decoded a few rows at a time, however large; one of several
+        // scans (progressive, or sequential scans of one component each) is held whole as
+        // coefficients by libjpeg, so it must stay within the ceiling like any picture.
+        if (multipleScans)
+            CheckJpegClaim(s.cinfo, s.file.Size(), path, ceiling);
+        else
+            CheckRowClaim("JPEG", path, s.cinfo.image_width, s.cinfo.image_height,
+                          MostJpegPixels(s.cinfo, s.file.Size()));
     }
     const bool ok = headerRead && JpegGuard(s.errors, [&] {
                         colour = s.cinfo.jpeg_color_space == JCS_YCbCr ||

@@ -20,25 +20,31 @@ class DeepZoomFile : public PictureWriter {
     }
     void Complete() override { writer_.Complete(); }
     void Publish() override { writer_.Publish(); }
-    // The pyramid comes into place by its own renames; a failure leaves the earlier one.
+    // The pyramid comes into place by its own renames; a failure leaves the earlier one. The old
+    // pyramid goes only in FinishPublishing(), which takes long for many tiles.
     int TryPublish(const FileRenamer&) override {
         try {
-            writer_.Publish();
+            writer_.Commit();
             return 0;
         } catch (const SystemFileError& error) {
-            return error.Code();
-        } catch (const FileError&) {
+            failure_ = error.what();
+            return error.Code() != 0 ? error.Code() : EIO;
+        } catch (const FileError& error) {
+            failure_ = error.what();
             return EIO;
         }
     }
+    std::string PublishFailure() const override { return failure_; }
+    void FinishPublishing() override { writer_.CleanUp(); }
 
   private:
     DeepZoomWriter writer_;
+    std::string failure_;
 };
 
 class DeepZoomRows : public PictureRowReader {
   public:
-    explicit DeepZoomRows(const std::string& path) : reader_(path) {
+    DeepZoomRows(const std::string& path, int64_t ceiling) : reader_(path, 0, ceiling) {
         width_ = reader_.Width();
         height_ = reader_.Height();
     }
@@ -68,9 +74,10 @@ std::unique_ptr<PictureWriter> OpenMosaicFile(MosaicFormat format, const std::st
     return std::make_unique<DeepZoomFile>(path, static_cast<int>(width), static_cast<int>(height), options);
 }
 
-std::unique_ptr<PictureRowReader> OpenMosaicFileReader(const std::string& path) {
-    if (MosaicFormatOfName(path) == MosaicFormat::DeepZoom) return std::make_unique<DeepZoomRows>(path);
-    return OpenMosaicRowReader(path);
+std::unique_ptr<PictureRowReader> OpenMosaicFileReader(const std::string& path, int64_t ceiling) {
+    if (MosaicFormatOfName(path) == MosaicFormat::DeepZoom)
+        return std::make_unique<DeepZoomRows>(path, ceiling);
+    return OpenMosaicRowReader(path, ceiling);
 }
 
 }  // namespace pixadra

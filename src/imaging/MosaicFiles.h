@@ -21,7 +21,8 @@ std::unique_ptr<PictureWriter> OpenMosaicFile(MosaicFormat format, const std::st
                                               int64_t height, const MosaicWriterOptions& options);
 
 // A row-by-row reader of a mosaic as the writers make it (OpenMosaicRowReader; DeepZoomReader
-// for ".dzi"); nullptr for any other name or layout. Throws FileError, DecodeError.
-std::unique_ptr<PictureRowReader> OpenMosaicFileReader(const std::string& path);
+// for ".dzi"); nullptr for any other name or layout. Throws FileError, DecodeError, and
+// PictureTooLargeError for a JPEG above `ceiling` that must be held whole.
+std::unique_ptr<PictureRowReader> OpenMosaicFileReader(const std::string& path, int64_t ceiling);
 
 }  // namespace pixadra

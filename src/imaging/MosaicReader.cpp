@@ -44,7 +44,7 @@ int DpiOfPixelsPerMetre(int64_t pixelsPerMetre) {
     return static_cast<int>(RoundHalfEven(static_cast<long double>(pixelsPerMetre) * 0.0254L));
 }
 
-std::unique_ptr<PictureRowReader> OpenMosaicRowReader(const std::string& path) {
+std::unique_ptr<PictureRowReader> OpenMosaicRowReader(const std::string& path, int64_t ceiling) {
     switch (MosaicFormatOfName(path).value_or(MosaicFormat::DeepZoom)) {
         case MosaicFormat::Bmp:
             return OpenBmpRowReader(path);
@@ -53,7 +53,7 @@ std::unique_ptr<PictureRowReader> OpenMosaicRowReader(const std::string& path) {
         case MosaicFormat::Tiff:
             return OpenTiffRowReader(path);
         case MosaicFormat::Jpeg:
-            return OpenJpegRowReader(path);
+            return OpenJpegRowReader(path, ceiling);
         case MosaicFormat::DeepZoom:
             break;
     }
@@ -65,7 +65,7 @@ std::unique_ptr<PictureRowReader> OpenMosaicReader(const std::string& path, int6
     std::unique_ptr<PictureRowReader> reader;
     if (format == MosaicFormat::Bmp) reader = OpenBmpRowReader(path);
     if (format == MosaicFormat::Png) reader = OpenPngRowReader(path);
-    if (format == MosaicFormat::Jpeg) reader = OpenJpegRowReader(path);
+    if (format == MosaicFormat::Jpeg) reader = OpenJpegRowReader(path, ceiling);
     if (format == MosaicFormat::Tiff) {
         reader = OpenTiffRowReader(path);
         if (!reader) return std::make_unique<WholePictureReader>(ReadWholeTiff(path, ceiling));

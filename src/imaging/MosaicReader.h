@@ -39,15 +39,16 @@ class PictureRowReader {
 std::unique_ptr<PictureRowReader> OpenMosaicReader(const std::string& path, int64_t ceiling);
 
 // A row-by-row reader of the layouts the mosaic writers make, by the name's extension; nullptr
-// for any other name or layout. Throws as OpenMosaicReader.
-std::unique_ptr<PictureRowReader> OpenMosaicRowReader(const std::string& path);
+// for any other name or layout. A JPEG that libjpeg must hold whole (of several scans) may have
+// at most `ceiling` pixels. Throws as OpenMosaicReader.
+std::unique_ptr<PictureRowReader> OpenMosaicRowReader(const std::string& path, int64_t ceiling);
 
 // Readers of one format each (OpenMosaicReader chooses); nullptr when the file has a layout
 // they do not read row by row.
 std::unique_ptr<PictureRowReader> OpenBmpRowReader(const std::string& path);
 std::unique_ptr<PictureRowReader> OpenPngRowReader(const std::string& path);
 std::unique_ptr<PictureRowReader> OpenTiffRowReader(const std::string& path);
-std::unique_ptr<PictureRowReader> OpenJpegRowReader(const std::string& path);
+std::unique_ptr<PictureRowReader> OpenJpegRowReader(const std::string& path, int64_t ceiling);
 // A whole TIFF picture of any layout libtiff reads, at most `ceiling` pixels.
 Bitmap ReadWholeTiff(const std::string& path, int64_t ceiling);
 

@@ -24,6 +24,7 @@ struct PngWriteState {
     int32_t height = 0;
     int32_t next = 0;
     bool finished = false;
+    std::string closingKeyword, closingText;
 
     ~PngWriteState() { png_destroy_write_struct(&png, info ? &info : nullptr); }
 };
@@ -125,7 +126,18 @@ void PngRowWriter::Complete() {
         if (state.next != state.height)
             throw PixadraError("The PNG got " + std::to_string(state.next) + " of its " +
                                std::to_string(state.height) + " rows");
-        Check(state, PngGuard(state, [&] { png_write_end(state.png, nullptr); }));
+        png_text chunk{};
+        chunk.compression = PNG_TEXT_COMPRESSION_NONE;
+        chunk.key = state.closingKeyword.data();
+        chunk.text = state.closingText.data();
+        Check(state, PngGuard(state, [&] {
+                  if (state.closingKeyword.empty()) {
+                      png_write_end(state.png, nullptr);
+                  } else {
+                      png_set_text(state.png, state.info, &chunk, 1);
+                      png_write_end(state.png, state.info);
+                  }
+              }));
         state.finished = true;
     }
     state.file->Complete();
@@ -139,6 +151,11 @@ void PngRowWriter::Publish() {
 void PngRowWriter::PublishAs(const std::string& target) {
     Complete();
     state_->file->PublishAs(target);
+}
+
+void PngRowWriter::SetClosingText(const std::string& keyword, const std::string& text) {
+    state_->closingKeyword = keyword;
+    state_->closingText = text;
 }
 
 int PngRowWriter::TryPublish(const FileRenamer& rename) {

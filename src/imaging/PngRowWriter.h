@@ -23,6 +23,9 @@ class PngRowWriter : public PictureWriter {
     int TryPublish(const FileRenamer& rename) override;
     // Publish() under another name in the same folder.
     void PublishAs(const std::string& target);
+    // A tEXt chunk written after the pixels, just before the file's end (for what is known only
+    // once the rows are in), when the file is completed.
+    void SetClosingText(const std::string& keyword, const std::string& text);
 
   private:
     std::unique_ptr<PngWriteState> state_;

@@ -3,6 +3,7 @@
 // shrunk, a report. Rows are 24-bit (blue, green, red), top to bottom, each handed over once.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "support/AtomicFileWriter.h"
 
@@ -27,6 +28,12 @@ class PictureWriter : public RowConsumer {
     // Completes, then publishes through `rename`: 0, or its errno, after which the completed
     // file is still ready (for another try, or for the destructor to remove).
     virtual int TryPublish(const FileRenamer& rename) = 0;
+    // The message of the last TryPublish that failed, naming the file and the cause; empty when
+    // the errno alone says it.
+    virtual std::string PublishFailure() const { return {}; }
+    // What is left to do after a TryPublish that succeeded and may wait until the files that
+    // belong beside the mosaic are in place (a zoomable mosaic removes its old tiles here).
+    virtual void FinishPublishing() {}
 };
 
 }  // namespace pixadra

@@ -35,8 +35,57 @@ std::unique_ptr<OpenTiff> Open(const std::string& path) {
 }
 
 [[noreturn]] void Fail(const OpenTiff& open, const std::string& what) {
+    const std::string& reason = open.stream.error.empty() ? open.stream.warning : open.stream.error;
     throw DecodeError("Cannot read the TIFF picture \"" + open.file.Path() + "\": " + what +
-                      (open.stream.error.empty() ? "" : " (" + open.stream.error + ")"));
+                      (reason.empty() ? "" : " (" + reason + ")"));
+}
+
+// The most bytes of pixels one stored byte gives in a compression: a PackBits run of two bytes
+// gives 128, a 12-bit LZW code at most 4096 bytes, a Deflate code 258, a JPEG block of 64
+// pixels a bit. 0 where no useful bound is known (ZSTD, LZMA, ...).
+int64_t MostExpansion(uint16_t compression) {
+    switch (compression) {
+        case COMPRESSION_NONE:
+            return 1;
+        case COMPRESSION_PACKBITS:
+            return 64;
+        case COMPRESSION_LZW:
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_JPEG:
+            return 4096;
+        default:
+            return 0;
+    }
+}
+
+// A tiny picture's blocks may be padded to far more than its bytes hold.
+constexpr int64_t kBlockBytesBesides = 1 << 20;
+
+// What the file's pixels take uncompressed, in bytes.
+int64_t RawBytes(TIFF* tiff, uint32_t width, uint32_t height) {
+    uint16_t bits = 1, samples = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    return (int64_t{width} * samples * bits + 7) / 8 * height;
+}
+
+// A header that claims more pixels than the file's bytes can give in its compression is refused
+// before anything is allocated for them; so is a block buffer the file cannot fill.
+void CheckBacked(const OpenTiff& open, uint32_t width, uint32_t height, int64_t blockBuffers) {
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(open.tiff.get(), TIFFTAG_COMPRESSION, &compression);
+    const int64_t expansion = MostExpansion(compression);
+    if (expansion == 0) return;
+    const int64_t most = open.stream.size * expansion;
+    if (RawBytes(open.tiff.get(), width, height) > most || blockBuffers > most + kBlockBytesBesides) {
+        throw SizeError("The TIFF picture \"" + open.file.Path() + "\" claims " +
+                        PixelSizeText(width, height) +
+                        (blockBuffers > most + kBlockBytesBesides
+                             ? " in blocks of " + std::to_string(blockBuffers) + " bytes"
+                             : "") +
+                        ", more than its " + std::to_string(open.stream.size) + " bytes can hold");
+    }
 }
 
 PictureResolution ResolutionOf(TIFF* tiff) {
@@ -61,7 +110,7 @@ class TiffRowReader : public PictureRowReader {
         const std::size_t across =
             tiled ? (static_cast<std::size_t>(width) + blockWidth - 1) / blockWidth : 1;
         const std::size_t blockBytes = static_cast<std::size_t>(blockWidth) * blockHeight * 3;
-        piece_.resize(blockBytes);
+        if (tiled) piece_.resize(blockBytes);
         rows_.resize(across * blockBytes);
     }
 
@@ -87,14 +136,18 @@ class TiffRowReader : public PictureRowReader {
     void Load(int block) {
         TIFF* tiff = open_->tiff.get();
         const uint32_t y = static_cast<uint32_t>(block) * blockHeight_;
+        // A block that decodes with a warning (a JPEG block cut short) is as damaged as one
+        // that fails.
+        open_->stream.warning.clear();
         if (!tiled_) {
             const tstrip_t strip = TIFFComputeStrip(tiff, y, 0);
-            if (TIFFReadEncodedStrip(tiff, strip, rows_.data(), static_cast<tmsize_t>(rows_.size())) < 0)
+            if (TIFFReadEncodedStrip(tiff, strip, rows_.data(), static_cast<tmsize_t>(rows_.size())) < 0 ||
+                !open_->stream.warning.empty())
                 Fail(*open_, "strip " + std::to_string(strip) + " does not decode");
         } else {
             const std::size_t stride = RowStride(), tileRow = static_cast<std::size_t>(blockWidth_) * 3;
             for (uint32_t x = 0; x < static_cast<uint32_t>(width_); x += blockWidth_) {
-                if (TIFFReadTile(tiff, piece_.data(), x, y, 0, 0) < 0)
+                if (TIFFReadTile(tiff, piece_.data(), x, y, 0, 0) < 0 || !open_->stream.warning.empty())
                     Fail(*open_,
                          "the tile at " + std::to_string(x) + ", " + std::to_string(y) + " does not decode");
                 for (uint32_t r = 0; r < blockHeight_; ++r)
@@ -147,6 +200,8 @@ std::unique_ptr<PictureRowReader> OpenTiffRowReader(const std::string& path) {
         uint64_t{blockWidth} * blockHeight > (uint64_t{1} << 26) ||
         (tiled && uint64_t{width} * blockHeight > (uint64_t{1} << 28)))
         return nullptr;
+    const int64_t across = tiled ? (int64_t{width} + blockWidth - 1) / blockWidth : 1;
+    CheckBacked(*open, width, height, (across + (tiled ? 1 : 0)) * blockWidth * blockHeight * 3);
     return std::make_unique<TiffRowReader>(std::move(open), static_cast<int>(width), static_cast<int>(height),
                                            tiled, blockWidth, blockHeight);
 }
@@ -160,9 +215,12 @@ Bitmap ReadWholeTiff(const std::string& path, int64_t ceiling) {
     if (int64_t{width} * height > std::min<int64_t>(ceiling, kLargestPictureCeiling))
         Fail(*open,
              std::to_string(width) + " x " + std::to_string(height) + " pixels are more than can be read");
+    CheckBacked(*open, width, height, 0);
     Bitmap picture(static_cast<int>(width), static_cast<int>(height));
     std::vector<uint32_t> raster(static_cast<std::size_t>(width) * height);
-    if (TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0) != 1)
+    open->stream.warning.clear();  // a warning while the pixels decode is a damaged block
+    if (TIFFReadRGBAImageOriented(tiff, width, height, raster.data(), ORIENTATION_TOPLEFT, 0) != 1 ||
+        !open->stream.warning.empty())
         Fail(*open, "its pixels do not decode");
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* row = picture.Row(static_cast<int>(y));

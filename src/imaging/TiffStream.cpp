@@ -71,25 +71,27 @@ int Map(thandle_t, void**, toff_t*) {
 
 void Unmap(thandle_t, void*, toff_t) {}
 
-// libtiff's message is a printf format with its arguments.
+// libtiff's message is a printf format with its arguments; the first one is kept.
+__attribute__((format(printf, 3, 0))) void KeepFirst(std::string& kept, const char* module,
+                                                     const char* format, va_list args) {
+    if (!kept.empty()) return;
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    kept = (module != nullptr ? std::string(module) + ": " : std::string()) + text;
+}
+
 __attribute__((format(printf, 4, 0))) int KeepError(TIFF*, void* user, const char* module, const char* format,
                                                     va_list args) {
-    TiffStream& stream = *static_cast<TiffStream*>(user);
-    if (stream.error.empty()) {
-        char text[512];
-        std::vsnprintf(text, sizeof text, format, args);
-        stream.error = (module != nullptr ? std::string(module) + ": " : std::string()) + text;
-    }
+    KeepFirst(static_cast<TiffStream*>(user)->error, module, format, args);
     return 1;
 }
 
-// Warnings are not shown; one about a tag whose data lies outside the file is noted, since
-// libtiff goes on without that tag (a palette picture without its colours, say).
-__attribute__((format(printf, 4, 0))) int NoteWarning(TIFF*, void* user, const char*, const char* format,
-                                                      va_list args) {
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, args);
-    if (std::strstr(text, "IO error") != nullptr) static_cast<TiffStream*>(user)->cutShort = true;
+// A warning about a tag whose data lies outside the file is noted as well, since libtiff goes
+// on without that tag (a palette picture without its colours, say).
+__attribute__((format(printf, 4, 0))) int KeepWarning(TIFF*, void* user, const char* module,
+                                                      const char* format, va_list args) {
+    KeepFirst(static_cast<TiffStream*>(user)->warning, module, format, args);
+    if (std::strstr(format, "IO error") != nullptr) static_cast<TiffStream*>(user)->cutShort = true;
     return 1;
 }
 
@@ -102,7 +104,7 @@ TIFF* OpenTiffStream(const std::string& name, const char* mode, TiffStream& stre
         return nullptr;
     }
     TIFFOpenOptionsSetErrorHandlerExtR(options, KeepError, &stream);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, NoteWarning, &stream);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, KeepWarning, &stream);
     // "m": no memory mapping, every read goes through the stream.
     const std::string fullMode = std::string(mode) + "m";
     TIFF* tiff = TIFFClientOpenExt(name.c_str(), fullMode.c_str(), &stream, Read, Write, Seek, Close, Size,

@@ -13,9 +13,12 @@ struct TiffStream {
     // Bytes at an offset; a write returns false when it failed (the reason in `error`).
     std::function<std::size_t(int64_t offset, void* data, std::size_t size)> read;
     std::function<bool(int64_t offset, const void* data, std::size_t size)> write;
-    int64_t size = 0;       // the end of the bytes so far
-    int64_t position = 0;   // where libtiff reads or writes next
-    std::string error;      // libtiff's first error, or the write's
+    int64_t size = 0;      // the end of the bytes so far
+    int64_t position = 0;  // where libtiff reads or writes next
+    std::string error;     // libtiff's first error, or the write's
+    // libtiff's first warning since it was last cleared: while a block decodes, a warning is
+    // a damaged block (the JPEG codec only warns of data that ends early).
+    std::string warning;
     bool cutShort = false;  // libtiff warned that a tag's data could not be read (past the end)
 };
 

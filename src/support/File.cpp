@@ -19,6 +19,26 @@ int OpenDescriptor(const std::string& path, int flags) {
     return ::open(path.c_str(), flags | O_CLOEXEC, 0644);
 }
 
+constexpr int kNotRegular = -2;
+constexpr const char* kNotRegularReason = "not a regular file";
+
+// Files that are read must be regular: opening a FIFO would wait for a writer for ever, and a
+// device or folder is never a picture, index or tile. The open does not wait (O_NONBLOCK, taken
+// back for the regular file); anything else gives kNotRegular, with errno ENOTSUP.
+int OpenRegularFile(const std::string& path, int flags) {
+    const int fd = OpenDescriptor(path, flags | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = ENOTSUP;
+        return kNotRegular;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    return fd;
+}
+
 [[noreturn]] void FailToOpen(const std::string& path) {
     const int error = errno;
     throw SystemFileError("Cannot open \"" + path + "\": " + Reason(error), error);
@@ -68,17 +88,24 @@ File& File::operator=(File&& other) noexcept {
 }
 
 File File::OpenForReading(const std::string& path) {
-    const int fd = OpenDescriptor(path, O_RDONLY);
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd == kNotRegular) {
+        throw SystemFileError("Cannot open \"" + path + "\": " + kNotRegularReason, ENOTSUP);
+    }
     if (fd < 0) FailToOpen(path);
     return File(fd, path);
 }
 
 File File::TryOpenForReading(const std::string& path, Links links) {
-    return File(OpenDescriptor(path, O_RDONLY | (links == Links::kRefuse ? O_NOFOLLOW : 0)), path);
+    const int fd = OpenRegularFile(path, O_RDONLY | (links == Links::kRefuse ? O_NOFOLLOW : 0));
+    return File(fd < 0 ? -1 : fd, path);
 }
 
 File File::OpenReadWrite(const std::string& path, Creation creation) {
-    const int fd = OpenDescriptor(path, O_RDWR | (creation == kCreateIfMissing ? O_CREAT : 0));
+    const int fd = OpenRegularFile(path, O_RDWR | (creation == kCreateIfMissing ? O_CREAT : 0));
+    if (fd == kNotRegular) {
+        throw SystemFileError("Cannot open \"" + path + "\": " + kNotRegularReason, ENOTSUP);
+    }
     if (fd < 0) FailToOpen(path);
     return File(fd, path);
 }

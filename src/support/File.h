@@ -34,7 +34,9 @@ class File {
     File& operator=(const File&) = delete;
 
     // Every file is opened close-on-exec. The throwing forms fail with
-    // "Cannot open \"PATH\": REASON"; the Try forms return a File that is not open.
+    // "Cannot open \"PATH\": REASON"; the Try forms return a File that is not open. Files opened
+    // for reading (or reading and writing) must be regular ones: a FIFO, device or folder fails
+    // at once ("not a regular file") rather than waiting for a writer or a reader.
     static File OpenForReading(const std::string& path);
     static File TryOpenForReading(const std::string& path, Links links = Links::kFollow);
     static File OpenReadWrite(const std::string& path, Creation creation);

@@ -39,6 +39,18 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path) {
     return bytes;
 }
 
+std::vector<uint8_t> ReadSmallFile(const std::string& path, int64_t most) {
+    const File file = File::OpenForReading(path);
+    const int64_t size = file.Size();
+    if (size > most) {
+        throw SizeError("\"" + path + "\" is too large: " + std::to_string(size) + " bytes, where at most " +
+                        std::to_string(most) + " are expected");
+    }
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(size));
+    file.ReadAt(0, bytes.data(), bytes.size());
+    return bytes;
+}
+
 std::vector<uint8_t> ReadFileRange(const std::string& path, int64_t offset, int64_t size) {
     if (offset < 0 || size < 0) {
         throw FileError("Invalid range in \"" + path + "\": offset " + std::to_string(offset) + ", size " +

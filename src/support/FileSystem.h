@@ -11,6 +11,9 @@ bool FolderExists(const std::string& path);  // a directory
 int64_t FileSize(const std::string& path);   // -1 when missing
 // Reads a whole file; throws FileError naming the file.
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
+// Reads a whole file that should be small: one larger than `most` bytes (however little of it
+// is on the disk) is refused with SizeError before anything is allocated for it.
+std::vector<uint8_t> ReadSmallFile(const std::string& path, int64_t most);
 // Reads `size` bytes at `offset`; throws FileError when the file is shorter.
 std::vector<uint8_t> ReadFileRange(const std::string& path, int64_t offset, int64_t size);
 bool RemoveFile(const std::string& path);  // true when it is gone afterwards

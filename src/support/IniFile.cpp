@@ -1,9 +1,11 @@
 #include "support/IniFile.h"
 
-#include <fstream>
 #include <sstream>
 
+#include "support/Errors.h"
+#include "support/File.h"
 #include "support/Text.h"
+
 namespace pixadra {
 namespace {
 
@@ -45,11 +47,16 @@ IniFile IniFile::Parse(const std::string& rawText) {
 }
 
 std::optional<IniFile> IniFile::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream content;
-    content << in.rdbuf();
-    return Parse(content.str());
+    // Through File, which does not wait on a FIFO of that name.
+    const File file = File::TryOpenForReading(path);
+    if (!file.IsOpen()) return std::nullopt;
+    try {
+        std::string content(static_cast<std::size_t>(file.Size()), '\0');
+        content.resize(file.ReadAtMost(0, content.data(), content.size()));
+        return Parse(content);
+    } catch (const FileError&) {
+        return std::nullopt;
+    }
 }
 
 std::optional<std::string> IniFile::Value(const std::string& section, const std::string& key) const {

@@ -4,7 +4,12 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
 
 #include "PictureFixtures.h"
 
@@ -122,6 +127,54 @@ std::vector<uint8_t> RunLengthMosaic() {
     return file;
 }
 
+// A mid-grey picture of `width` x `height` as a grey progressive JPEG of two scans: the DC
+// values, then every AC coefficient (all zero: a few end-of-band runs).
+std::vector<uint8_t> FlatGreyProgressiveJpeg(int width, int height, bool arithmetic) {
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(width);
+    cinfo.image_height = static_cast<JDIMENSION>(height);
+    cinfo.input_components = 1;
+    cinfo.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    static const jpeg_scan_info kScans[] = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 0}};
+    cinfo.scan_info = kScans;
+    cinfo.num_scans = 2;
+    cinfo.arith_code = arithmetic;
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8_t> row(static_cast<std::size_t>(width), 128);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW rows[] = {row.data()};
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::vector<uint8_t> file(buffer, buffer + size);
+    std::free(buffer);
+    return file;
+}
+
+// The picture's last scan (the AC coefficients) repeated until the file has `scans` scans: each
+// repetition is a valid scan that visits every block again, for a few bytes.
+std::vector<uint8_t> JpegOfRepeatedScans(int side, int scans) {
+    const std::vector<uint8_t> jpeg = FlatGreyProgressiveJpeg(side, side, false);
+    std::size_t lastScan = 0;
+    for (std::size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) lastScan = i;
+    if (lastScan == 0 || jpeg[jpeg.size() - 2] != 0xFF || jpeg.back() != 0xD9)
+        throw std::runtime_error("unexpected JPEG layout");
+    std::vector<uint8_t> file(jpeg.begin(), jpeg.end() - 2);
+    for (int i = 2; i < scans; ++i)
+        file.insert(file.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(lastScan), jpeg.end() - 2);
+    file.insert(file.end(), {0xFF, 0xD9});
+    return file;
+}
+
 }  // namespace
 
 std::vector<Bomb> Bombs() {
@@ -129,6 +182,9 @@ std::vector<Bomb> Bombs() {
         {"png-200x200-then-4-GiB-of-zeros-in-its-image-data.png", true, PngWithGigabytesOfZeros},
         {"gif-forty-4000x3999-images-without-pauses.gif", true, [] { return GifOfManyLargeImages(40); }},
         {"mosaic-rle8-claims-26000x27000.bmp", false, RunLengthMosaic},
+        {"jpeg-4096x4096-grey-with-3000-scans.jpg", false, [] { return JpegOfRepeatedScans(4096, 3000); }},
+        {"jpeg-4096x4096-grey-with-3000-scans.rows.jpg", false,
+         [] { return JpegOfRepeatedScans(4096, 3000); }},
     };
 }
 

@@ -75,6 +75,21 @@ void ReadsQuicklyAndSmall(Session& session, const std::string& path, bool readab
     EXPECT_LT(largest.Bytes(), std::size_t{64} << 20);
 }
 
+// Reads `path` row by row as the cross-fade reads a mosaic, which must fail as quickly and small.
+void RowsAreRefusedQuicklyAndSmall(const std::string& path) {
+    const auto start = std::chrono::steady_clock::now();
+    testing::LargestAllocation largest;
+    EXPECT_THROW(
+        {
+            const auto reader = OpenMosaicReader(path, kDefaultPictureCeiling);
+            std::vector<uint8_t> row(static_cast<std::size_t>(reader->Width()) * 3);
+            for (int y = 0; y < reader->Height(); ++y) reader->ReadRows(row.data(), row.size(), 1);
+        },
+        PixadraError);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
+    EXPECT_LT(largest.Bytes(), std::size_t{64} << 20);
+}
+
 class Crasher : public ::testing::TestWithParam<std::string> {
   protected:
     testing::TestSession session;
@@ -85,17 +100,7 @@ class Crasher : public ::testing::TestWithParam<std::string> {
 TEST_P(Crasher, IsRefusedQuicklyWithoutALargeAllocation) {
     const std::string source = std::string(PIXADRA_SOURCE_DIR "/tests/crashers/") + GetParam();
     if (GetParam().find(".rows.") != std::string::npos) {
-        const auto start = std::chrono::steady_clock::now();
-        testing::LargestAllocation largest;
-        EXPECT_THROW(
-            {
-                const auto reader = OpenMosaicReader(source, kDefaultPictureCeiling);
-                std::vector<uint8_t> row(static_cast<std::size_t>(reader->Width()) * 3);
-                for (int y = 0; y < reader->Height(); ++y) reader->ReadRows(row.data(), row.size(), 1);
-            },
-            PixadraError);
-        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 2.0);
-        EXPECT_LT(largest.Bytes(), std::size_t{64} << 20);
+        RowsAreRefusedQuicklyAndSmall(source);
         return;
     }
     // The index loader takes the database's path; the crasher goes there as its index.
@@ -113,7 +118,10 @@ TEST_P(Bomb, IsReadOrRefusedQuicklyWithoutALargeAllocation) {
         if (bomb.name != GetParam()) continue;
         const std::string path = folder_.File(bomb.name);
         testing::WriteBytes(path, bomb.make());
-        ReadsQuicklyAndSmall(session, path, bomb.readable);
+        if (bomb.name.find(".rows.") != std::string::npos)
+            RowsAreRefusedQuicklyAndSmall(path);
+        else
+            ReadsQuicklyAndSmall(session, path, bomb.readable);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 
 #include "DeepZoomFixtures.h"
 #include "common/Matchers.h"
@@ -15,6 +16,7 @@
 #include "support/Errors.h"
 #include "support/File.h"
 #include "support/FileSystem.h"
+#include "support/HiddenTemporary.h"
 
 namespace pixadra {
 namespace {
@@ -193,7 +195,9 @@ TEST(DeepZoomStaging, LaterWritersSettleOnlyTheFoldersOfWritersThatAreGone) {
     TempFolder dir;
     for (const Case& c : cases) {
         if (c.folder) {
-            ASSERT_TRUE(CreateFolders(dir.File(c.name + "/m_files")));
+            // The tiles' folder of the mosaic the name stands for: "M_files" in ".M.DZI.tmp-...".
+            const std::string mosaic = c.name.substr(1, c.name.find(".", 1) - 1);
+            ASSERT_TRUE(CreateFolders(dir.File(c.name + "/" + mosaic + "_files")));
         } else {
             testing::WriteFile(dir.File(c.name), "x");
         }
@@ -206,6 +210,67 @@ TEST(DeepZoomStaging, LaterWritersSettleOnlyTheFoldersOfWritersThatAreGone) {
     ::close(holder);
     const std::set<std::string> left = EntriesOf(dir.Path());
     for (const Case& c : cases) EXPECT_EQ(left.count(c.name) == 0, c.settled) << c.name;
+}
+
+// Leftovers can arrive inside an archive of a mosaic folder: links in place of a writer's
+// folders or inside them lead out of the folder, and neither recovery nor the removal of old
+// parts may follow them. Each case leaves a dead writer's folders (or an old mosaic) beside a
+// folder "victim" that must keep everything in it.
+TEST(DeepZoomStaging, RecoveryAndCleanUpNeverFollowALink) {
+    std::string dead = "999999";
+    if (!ProcessIsGone(999999)) dead = testing::ExitedProcessId();
+    const std::string staging = ".x.dzi.tmp-" + dead + "-abcdef01",
+                      aside = ".x.dzi.old-" + dead + "-abcdef01";
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& out)> arrange;
+    };
+    const Case cases[] = {
+        {"an empty staging folder and the aside name a link to the victim",
+         [&](const std::string& out) {
+             ASSERT_TRUE(CreateFolders(out + staging));
+             ASSERT_EQ(::symlink("../victim", (out + aside).c_str()), 0);
+         }},
+        {"new parts still staged and the aside name a link to the victim",
+         [&](const std::string& out) {
+             ASSERT_TRUE(CreateFolders(out + staging + "/x_files"));
+             ASSERT_EQ(::symlink("../victim", (out + aside).c_str()), 0);
+         }},
+        {"the staging name a link to the victim",
+         [&](const std::string& out) { ASSERT_EQ(::symlink("../victim", (out + staging).c_str()), 0); }},
+        {"links inside a published writer's aside folder",
+         [&](const std::string& out) {
+             ASSERT_TRUE(CreateFolders(out + staging));
+             ASSERT_TRUE(CreateFolders(out + aside + "/x_files"));
+             ASSERT_EQ(::symlink("../../victim", (out + aside + "/x_files/0").c_str()), 0);
+             ASSERT_EQ(::symlink("../victim/", (out + aside + "/x.html").c_str()), 0);
+         }},
+        {"links inside the old tiles the render replaces",
+         [&](const std::string& out) {
+             ASSERT_TRUE(CreateFolders(out + "m_files/1"));
+             ASSERT_EQ(::symlink("../../victim", (out + "m_files/0").c_str()), 0);
+             ASSERT_EQ(::symlink("../../../victim/", (out + "m_files/1/2").c_str()), 0);
+             testing::WriteFile(out + "m.dzi", "old");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        ASSERT_TRUE(CreateFolders(dir.File("victim/inner")));
+        testing::WriteFile(dir.File("victim/keep.txt"), "precious");
+        testing::WriteFile(dir.File("victim/inner/keep.txt"), "precious");
+        const std::string out = dir.File("out/");
+        ASSERT_TRUE(CreateFolders(out));
+        c.arrange(out);
+        {
+            DeepZoomStaging next(out + "m.dzi");
+            MakeParts(next.Folder(), "new");
+            next.Publish();
+        }
+        EXPECT_EQ(EntriesOf(dir.File("victim")), (std::set<std::string>{"inner", "keep.txt"}));
+        EXPECT_EQ(testing::ReadFileText(dir.File("victim/inner/keep.txt")), "precious");
+        EXPECT_EQ(Generations(out), std::vector<std::string>(3, "new"));
+    }
 }
 
 }  // namespace

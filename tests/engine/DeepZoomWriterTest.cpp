@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "DeepZoomFixtures.h"
 #include "common/FileSizeLimit.h"
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
+#include "engine/render/MosaicReplacement.h"
 #include "imaging/JpegEncoder.h"
+#include "imaging/MosaicFiles.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/deepzoom/DeepZoomDescription.h"
 #include "imaging/deepzoom/DeepZoomReader.h"
@@ -300,6 +304,54 @@ TEST(DeepZoomWriter, ReplacesTheOldMosaicWhole) {
               (std::set<std::string>{"0", "1", "2", "3", "4", "5", "6", "viewer"}));
     EXPECT_EQ(testing::ReadFileText(dir.File("m.dzi")), DeepZoomDescription(DeepZoomLayout(50, 40, 64, 1)));
     EXPECT_GE(testing::Psnr(testing::ReadJpegFile(TilePath(dir, 6, 0, 0)), picture), 36.0);
+}
+
+// What fails on the way says the system's reason and the file it concerns, not a mere
+// "Input/output error": the viewer's copy on a full disk, and a step of publishing that the
+// system refuses (here a file squatting on the name of the folder the old parts go to).
+TEST(DeepZoomWriter, FailuresSayTheSystemsReasonAndWhere) {
+    const Bitmap picture = testing::SmoothPicture(40, 30);
+    {
+        TempFolder dir;
+        DeepZoomWriter writer(dir.File("m.dzi"), 40, 30, {.tileSize = 16, .threads = 1});
+        writer.AddRows(picture.Data(), picture.Stride(), 30);
+        std::string message = "no error";
+        {
+            testing::FileSizeLimit full(1000);
+            try {  // caught here: a matcher may call twice
+                writer.Complete();
+            } catch (const FileError& error) {
+                message = error.what();
+            }
+        }
+        EXPECT_THAT(message, testing::AllOf(testing::HasSubstr(std::strerror(EFBIG)),
+                                            testing::HasSubstr("m_files/viewer/"),
+                                            testing::Not(testing::HasSubstr(std::strerror(EIO)))));
+    }
+    TempFolder dir;
+    testing::WriteZoomable(dir.File("m.dzi"), picture, {.tileSize = 16});
+    const std::string oldPage = testing::ReadFileText(dir.File("m.html"));
+    const std::unique_ptr<PictureWriter> writer =
+        OpenMosaicFile(MosaicFormat::DeepZoom, dir.File("m.dzi"), 40, 30, {});
+    writer->AddRows(picture.Data(), picture.Stride(), 30);
+    writer->Complete();
+    std::string aside;
+    for (const std::string& name : EntriesOf(dir.Path())) {
+        const std::size_t at = name.find(".tmp-");
+        if (at != std::string::npos) aside = dir.File(name.substr(0, at) + ".old-" + name.substr(at + 5));
+    }
+    ASSERT_FALSE(aside.empty());
+    testing::WriteFile(aside, "in the way");
+    std::string message = "no error";
+    try {
+        ReplaceMosaicAndTable(*writer, dir.File("m.dzi"), nullptr, dir.File("m.dzi.source.csv"));
+    } catch (const FileError& error) {
+        message = error.what();
+    }
+    EXPECT_THAT(message, testing::AllOf(testing::HasSubstr(dir.File("m.dzi")), testing::HasSubstr(aside),
+                                        testing::HasSubstr(std::strerror(EEXIST)),
+                                        testing::Not(testing::HasSubstr(std::strerror(EIO)))));
+    EXPECT_EQ(testing::ReadFileText(dir.File("m.html")), oldPage);
 }
 
 }  // namespace

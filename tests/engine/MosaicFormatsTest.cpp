@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <tiffio.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -30,6 +33,7 @@
 #include "imaging/deepzoom/DeepZoomReader.h"
 #include "support/ByteOrder.h"
 #include "support/FileSystem.h"
+#include "support/PathNames.h"
 
 namespace pixadra {
 namespace {
@@ -459,6 +463,52 @@ TEST_F(MosaicFormatsTest, ALosslessCopyThatDoesNotMatchOrIsDamagedIsNotUsed) {
     EXPECT_EQ(failure.kind, CrossFadeFailure::Kind::PictureLoad);
     EXPECT_EQ(failure.picture.path, request.outputPath);
     EXPECT_EQ(testing::ReadFileText(request.outputPath), "no JPEG");
+}
+
+// "mosaic-SIZE-CRC32-ADLER32.png": the name a JPEG's lossless copy is found by.
+std::string CopyNameOf(const std::vector<uint8_t>& jpeg) {
+    char name[96];
+    std::snprintf(name, sizeof name, "mosaic-%zu-%08lx-%08lx.png", jpeg.size(),
+                  crc32(0, jpeg.data(), static_cast<uInt>(jpeg.size())),
+                  adler32(1, jpeg.data(), static_cast<uInt>(jpeg.size())));
+    return name;
+}
+
+// A copy is found by its name but used only when it holds the hash of its JPEG's bytes: one
+// put under another JPEG's name (two copies swapped), or one written without the hash (by an
+// earlier version), is not, and the cross-fade starts from the JPEG and makes the copy anew.
+TEST_F(MosaicFormatsTest, ALosslessCopyUnderAnotherJpegsNameIsNotUsed) {
+    RenderRequest request = Request("c.jpg");
+    ASSERT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Previewed);
+    const std::string copy = FindLosslessCopy(cache.Path(), request.outputPath);
+    ASSERT_FALSE(copy.empty());
+    ASSERT_EQ(FileNameOf(copy), CopyNameOf(ReadWholeFile(request.outputPath)));
+
+    // Another mosaic of the same size (a byte of the picture data changed), with c.jpg's copy
+    // under its name.
+    std::vector<uint8_t> other = ReadWholeFile(request.outputPath);
+    other[other.size() / 2] ^= 1;
+    const std::string otherPath = folder.File("d.jpg");
+    testing::WriteFile(otherPath, std::string(other.begin(), other.end()));
+    std::filesystem::copy_file(copy, cache.File("lossless/" + CopyNameOf(other)));
+    EXPECT_EQ(FindLosslessCopy(cache.Path(), otherPath), "");
+    const Bitmap decodedOther = Decode(otherPath);
+    const CrossFadeRequest fade{.mosaicPath = otherPath,
+                                .inputPath = folder.File("input.bmp"),
+                                .tileCount = 48,
+                                .shape = TileShape::Landscape,
+                                .blendPercent = 0,
+                                .cacheFolder = cache.Path()};
+    ASSERT_TRUE(CrossFadeMosaicFile(fade));
+    EXPECT_TRUE(DecodeWithLibpng(FindLosslessCopy(cache.Path(), otherPath)) == decodedOther);
+
+    // c.jpg's copy as an earlier version wrote it: without the hash before its end.
+    std::vector<uint8_t> bytes = ReadWholeFile(copy);
+    const std::size_t hashChunk = 12 + std::strlen("Mosaic XXH3-128") + 1 + 32;
+    ASSERT_GT(bytes.size(), hashChunk + 12);
+    bytes.erase(bytes.end() - 12 - static_cast<std::ptrdiff_t>(hashChunk), bytes.end() - 12);
+    testing::WriteFile(copy, std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(FindLosslessCopy(cache.Path(), request.outputPath), "");
 }
 
 // The zoomable mosaic is one more format of the render and the cross-fade: its pyramid and page

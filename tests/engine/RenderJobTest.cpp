@@ -30,6 +30,8 @@
 #include "imaging/BmpWriter.h"
 #include "imaging/PictureCeiling.h"
 #include "imaging/Resampling.h"
+#include "imaging/deepzoom/DeepZoomOwnership.h"
+#include "imaging/deepzoom/DeepZoomStaging.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
@@ -843,6 +845,82 @@ TEST_F(RenderJobTest, ErrorsLeaveEarlierFilesAsTheyWere) {
     request.sourcesTable = false;
     EXPECT_THROW(RenderMosaic(session, request, nullptr), PixadraError);
     EXPECT_EQ(testing::ReadFileText(folder.File("kept.bmp")), "earlier mosaic");
+}
+
+// Removing a zoomable mosaic's old pyramid is slow (seconds for a few thousand tiles): the new
+// sources table is in place before it starts, so a kill during the removal leaves the new
+// mosaic with its table, and the next writer clears the rest.
+TEST_F(RenderJobTest, AZoomableMosaicsNewTableIsInPlaceBeforeTheOldPyramidGoes) {
+    AddColours("alpha", {0, 1, 2, 3, 4, 5});
+    request.databaseNames = {"alpha"};
+    request.sourcesTable = true;
+    request.outputPath = folder.File("z.dzi");
+    ASSERT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Previewed);
+    const std::string table = folder.File("z.dzi.source.csv");
+    const std::string newTable = testing::ReadFileText(table);
+    testing::WriteFile(table, "earlier table");
+    const auto oldPyramidWaits = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            if (entry.path().filename().string().rfind(".z.dzi.old-", 0) == 0) return true;
+        return false;
+    };
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed right after the new table's rename, as a kill during the removal would.
+        request.rename = [&](const std::string& from, const std::string& to) {
+            const bool waits = oldPyramidWaits();
+            const int error = File::TryRename(from, to);
+            if (to != table) return error;
+            if (!waits) ::_exit(3);
+            ::raise(SIGKILL);
+            return error;
+        };
+        try {
+            RenderMosaic(session, request, nullptr);
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status)
+                                     << " (3: the old pyramid was gone before the table came)";
+    EXPECT_EQ(testing::ReadFileText(table), newTable);
+    EXPECT_TRUE(FileExists(folder.File("z.html")));
+    { DeepZoomStaging next(folder.File("other.dzi")); }
+    EXPECT_FALSE(oldPyramidWaits());
+    EXPECT_EQ(testing::ReadFileText(table), newTable);
+}
+
+// The wizard's question before a zoomable mosaic replaces a page and files folder it did not
+// write (a page a browser saved): a confirmation whose Enter answers No, naming both; No keeps
+// them, Yes replaces them, and the program's own page is replaced without asking.
+TEST_F(RenderJobTest, AZoomableMosaicAsksBeforeReplacingAPageItDidNotWrite) {
+    AddColours("alpha", {0, 1, 2, 3, 4, 5});
+    request.databaseNames = {"alpha"};
+    request.outputPath = folder.File("Urlaub.dzi");
+    const std::string page = folder.File("Urlaub.html"), files = folder.File("Urlaub_files");
+    testing::WriteFile(page, "<html><head><meta name=\"generator\" content=\"Browser\"></head></html>");
+    ASSERT_TRUE(CreateFolders(files));
+    testing::WriteFile(files + "/photo.jpg", "photo");
+
+    dialogs.Answer(ModalResult::No);
+    EXPECT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Declined);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].text,
+              Message("ZoomableReplacesForeignFiles", {request.outputPath, page + "“, „" + files}));
+    EXPECT_EQ(dialogs.requests[0].enterResult, ModalResult::No);
+    EXPECT_EQ(testing::ReadFileText(files + "/photo.jpg"), "photo");
+    EXPECT_FALSE(FileExists(request.outputPath));
+
+    dialogs.Answer(ModalResult::Yes);
+    EXPECT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Previewed);
+    EXPECT_FALSE(FileExists(files + "/photo.jpg"));
+    EXPECT_NE(testing::ReadFileText(page).find(kDeepZoomGeneratorLine), std::string::npos);
+    EXPECT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Previewed);
+    EXPECT_EQ(dialogs.requests.size(), 2u) << "asked again before replacing its own page";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // entries that are never served; the bounds; two processes sharing one folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -350,7 +351,9 @@ TEST_F(DiskTileCacheTest, NeverServesADamagedPack) {
 }
 
 // A run killed before its pack was in place leaves a temporary that no run reads, and the
-// next Trim takes it once it is old enough to belong to no live writer.
+// next Trim takes it at once: its writer holds no lock on it and its process is gone. A live
+// writer's temporary stays, and so does one whose process lives (it may not have locked it yet)
+// until it is an hour old.
 TEST_F(DiskTileCacheTest, AKilledRunLeavesNothingThatIsServed) {
     const std::vector<uint8_t> whole = ReadWholeFile(RunKeeping({0, 1}));
     std::filesystem::remove_all(cache.File("tiles"));
@@ -364,21 +367,57 @@ TEST_F(DiskTileCacheTest, AKilledRunLeavesNothingThatIsServed) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status));
-    // A writer killed at every point of its pack, the last one just before the rename.
+    // A writer killed at every point of its pack, the last one just before the rename; 4999999
+    // is above the largest process id Linux gives.
     for (std::size_t cut : {std::size_t{0}, std::size_t{30}, whole.size() / 2, whole.size()}) {
-        const std::string temporary = cache.File("tiles/.tmp-99999-" + std::to_string(cut));
+        const std::string temporary = cache.File("tiles/.tmp-4999999-" + std::to_string(cut));
         WriteWholeFileAtomically(temporary, whole.data(), cut);
     }
     DiskTileCache store(cache.Path());
     for (int t = 0; t < 8; ++t) EXPECT_TRUE(store.Find(CacheKey(t)).Empty()) << t;
-    const std::string fresh = cache.File("tiles/.tmp-99999-0");
-    for (const std::string& name : Files()) {
-        const timespec old[2] = {{std::time(nullptr) - 7200, 0}, {std::time(nullptr) - 7200, 0}};
-        if (cache.File("tiles/" + name) != fresh)
-            ::utimensat(AT_FDCWD, cache.File("tiles/" + name).c_str(), old, 0);
-    }
+    ASSERT_EQ(Files().size(), 5u);
+    // Of this live process: new and unlocked, then an hour old.
+    const std::string unlocked = ".tmp-" + std::to_string(::getpid()) + "-999";
+    WriteWholeFileAtomically(cache.File("tiles/" + unlocked), "x", 1);
+    DiskTileCache live(cache.Path());
+    live.Keep(CacheKey(2), Decoded(Key(2)));
+    std::vector<std::string> staying = Files();
+    staying.erase(std::remove_if(staying.begin(), staying.end(),
+                                 [child](const std::string& name) {
+                                     return name.find("-4999999-") != std::string::npos ||
+                                            name.find(".tmp-" + std::to_string(child) + "-") == 0;
+                                 }),
+                  staying.end());
+    ASSERT_EQ(staying.size(), 2u);  // the unlocked one and the live writer's
     store.Trim();
-    EXPECT_EQ(Files(), std::vector<std::string>{".tmp-99999-0"});
+    EXPECT_EQ(Files(), staying);
+    const timespec old[2] = {{std::time(nullptr) - 7200, 0}, {std::time(nullptr) - 7200, 0}};
+    ::utimensat(AT_FDCWD, cache.File("tiles/" + unlocked).c_str(), old, 0);
+    for (const std::string& name : Files())
+        if (name != unlocked) ::utimensat(AT_FDCWD, cache.File("tiles/" + name).c_str(), old, 0);
+    store.Trim();
+    staying.erase(std::find(staying.begin(), staying.end(), unlocked));
+    EXPECT_EQ(Files(), staying);
+}
+
+// A live writer's temporary takes room as the packs do: with it, the bound holds one pack less.
+TEST_F(DiskTileCacheTest, TrimCountsTheTemporariesOfLiveWriters) {
+    const std::string older = RunKeeping({0});
+    const timespec used[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ::utimensat(AT_FDCWD, older.c_str(), used, 0);
+    const std::string newer = RunKeeping({1});
+    const int64_t pack = FileSize(older);
+    // Another writer, alive and holding its temporary, as large as a pack so far.
+    const std::string temporary = cache.File("tiles/.tmp-" + std::to_string(::getpid()) + "-777");
+    const int fd = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    ASSERT_EQ(::ftruncate(fd, pack), 0);
+    DiskTileCache(cache.Path(), 2 * pack + pack / 2).Trim();
+    EXPECT_FALSE(FileExists(older));
+    EXPECT_TRUE(FileExists(newer));
+    EXPECT_TRUE(FileExists(temporary));
+    ::close(fd);
 }
 
 TEST_F(DiskTileCacheTest, TrimKeepsTheBoundTheLeastRecentlyUsedGoingFirst) {

@@ -1,5 +1,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -13,6 +16,8 @@
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
 #include "support/File.h"
+#include "support/FileSystem.h"
+#include "support/IniFile.h"
 
 namespace pixadra {
 namespace {
@@ -144,6 +149,54 @@ TEST(FileTest, FailuresNameTheFileWithTheSystemsReason) {
     }
     EXPECT_FALSE(File::TryOpenForReading(missing).IsOpen());
     EXPECT_EQ(ReadFileText(present), "x");
+}
+
+// Opening a FIFO for reading waits for a writer: a FIFO named like an index, a tile or a picture
+// would stop the program for ever. Every reader gets "not a regular file" at once instead; the
+// checks run in a child that an alarm ends should they wait.
+TEST(File, ReadersRefuseAFifoAFolderAndADeviceAtOnce) {
+    TempFolder dir;
+    const std::string fifo = dir.File("tiles.idx");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(::mkdir(dir.File("folder.ini").c_str(), 0755), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(10);
+        int wrong = 0;
+        for (const std::string& path : {fifo, dir.File("folder.ini"), std::string("/dev/zero")}) {
+            try {
+                File::OpenForReading(path);
+                wrong |= 1;
+            } catch (const FileError& error) {
+                if (std::string(error.what()) != "Cannot open \"" + path + "\": not a regular file")
+                    wrong |= 2;
+            }
+            try {
+                ReadWholeFile(path);
+                wrong |= 4;
+            } catch (const FileError&) {
+            }
+            if (File::TryOpenForReading(path).IsOpen()) wrong |= 8;
+            try {
+                File::OpenReadWrite(path, File::kCreateIfMissing);
+                wrong |= 32;
+            } catch (const FileError&) {
+            }
+            if (IniFile::Load(path)) wrong |= 16;
+        }
+        ::_exit(wrong);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (14: it waited)";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "1: opened, 2: other words, 4: read, 8: opened quietly, 16: loaded, 32: opened to write";
+    // A regular file still reads, and blocks normally.
+    WriteFile(dir.File("plain"), "bytes");
+    const File plain = File::OpenForReading(dir.File("plain"));
+    for (const long flags : FlagsOfDescriptorsOn(dir.File("plain"))) EXPECT_EQ(flags & O_NONBLOCK, 0);
+    EXPECT_EQ(ReadFileText(dir.File("plain")), "bytes");
 }
 
 }  // namespace

@@ -135,6 +135,30 @@ class FinishedMosaicTest : public QObject {
         }
     }
 
+    // A zoomable mosaic beside a page a browser saved ("Urlaub.html" and "Urlaub_files/") would
+    // replace both: the wizard asks first, "Nein" is the default, and Enter keeps the saved page.
+    void enterKeepsAForeignPageAZoomableMosaicWouldReplace() {
+        Sandbox sandbox;
+        Harness h(sandbox);
+        const std::string output = sandbox.root.File("Urlaub.dzi");
+        const std::string page = sandbox.root.File("Urlaub.html"), files = sandbox.root.File("Urlaub_files");
+        testing::WriteFile(page, "<html><head><title>Urlaub</title></head></html>");
+        QVERIFY(CreateFolders(files));
+        testing::WriteFile(files + "/photo.jpg", "a photo of the saved page");
+        ReachOptionsFor20(h, sandbox, 3, output);
+        h.c.Spin_MaxCount->setValue(100);
+        QVERIFY2(h.window->LayerActive("Layer_Options"), qPrintable(LastMessage(h.dialogs)));
+        const std::vector<SeenBox> seen = PressEnterOnEveryBox(h, [&] { h.c.Btn_Next->click(); });
+        QCOMPARE(seen.size(), std::size_t{1});
+        QCOMPARE(seen[0].buttons, QStringList({"Ja", "Nein"}));
+        QCOMPARE(seen[0].defaultButton, QString("Nein"));
+        QVERIFY(h.window->LayerActive("Layer_Options"));
+        QCOMPARE(testing::ReadFileText(files + "/photo.jpg"), std::string("a photo of the saved page"));
+        QVERIFY(FileExists(page));
+        QVERIFY(!FileExists(output));
+        QVERIFY(h.errors.isEmpty());
+    }
+
     // At 0 % the cross-fade is the mosaic itself: "Weiter" leaves the file as the render wrote
     // it, and the last page shows the mosaic.
     void noCrossFadeLeavesTheFileUntouched() {

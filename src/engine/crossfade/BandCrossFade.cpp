@@ -92,7 +92,7 @@ bool Fade(const CrossFadeRequest& request, const MakeConsumers& makeConsumers, C
     }
     std::unique_ptr<PictureRowReader> mosaic;
     try {
-        mosaic = OpenMosaicFileReader(request.mosaicPath);
+        mosaic = OpenMosaicFileReader(request.mosaicPath, request.ceiling);
     } catch (const std::exception& error) {
         return MosaicUnreadable(failure, request.mosaicPath, error.what());
     }
@@ -126,7 +126,7 @@ bool Fade(const CrossFadeRequest& request, const MakeConsumers& makeConsumers, C
         const std::string copyPath = FindLosslessCopy(request.cacheFolder, request.mosaicPath);
         std::unique_ptr<PictureRowReader> copy;
         try {
-            if (!copyPath.empty()) copy = OpenMosaicFileReader(copyPath);
+            if (!copyPath.empty()) copy = OpenMosaicFileReader(copyPath, request.ceiling);
         } catch (const std::exception&) {
             copy.reset();  // a damaged copy is no copy
         }

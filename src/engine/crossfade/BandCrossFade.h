@@ -21,7 +21,8 @@ struct CrossFadeRequest {
     int64_t tileCount = 0;
     TileShape shape = TileShape::Landscape;
     int blendPercent = 0;
-    int64_t ceiling = kDefaultPictureCeiling;  // the most pixels the input picture may claim
+    // The most pixels the input picture may claim, and a JPEG mosaic libjpeg must hold whole.
+    int64_t ceiling = kDefaultPictureCeiling;
     // Where a JPEG mosaic's lossless copy is looked for (and the faded one's kept); empty: nowhere.
     std::string cacheFolder = {};
     int quality = 90;  // a JPEG written back

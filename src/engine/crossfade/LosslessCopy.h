@@ -3,7 +3,8 @@
 // folder, so that a cross-fade starts from them and not from the JPEG's approximations: the
 // mosaic then loses detail once, when the faded result is encoded, not twice. The copy is only
 // ever a copy: it is named after the bytes of the JPEG it belongs to (size and two checksums),
-// so a JPEG that was changed or replaced since finds none; a damaged copy fails its own PNG
+// so a JPEG that was changed or replaced since finds none, and it ends in a text of the JPEG's
+// 128-bit hash, so a copy put under another JPEG's name is not used; a damaged copy fails its own PNG
 // checksums while it is read, and the cross-fade then starts again from the JPEG. Only the
 // newest few copies are kept.
 #include <cstdint>

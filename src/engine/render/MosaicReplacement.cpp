@@ -24,8 +24,9 @@ bool TableStandsAt(const std::string& path) {
 
 // The mosaic completes and publishes through these, whatever writes it.
 void Replace(const std::string& mosaicPath, const std::function<void()>& completeMosaic,
-             const std::function<int(const FileRenamer&)>& publishMosaic, AtomicFileWriter* table,
-             const std::string& tablePath, const FileRenamer& rename) {
+             const std::function<int(const FileRenamer&)>& publishMosaic,
+             const std::function<std::string()>& publishFailure, const std::function<void()>& finishMosaic,
+             AtomicFileWriter* table, const std::string& tablePath, const FileRenamer& rename) {
     completeMosaic();
     if (table != nullptr) table->Complete();
 
@@ -43,13 +44,23 @@ void Replace(const std::string& mosaicPath, const std::function<void()>& complet
     if (const int error = publishMosaic(rename); error != 0) {
         // Should even that fail, the hidden table goes with the next writer in the folder.
         if (!earlierTable.empty()) rename(earlierTable, tablePath);
+        // The writer's own words name the file that failed and why, where it has them.
+        if (const std::string failure = publishFailure(); !failure.empty())
+            throw SystemFileError(failure, error);
         Fail("Cannot write \"" + mosaicPath + "\"", error);
     }
-    if (!earlierTable.empty()) RemoveFile(earlierTable);
-    if (table == nullptr) return;
-    if (const int error = table->TryPublish(rename); error != 0) {
-        Fail("Cannot write \"" + tablePath + "\" (the mosaic \"" + mosaicPath + "\" is complete)", error);
+    // The new table comes into place before the earlier table and the earlier mosaic's remains
+    // are removed (a slow step for a zoomable mosaic of many tiles), so a kill meanwhile leaves
+    // the new pair whole.
+    if (table != nullptr) {
+        if (const int error = table->TryPublish(rename); error != 0) {
+            if (!earlierTable.empty()) RemoveFile(earlierTable);
+            finishMosaic();
+            Fail("Cannot write \"" + tablePath + "\" (the mosaic \"" + mosaicPath + "\" is complete)", error);
+        }
     }
+    if (!earlierTable.empty()) RemoveFile(earlierTable);
+    finishMosaic();
 }
 
 }  // namespace
@@ -58,14 +69,17 @@ void ReplaceMosaicAndTable(AtomicFileWriter& mosaic, AtomicFileWriter* table, co
                            const FileRenamer& rename) {
     Replace(
         mosaic.Target(), [&] { mosaic.Complete(); },
-        [&](const FileRenamer& renamer) { return mosaic.TryPublish(renamer); }, table, tablePath, rename);
+        [&](const FileRenamer& renamer) { return mosaic.TryPublish(renamer); }, [] { return std::string(); },
+        [] {}, table, tablePath, rename);
 }
 
 void ReplaceMosaicAndTable(PictureWriter& mosaic, const std::string& mosaicPath, AtomicFileWriter* table,
                            const std::string& tablePath, const FileRenamer& rename) {
     Replace(
         mosaicPath, [&] { mosaic.Complete(); },
-        [&](const FileRenamer& renamer) { return mosaic.TryPublish(renamer); }, table, tablePath, rename);
+        [&](const FileRenamer& renamer) { return mosaic.TryPublish(renamer); },
+        [&] { return mosaic.PublishFailure(); }, [&] { mosaic.FinishPublishing(); }, table, tablePath,
+        rename);
 }
 
 }  // namespace pixadra

@@ -12,10 +12,11 @@ namespace pixadra {
 
 // Puts the `mosaic` over its target and the `table` (null when none was written) over
 // `tablePath`, both written in full: an earlier table is first renamed to a hidden name beside
-// it, then the mosaic is renamed into place, the earlier table removed and the new one renamed
-// into place. A failure before the mosaic is in place renames the earlier table back, so the
-// earlier pair stands as it was; a failure after it leaves the new mosaic without a table. A
-// folder at `tablePath` is no table and stays. Throws FileError naming the user's file.
+// it, then the mosaic is renamed into place, the new table renamed into place, and only then
+// are the earlier table and what remains of the earlier mosaic removed. A failure before the
+// mosaic is in place renames the earlier table back, so the earlier pair stands as it was; a
+// failure after it leaves the new mosaic without a table. A folder at `tablePath` is no table
+// and stays. Throws FileError naming the user's file.
 void ReplaceMosaicAndTable(AtomicFileWriter& mosaic, AtomicFileWriter* table, const std::string& tablePath,
                            const FileRenamer& rename = File::TryRename);
 // The same for a mosaic written row by row in any format (its file at `mosaicPath`).

@@ -1,5 +1,7 @@
 #include "engine/render/RenderJob.h"
 
+#include <sys/stat.h>
+
 #include <limits>
 #include <memory>
 
@@ -22,6 +24,7 @@
 #include "imaging/PictureFailureWords.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
+#include "imaging/deepzoom/DeepZoomOwnership.h"
 #include "imaging/deepzoom/DeepZoomWriter.h"
 #include "support/AtomicFileWriter.h"
 #include "support/Dialogs.h"
@@ -215,15 +218,38 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
                  {request.databaseFolder + name + ".idx", request.databaseFolder + name + ".dat",
                   request.databaseFolder + name + ".idx~", TileDetailPath(request.databaseFolder + name)})
                 kept.push_back(file);
+        // A zoomable mosaic's page and everything in its tiles folder are the mosaic's too.
+        if (format == MosaicFormat::DeepZoom) {
+            if (const std::string part = ZoomablePartHolding(request.reportPath, outputPath); !part.empty()) {
+                Inform(session.messages, "ReportOverwritesFile", {request.reportPath, part});
+                return declined;
+            }
+        }
         for (const std::string& path : kept) {
             if (SameFile(request.reportPath, path)) {
                 Inform(session.messages, "ReportOverwritesFile", {request.reportPath, path});
                 return declined;
             }
         }
+        // The report replaces only a file: never a device, a FIFO or a folder of its name.
+        if (struct stat st{}; ::stat(request.reportPath.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            Inform(session.messages, "CanNotWriteReport", {request.reportPath, "not a regular file"});
+            return declined;
+        }
         if (const std::string reason = WhyNotWritable(request.reportPath); !reason.empty()) {
             Inform(session.messages, "CanNotWriteReport", {request.reportPath, reason});
             return declined;
+        }
+    }
+    // A zoomable mosaic replaces the page and tiles folder beside it: a page a browser saved
+    // "complete" has a pair of those names.
+    if (format == MosaicFormat::DeepZoom) {
+        if (const std::vector<std::string> foreign = ForeignZoomableParts(outputPath); !foreign.empty()) {
+            std::string named = foreign[0];
+            for (std::size_t i = 1; i < foreign.size(); ++i) named += "“, „" + foreign[i];
+            if (AskBeforeDestroying(session.messages, MessageText("ZoomableReplacesForeignFiles",
+                                                                  {outputPath, named})) != ModalResult::Yes)
+                return declined;
         }
     }
     Bitmap picture;

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -32,7 +34,7 @@ constexpr std::size_t kWriteBufferBytes = std::size_t{1} << 20;
 constexpr char kTemporaryPrefix[] = ".tmp-";
 constexpr char kPackSuffix[] = ".pack";
 constexpr char kOneFilePerTileSuffix[] = ".tile";  // entries of earlier versions, never served now
-constexpr int64_t kAbandonedSeconds = 3600;        // a temporary this old belongs to a killed writer
+constexpr int64_t kAbandonedSeconds = 3600;        // an unlocked temporary this old has no writer
 constexpr int64_t kRenewSeconds = 60;              // a use renews a pack's time at most this often
 
 using Header = std::array<uint8_t, kTileEntryHeaderBytes>;
@@ -140,6 +142,27 @@ std::vector<std::string> NamesIn(const std::string& folder) {
     return names;
 }
 
+// The writer of ".tmp-PID-N" holds a lock on it while it writes, which goes with its process. A
+// temporary nobody holds belongs to a killed writer, or to one between creating it and locking
+// it: its process, named in the name, is then alive, and the temporary young.
+bool WriterGone(int folder, const std::string& name, int64_t ageSeconds) {
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return false;
+    // Where locks are not supported at all, the process and the age alone tell.
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    if (held) return false;
+    if (ageSeconds > kAbandonedSeconds) return true;
+    const std::size_t start = sizeof kTemporaryPrefix - 1, end = name.find('-', start);
+    if (end == std::string::npos || end == start || end - start > 9) return false;
+    pid_t pid = 0;
+    for (std::size_t i = start; i < end; ++i) {
+        if (name[i] < '0' || name[i] > '9') return false;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
 }  // namespace
 
 struct DiskTileCache::Pack {
@@ -187,12 +210,13 @@ void DiskTileCache::AddPack(const std::shared_ptr<Pack>& pack,
 
 // Reads the index of every whole pack of the setting; a pack that is cut, damaged or not a
 // pack at all is passed over.
-void DiskTileCache::LoadPacksOnce(const std::string& setting) {
+void DiskTileCache::LoadPacksOnce(const std::string& setting, int64_t tileBytes) {
     if (!settingsLoaded_.insert(setting).second) return;
     const std::string prefix = setting + "_";
     for (const std::string& name : NamesIn(folder_)) {
         if (name.rfind(prefix, 0) != 0 || !EndsWith(name, kPackSuffix)) continue;
-        const int fd = ::open((folder_ + name).c_str(), O_RDONLY | O_CLOEXEC);
+        // Without waiting: a FIFO of a pack's name is passed over below like any other non-pack.
+        const int fd = ::open((folder_ + name).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         auto pack = std::make_shared<Pack>(fd);
         struct stat info {};
@@ -205,8 +229,13 @@ void DiskTileCache::LoadPacksOnce(const std::string& setting) {
         uint64_t count = 0, indexOffset = 0;
         uint32_t indexCrc = 0;
         Get(Get(Get(footer.data(), count), indexOffset), indexCrc);
+        // Every entry of the setting takes the same bytes, all of them before the index: the
+        // count must fill the file exactly before any of the index is read (a footer that
+        // claims a huge index in a sparse file is passed over without allocating it).
         const uint64_t size = static_cast<uint64_t>(info.st_size);
-        if (indexOffset < sizeof kPackMagic || count > size / kIndexEntryBytes ||
+        const uint64_t entryBytes = kTileEntryHeaderBytes + static_cast<uint64_t>(tileBytes);
+        if (count > size / (entryBytes + kIndexEntryBytes) ||
+            indexOffset != sizeof kPackMagic + count * entryBytes ||
             indexOffset + count * kIndexEntryBytes + kFooterBytes != size)
             continue;
         std::vector<uint8_t> index(count * kIndexEntryBytes);
@@ -256,7 +285,7 @@ Bitmap DiskTileCache::Find(const TileCacheKey& key) {
         Place place;
         try {
             const std::lock_guard lock(mutex_);
-            LoadPacksOnce(SettingName(key));
+            LoadPacksOnce(SettingName(key), PixelBytes(key));
             const auto found = places_.find(key);
             if (found == places_.end()) return {};
             place = found->second;
@@ -324,6 +353,7 @@ void DiskTileCache::Keep(const TileCacheKey& key, const Bitmap& tile) {
                 writingFailed_ = true;
                 return;
             }
+            ::flock(w->fd, LOCK_EX | LOCK_NB);  // held until the pack is in place or this process ends
             w->setting = setting;
             w->buffer.reserve(kWriteBufferBytes + kTileEntryHeaderBytes +
                               static_cast<std::size_t>(pixelBytes));
@@ -412,9 +442,13 @@ void DiskTileCache::Trim() {
             if (::fstatat(::dirfd(folder), item->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
                 !S_ISREG(info.st_mode))
                 continue;
-            if (temporary || oneFilePerTile) {
-                if (oneFilePerTile || now - info.st_mtime > kAbandonedSeconds)
-                    ::unlinkat(::dirfd(folder), item->d_name, 0);
+            if (oneFilePerTile || (temporary && WriterGone(::dirfd(folder), name, now - info.st_mtime))) {
+                ::unlinkat(::dirfd(folder), item->d_name, 0);
+                continue;
+            }
+            if (temporary) {
+                // A live writer's pack to be: it takes room as much as the packs do.
+                total += info.st_size;
                 continue;
             }
             const int64_t time = int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;

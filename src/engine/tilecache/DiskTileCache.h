@@ -41,8 +41,9 @@ class DiskTileCache : public TileCacheStore {
     void Keep(const TileCacheKey& key, const Bitmap& tile) override;
     // Puts the tiles kept since the last save in place as one pack. Never throws.
     void Save();
-    // Saves, then removes the least recently used packs (by modification time, which a use
-    // renews) until the packs take at most the bound, and what killed writers left behind.
+    // Saves, then removes what killed writers left behind (temporaries whose writer holds no
+    // lock on them), and the least recently used packs (by modification time, which a use
+    // renews) until the packs and the live writers' temporaries take at most the bound.
     // Never throws.
     void Trim();
 
@@ -58,7 +59,8 @@ class DiskTileCache : public TileCacheStore {
     };
     struct Writing;
 
-    void LoadPacksOnce(const std::string& setting);
+    // `tileBytes`: the pixels of each tile of the setting.
+    void LoadPacksOnce(const std::string& setting, int64_t tileBytes);
     void AddPack(const std::shared_ptr<Pack>& pack,
                  const std::vector<std::pair<TileCacheKey, int64_t>>& entries);
     void FlushWritingLocked();

@@ -19,18 +19,36 @@ std::string TilesFolder(const std::string& dziPath) {
     return FolderOf(dziPath) + (dot == std::string::npos ? name : name.substr(0, dot)) + "_files/";
 }
 
+// Our descriptions take a few hundred bytes; other programs' add a little.
+constexpr int64_t kMostDescriptionBytes = 64 * 1024;
+// A JPEG tile takes less than its pixels uncompressed, but for its headers (tables, a colour
+// profile, metadata) and at the highest qualities.
+constexpr int64_t kMostTileBytesPerPixel = 6;
+constexpr int64_t kMostTileBytesBesides = 1 << 20;
+
 DeepZoomLayout ReadLayout(const std::string& dziPath) {
-    const std::vector<uint8_t> bytes = ReadWholeFile(dziPath);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = ReadSmallFile(dziPath, kMostDescriptionBytes);
+    } catch (const SizeError& error) {
+        throw DecodeError(std::string(error.what()) + " to be the description of a zoomable picture");
+    }
     return ParseDeepZoomDescription(std::string(bytes.begin(), bytes.end()), dziPath);
 }
 
 }  // namespace
 
-DeepZoomReader::DeepZoomReader(const std::string& dziPath, int threads)
+DeepZoomReader::DeepZoomReader(const std::string& dziPath, int threads, int64_t ceiling)
     : dziPath_(dziPath), layout_(ReadLayout(dziPath)) {
     tiles_ = TilesFolder(dziPath) + std::to_string(layout_.TopLevel()) + "/";
     const int rows = std::min(layout_.TileSize(), layout_.Height());
     Bitmap::CheckSize(layout_.Width(), rows);
+    // The description alone claims the size: a row of tiles is held whole, so it must stay
+    // within the pixels any picture may have.
+    if (int64_t{layout_.Width()} * rows > std::clamp<int64_t>(ceiling, 1, kLargestPictureCeiling)) {
+        throw SizeError("\"" + dziPath + "\" claims tile rows of " + PixelSizeText(layout_.Width(), rows) +
+                        ", more than the limit of " + std::to_string(ceiling) + " pixels");
+    }
     band_.resize(static_cast<std::size_t>(layout_.Width()) * 3 * static_cast<std::size_t>(rows));
     const int parts = threads > 0 ? threads : WorkerTeam::DefaultParts();
     if (parts > 1) team_ = std::make_unique<WorkerTeam>(parts);
@@ -61,7 +79,8 @@ void DeepZoomReader::LoadTileRow(int tileRow) {
     auto readTile = [&](int column) {
         const PixelRect rect = layout_.TileRect(level, column, tileRow);
         const std::string path = tiles_ + std::to_string(column) + "_" + std::to_string(tileRow) + ".jpg";
-        const std::vector<uint8_t> bytes = ReadWholeFile(path);
+        const std::vector<uint8_t> bytes = ReadSmallFile(
+            path, int64_t{rect.width} * rect.height * kMostTileBytesPerPixel + kMostTileBytesBesides);
         Bitmap tile;
         try {
             tile = DecodeJpeg(bytes.data(), bytes.size(), path, int64_t{rect.width} * rect.height);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/PictureCeiling.h"
 #include "imaging/deepzoom/DeepZoomLayout.h"
 
 namespace pixadra {
@@ -18,8 +19,10 @@ class DeepZoomReader {
   public:
     // Reads the description `dziPath` (NAME.dzi; the tiles are in NAME_files/ beside it).
     // Throws FileError when it cannot be read, DecodeError when it describes no pyramid of JPEG
-    // tiles. `threads`: tiles decoded at once; 0: one per core.
-    explicit DeepZoomReader(const std::string& dziPath, int threads = 0);
+    // tiles, SizeError when a tile row of its full width (held while it is read) has more than
+    // `ceiling` pixels. `threads`: tiles decoded at once; 0: one per core.
+    explicit DeepZoomReader(const std::string& dziPath, int threads = 0,
+                            int64_t ceiling = kDefaultPictureCeiling);
     ~DeepZoomReader();
     DeepZoomReader(const DeepZoomReader&) = delete;
     DeepZoomReader& operator=(const DeepZoomReader&) = delete;

@@ -49,25 +49,37 @@ class DeepZoomStaging {
     std::string PageName() const { return name_ + ".html"; }
 
     // Replaces the old parts beside the target by those of the staging folder, which must all be
-    // there. Throws FileError naming the target after putting the old parts back.
+    // there: Commit(), then CleanUp().
     void Publish(const StepHook& hook = {});
+    // Steps 1 to 3: the new parts are in place, the old ones aside. Throws SystemFileError naming
+    // the target (with the errno of the step that failed) after putting the old parts back.
+    void Commit(const StepHook& hook = {});
+    // Step 4, the slow one after the commit point: removes the old parts and the staging folder.
+    // Failures are left to the next writer; the destructor does it when nobody did.
+    void CleanUp(const StepHook& hook = {});
 
   private:
     void Lock();
-    void RemoveStaging() noexcept;
 
     std::string target_;
-    std::string folder_;   // the target's folder, ending in "/"
-    std::string name_;     // NAME
+    std::string folder_;  // the target's folder, ending in "/" (or empty)
+    std::string name_;    // NAME
+    std::string stagingName_;
+    std::string asideName_;
     std::string staging_;  // the hidden staging folder, ending in "/"
     std::string aside_;    // where the old parts wait while publishing, ending in "/"
+    int folderFd_ = -1;    // the target's folder: every step works relative to it
     int lock_ = -1;        // the staging folder, open and locked
-    bool published_ = false;
+    int asideFd_ = -1;     // the aside folder once made
+    int firstCleanUpStep_ = 0;
+    bool committed_ = false;
+    bool cleanedUp_ = false;
     bool keep_ = false;  // a roll-back failed: the folders hold the user's old parts
 };
 
 // Finishes or rolls back what writers that are gone left in `folder` (ending in "/"), and
-// removes their staging folders. Folders of live writers (locked) stay.
+// removes their staging folders. Folders of live writers (locked) stay. Never follows a link:
+// only folders of the names it makes are entered, and only the parts it puts there removed.
 void RecoverZoomableMosaics(const std::string& folder);
 
 // The page NAME.html beside the pyramid NAME.dzi (the file a user opens); empty for a path that

@@ -220,4 +220,13 @@ void DeepZoomWriter::Publish(const DeepZoomStaging::StepHook& hook) {
     Guarded([&] { staging_.Publish(hook); });
 }
 
+void DeepZoomWriter::Commit() {
+    Complete();
+    Guarded([&] { staging_.Commit(); });
+}
+
+void DeepZoomWriter::CleanUp() {
+    staging_.CleanUp();
+}
+
 }  // namespace pixadra

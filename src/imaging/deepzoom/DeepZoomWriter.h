@@ -58,6 +58,10 @@ class DeepZoomWriter {
     // Completes when needed, then puts the mosaic in place of the old one (if any). `hook` is
     // for tests (DeepZoomStaging::Publish).
     void Publish(const DeepZoomStaging::StepHook& hook = {});
+    // Publish() in its two halves (DeepZoomStaging): the new mosaic in place, then the old one
+    // removed, so that what belongs beside the mosaic can come into place between them.
+    void Commit();
+    void CleanUp();
 
     const DeepZoomLayout& Layout() const { return layout_; }
     int RowsAdded() const { return rowsAdded_; }

@@ -1,8 +1,12 @@
 #include "imaging/deepzoom/ViewerLibrary.h"
 
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "support/Errors.h"
+#include "support/File.h"
 #include "support/FileSystem.h"
 #include "support/PathNames.h"
 #include "support/SystemInfo.h"
@@ -26,6 +30,27 @@ std::string FindViewerLibrary(const std::string& executableFolder) {
                     kViewerScript);
 }
 
+namespace {
+
+// Byte by byte through File, so that a failure says what the system said and where (a short copy
+// would otherwise be only "Input/output error").
+void CopyFile(const std::string& from, const std::string& to) {
+    const File source = File::OpenForReading(from);
+    int error = 0;
+    File target = File::TryCreateNew(to, error);
+    if (!target.IsOpen())
+        throw SystemFileError("Cannot create \"" + to + "\": " + std::strerror(error), error);
+    std::vector<uint8_t> buffer(std::size_t{1} << 16);
+    for (int64_t offset = 0;;) {
+        const std::size_t got = source.ReadAtMost(offset, buffer.data(), buffer.size());
+        if (got == 0) break;
+        target.WriteAll(buffer.data(), got);
+        offset += static_cast<int64_t>(got);
+    }
+}
+
+}  // namespace
+
 std::string ViewerLibraryFolder() {
     return FindViewerLibrary(ExecutableFolder());
 }
@@ -39,10 +64,10 @@ void CopyViewerLibrary(const std::string& library, const std::string& destinatio
         const fs::path target = fs::path(destination) / fs::relative(it->path(), library);
         if (it->is_directory(error)) {
             fs::create_directory(target, error);
-        } else {
-            fs::copy_file(it->path(), target, error);
+            if (error) throw FileError("Cannot create \"" + target.string() + "\": " + error.message());
+        } else if (!error) {
+            CopyFile(it->path().string(), target.string());
         }
-        if (error) throw FileError("Cannot copy \"" + it->path().string() + "\": " + error.message());
     }
     if (error) throw FileError("Cannot read \"" + library + "\": " + error.message());
 }
