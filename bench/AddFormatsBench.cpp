@@ -68,18 +68,26 @@ void BM_AddPhotos(benchmark::State& state, const std::string& extension) {
     testing::TempFolder databases;
     int run = 0;
     for (auto _ : state) {
-        const AddingCounts counts = AddPicturesToDatabase(
-            session, folder, databases.File("Photos" + std::to_string(run++)),
-            {.targetArea = kSide * kSide, .minArea = kSide * kSide / 4});
+        const AddingCounts counts =
+            AddPicturesToDatabase(session, folder, databases.File("Photos" + std::to_string(run++)),
+                                  {.targetArea = kSide * kSide, .minArea = kSide * kSide / 4});
         if (counts.added != kPhotos) state.SkipWithError("not every photo was added");
     }
-    state.counters["pictures/s"] =
-        benchmark::Counter(static_cast<double>(kPhotos) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["pictures/s"] = benchmark::Counter(
+        static_cast<double>(kPhotos) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK_CAPTURE(BM_AddPhotos, Jpeg, std::string(".jpg"))->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_AddPhotos, Heic, std::string(".heic"))->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(BM_AddPhotos, Webp, std::string(".webp"))->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(BM_AddPhotos, Jpeg, std::string(".jpg"))
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_AddPhotos, Heic, std::string(".heic"))
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_AddPhotos, Webp, std::string(".webp"))
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 // The finishing's part of loading a 12-megapixel JPEG without orientation or profile.
 void BM_JpegFinishingShare(benchmark::State& state) {
