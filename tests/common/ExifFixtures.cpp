@@ -26,12 +26,12 @@ void PutBE32(uint8_t* p, uint32_t value) {
 
 }  // namespace
 
-Bitmap Quarters(int width, int height, const Rgb (&quarters)[4]) {
+Bitmap Quarters(int width, int height, const QuarterColour (&quarters)[4]) {
     Bitmap bitmap(width, height);
     for (int y = 0; y < height; ++y) {
         uint8_t* row = bitmap.Row(y);
         for (int x = 0; x < width; ++x) {
-            const Rgb& c = quarters[(y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1)];
+            const QuarterColour& c = quarters[(y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1)];
             row[3 * x] = c.blue;
             row[3 * x + 1] = c.green;
             row[3 * x + 2] = c.red;
@@ -40,7 +40,7 @@ Bitmap Quarters(int width, int height, const Rgb (&quarters)[4]) {
     return bitmap;
 }
 
-void QuarterColours(const Bitmap& bitmap, Rgb (&quarters)[4]) {
+void QuarterColours(const Bitmap& bitmap, QuarterColour (&quarters)[4]) {
     const int xs[2] = {bitmap.Width() / 4, bitmap.Width() * 3 / 4};
     const int ys[2] = {bitmap.Height() / 4, bitmap.Height() * 3 / 4};
     for (int i = 0; i < 4; ++i) {

@@ -8,14 +8,14 @@
 
 namespace pixadra::testing {
 
-struct Rgb {
+struct QuarterColour {
     uint8_t red, green, blue;
 };
 
 // A picture whose quarters are top left, top right, bottom left, bottom right.
-Bitmap Quarters(int width, int height, const Rgb (&quarters)[4]);
+Bitmap Quarters(int width, int height, const QuarterColour (&quarters)[4]);
 // The colour at the middle of each quarter, in the same order.
-void QuarterColours(const Bitmap& bitmap, Rgb (&quarters)[4]);
+void QuarterColours(const Bitmap& bitmap, QuarterColour (&quarters)[4]);
 
 // A TIFF structure with one directory holding the orientation tag (of SHORT type) and
 // `otherTags` entries before it.

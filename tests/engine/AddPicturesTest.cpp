@@ -574,12 +574,12 @@ TEST_F(AddPicturesTest, SpeedLabelEveryTwoSeconds) {
 // A photo stored turned, with the EXIF orientation that says so, becomes an upright tile: a
 // landscape picture, red on top and blue below as seen, whatever way its rows are stored.
 TEST_F(AddPicturesTest, PhotosStoredTurnedBecomeUprightTiles) {
-    using testing::Rgb;
-    constexpr Rgb kRed{255, 0, 0}, kBlue{0, 0, 255};
+    using testing::QuarterColour;
+    constexpr QuarterColour kRed{255, 0, 0}, kBlue{0, 0, 255};
     // Orientations 1 to 4 keep the stored sides, 5 to 8 swap them; red is where "up" is stored.
     const struct {
         int orientation;
-        Rgb quarters[4];
+        QuarterColour quarters[4];
     } cases[] = {
         {1, {kRed, kRed, kBlue, kBlue}}, {2, {kRed, kRed, kBlue, kBlue}}, {3, {kBlue, kBlue, kRed, kRed}},
         {4, {kBlue, kBlue, kRed, kRed}}, {5, {kRed, kBlue, kRed, kBlue}}, {6, {kRed, kBlue, kRed, kBlue}},
@@ -608,7 +608,7 @@ TEST_F(AddPicturesTest, PhotosStoredTurnedBecomeUprightTiles) {
                                            "tile", kDefaultPictureCeiling);
             EXPECT_EQ(tile.Width(), 346);
             EXPECT_EQ(tile.Height(), 259);
-            Rgb seen[4];
+            QuarterColour seen[4];
             testing::QuarterColours(tile, seen);
             for (int i = 0; i < 4; ++i) {
                 EXPECT_NEAR(seen[i].red, i < 2 ? 255 : 0, 8) << i;

@@ -23,13 +23,13 @@ namespace {
 using testing::EncodeHeif;
 using testing::EncodeWebp;
 using testing::HeifCoding;
-using testing::Rgb;
+using testing::QuarterColour;
 using testing::TempFolder;
 using testing::TiffColour;
 using testing::WriteBytes;
 using testing::WriteTiff;
 
-constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
+constexpr QuarterColour kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
 // Upright 96 x 64, and stored with orientation 6 (a quarter turn clockwise to be seen).
 const Bitmap& Upright() {
     static const Bitmap picture = testing::Quarters(96, 64, {kRed, kGreen, kBlue, kWhite});

@@ -19,17 +19,17 @@ namespace pixadra {
 namespace {
 
 using testing::ExifWithOrientation;
+using testing::QuarterColour;
 using testing::QuarterColours;
 using testing::Quarters;
-using testing::Rgb;
 using testing::TempFolder;
 using testing::WithJpegExif;
 using testing::WithPngChunk;
 using testing::WriteBytes;
 
-constexpr Rgb kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
+constexpr QuarterColour kRed{255, 0, 0}, kGreen{0, 255, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255};
 // The picture as it is to be seen: 96 x 64.
-constexpr Rgb kUpright[4] = {kRed, kGreen, kBlue, kWhite};
+constexpr QuarterColour kUpright[4] = {kRed, kGreen, kBlue, kWhite};
 constexpr int kUprightWidth = 96, kUprightHeight = 64;
 
 // How a camera stores the upright picture under each orientation, as the EXIF standard words
@@ -37,7 +37,7 @@ constexpr int kUprightWidth = 96, kUprightHeight = 64;
 // left, top right, bottom left, bottom right of the stored rows.
 struct Stored {
     int orientation;
-    Rgb quarters[4];
+    QuarterColour quarters[4];
 };
 const Stored kStored[] = {
     {1, {kRed, kGreen, kBlue, kWhite}}, {2, {kGreen, kRed, kWhite, kBlue}},
@@ -55,7 +55,7 @@ Bitmap StoredPicture(const Stored& stored) {
 void ExpectUpright(const Bitmap& picture, int scale = 1) {
     ASSERT_EQ(picture.Width(), kUprightWidth / scale);
     ASSERT_EQ(picture.Height(), kUprightHeight / scale);
-    Rgb seen[4];
+    QuarterColour seen[4];
     QuarterColours(picture, seen);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE("quarter " + std::to_string(i));
