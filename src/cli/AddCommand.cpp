@@ -20,6 +20,29 @@
 namespace pixadra::cli {
 namespace {
 
+// "added: 3 JPEG, 1 HEIF; skipped: 1 unreadable, 2 too small; 1 colour profile ignored", the
+// parts that have something to say; empty when none has.
+std::string AddBreakdown(const AddingCounts& counts) {
+    const auto join = [](std::string& list, const std::string& item) {
+        list += (list.empty() ? "" : ", ") + item;
+    };
+    std::string added, skipped, text;
+    for (const auto& [format, count] : counts.addedByFormat)
+        join(added, std::to_string(count) + " " + format);
+    const std::pair<int64_t, const char*> reasons[] = {{counts.alreadyInDatabase, "already in the database"},
+                                                       {counts.tooSmall, "too small"},
+                                                       {counts.unreadable, "unreadable"}};
+    for (const auto& [count, reason] : reasons)
+        if (count > 0) join(skipped, std::to_string(count) + " " + reason);
+    if (!added.empty()) text = "added: " + added;
+    if (!skipped.empty()) text += (text.empty() ? "" : "; ") + std::string("skipped: ") + skipped;
+    if (counts.profilesIgnored > 0)
+        text += (text.empty() ? "" : "; ") + std::to_string(counts.profilesIgnored) +
+                (counts.profilesIgnored == 1 ? " colour profile" : " colour profiles") +
+                " could not be used and read as sRGB";
+    return text;
+}
+
 int RunAdd(Session& session, const ParsedArguments& args) {
     const std::string folderArgument = args.Required("databases");
     const std::string rawName = args.Required("name");
@@ -73,25 +96,29 @@ int RunAdd(Session& session, const ParsedArguments& args) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fflush(stderr);
     };
-    int64_t added = 0;
+    AddingCounts counts;
     try {
         InterruptScope interrupts(session.cancel);
-        added = AddPicturesToDatabase(
-                    session, from, databasePath,
-                    {.recursive = recursive,
-                     .synchronise = synchronise,
-                     .targetArea = Trunc(s * s),
-                     .minArea = Trunc((s / 2) * (s / 2)),
-                     .quickDecode = args.Has("quick-decode"),
-                     .waitNotice = quiet ? std::function<void(const std::string&)>(waitNotice) : nullptr},
-                    console.Outputs())
-                    .added;
+        counts = AddPicturesToDatabase(
+            session, from, databasePath,
+            {.recursive = recursive,
+             .synchronise = synchronise,
+             .targetArea = Trunc(s * s),
+             .minArea = Trunc((s / 2) * (s / 2)),
+             .quickDecode = args.Has("quick-decode"),
+             .waitNotice = quiet ? std::function<void(const std::string&)>(waitNotice) : nullptr},
+            console.Outputs());
     } catch (const AddingStopped& stopped) {
         // What was stored before the error stays: say so as a finished run would, then the error.
         report(stopped.Stored());
         throw CliError(stopped.Cause());
     }
-    report(added);
+    report(counts.added);
+    // What became of the pictures, beside the line scripts read.
+    if (!quiet) {
+        const std::string breakdown = AddBreakdown(counts);
+        if (!breakdown.empty()) std::fputs((breakdown + "\n").c_str(), stderr);
+    }
     if (session.cancel.load()) {
         std::fputs("pixadra-cli: interrupted; the tiles stored before stay in the database\n", stderr);
         return kExitInterrupted;
@@ -107,12 +134,15 @@ const Command& AddCommand() {
         "add the pictures of a folder to a tile database",
         "Usage: pixadra-cli add --databases DIR --name NAME --from FOLDER [options]\n"
         "\n"
-        "Adds the pictures (BMP, JPEG, PNG, GIF, HPI) of FOLDER to the tile database NAME in DIR.\n"
+        "Adds the pictures of FOLDER to the tile database NAME in DIR: files ending in .jpg, .jpeg,\n"
+        ".heic, .heif, .avif, .webp, .tif, .tiff, .png, .gif, .bmp or .hpi (in any case). Each comes\n"
+        "upright as its orientation tag says, in sRGB when it carries a colour profile.\n"
         "A new database comes into being with its first tile; DIR is made when missing. The\n"
         "characters \\ / : * ? \" < > | are dropped from NAME. A file \"sources.list.txt\" in a picture\n"
         "folder may describe its pictures (\"file name;description\" per line).\n"
         "Prints \"NAME: N tiles added (M in all)\" on standard output (\"1 tile added\" for one; NAME\n"
-        "escaped as list shows names).\n"
+        "escaped as list shows names), and unless --quiet on standard error what became of the\n"
+        "pictures: \"added: 3 JPEG, 1 HEIF; skipped: 1 unreadable, 2 too small\".\n"
         "\n"
         "Options:\n"
         "  --databases DIR    folder of the tile databases\n"

@@ -190,7 +190,7 @@ const Command& RenderCommand() {
         "Options:\n"
         "  --databases DIR     folder of the tile databases\n"
         "  --use NAME          a database to take tiles from; repeat for several\n"
-        "  --input PICTURE     the picture (BMP, JPEG, PNG, GIF or HPI)\n"
+        "  --input PICTURE     the picture (JPEG, HEIC/HEIF, AVIF, WebP, TIFF, PNG, GIF, BMP or HPI)\n"
         "  --output FILE       the mosaic\n"
         "  --tiles N           number of tiles asked for, 10 to 100000000 (default 1000)\n"
         "  --tile-width W      tile width in pixels (default 28); brought down to a multiple of 4\n"

@@ -1,7 +1,7 @@
 #pragma once
 // The most pixels a picture read from a file may have, and the one check of a header's claimed
-// size that every reader (BMP, JPEG, PNG, GIF, and HPI through its parts) makes before it
-// allocates anything.
+// size that every reader (BMP, JPEG, PNG, GIF, WebP, TIFF, HEIF, and HPI through its parts) makes
+// before it allocates anything.
 //
 // The ceiling is 200,000,000 pixels by default: the largest camera sensors on sale give 200
 // megapixels (16320 x 12240), and such a picture takes 600 MB as 24-bit pixels, plus the

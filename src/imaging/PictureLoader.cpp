@@ -8,7 +8,10 @@
 #include <new>
 #include <vector>
 
+#include "imaging/EmbeddedMetadata.h"
 #include "imaging/PictureCeiling.h"
+#include "imaging/PictureFinishing.h"
+#include "support/Errors.h"
 #include "support/File.h"
 #include "support/FileSystem.h"
 #include "support/PathNames.h"
@@ -17,13 +20,44 @@ namespace pixadra {
 namespace {
 
 using Kind = PictureLoadFailureKind;
-using Decoder = Bitmap (*)(const uint8_t*, std::size_t, const std::string&, int64_t);
+// The readers that take the file's bytes whole, by extension; each gives the picture as stored and
+// what it carries for finishing (JPEG and PNG: read from the bytes here).
+enum class Reader { None, Jpeg, Png, Gif, Webp, Tiff, Heif };
 
-Decoder DecoderFor(const std::string& extension) {
-    if (extension == ".JPG" || extension == ".JPEG") return DecodeJpeg;
-    if (extension == ".PNG") return DecodePng;
-    if (extension == ".GIF") return DecodeGif;
-    return nullptr;
+Reader ReaderFor(const std::string& extension) {
+    if (extension == ".JPG" || extension == ".JPEG") return Reader::Jpeg;
+    if (extension == ".PNG") return Reader::Png;
+    if (extension == ".GIF") return Reader::Gif;
+    if (extension == ".WEBP") return Reader::Webp;
+    if (extension == ".TIF" || extension == ".TIFF") return Reader::Tiff;
+    if (extension == ".HEIC" || extension == ".HEIF" || extension == ".AVIF") return Reader::Heif;
+    return Reader::None;
+}
+
+Bitmap Decode(Reader reader, const std::vector<uint8_t>& bytes, const std::string& fileName, int64_t ceiling,
+              const JpegScaleChoice& jpegScale, EmbeddedMetadata& metadata) {
+    const uint8_t* data = bytes.data();
+    const std::size_t size = bytes.size();
+    switch (reader) {
+        case Reader::Jpeg:
+            metadata = JpegMetadata(data, size);
+            return jpegScale ? DecodeJpegScaled(data, size, fileName, ceiling, jpegScale)
+                             : DecodeJpeg(data, size, fileName, ceiling);
+        case Reader::Png:
+            metadata = PngMetadata(data, size);
+            return DecodePng(data, size, fileName, ceiling);
+        case Reader::Gif:
+            return DecodeGif(data, size, fileName, ceiling);
+        case Reader::Webp:
+            return DecodeWebp(data, size, fileName, ceiling, metadata);
+        case Reader::Tiff:
+            return DecodeTiff(data, size, fileName, ceiling, metadata);
+        case Reader::Heif:
+            return DecodeHeif(data, size, fileName, ceiling, metadata);
+        case Reader::None:
+            break;
+    }
+    throw DecodeError("Cannot read \"" + fileName + "\": no reader for its extension");
 }
 
 PictureLoadFailure Failure(Kind kind, const std::string& fileName, std::string message) {
@@ -68,25 +102,29 @@ bool ReadableByName(const std::string& fileName, bool byName, PictureLoadFailure
         return false;
     }
     const std::string extension = UpperExtension(fileName);
-    if (byName && extension != ".BMP" && extension != ".HPI" && !DecoderFor(extension)) {
+    if (byName && extension != ".BMP" && extension != ".HPI" && ReaderFor(extension) == Reader::None) {
         refusal = Failure(
             Kind::UnknownFormat, fileName,
             "Cannot read \"" + fileName +
-                "\": only files ending in .bmp, .jpg, .jpeg, .png, .gif or .hpi are read as pictures");
+                "\": only files ending in .bmp, .jpg, .jpeg, .png, .gif, .hpi, .webp, .tif, .tiff, .heic, "
+                ".heif or .avif are read as pictures");
         return false;
     }
     return true;
 }
 
-Bitmap ReadPicture(const std::string& fileName, int64_t ceiling, const JpegScaleChoice& jpegScale) {
+Bitmap ReadPicture(const std::string& fileName, int64_t ceiling, const JpegScaleChoice& jpegScale,
+                   FinishingReport* finishing) {
     const std::string extension = UpperExtension(fileName);
     if (extension == ".HPI") return ReadHpiFile(fileName, ceiling);
     if (extension == ".BMP") return ReadBmpFile(fileName, ceiling);
     const std::vector<uint8_t> bytes = ReadWholeFile(fileName);
-    const Decoder decoder = DecoderFor(extension);
-    if (jpegScale && decoder == DecodeJpeg)
-        return DecodeJpegScaled(bytes.data(), bytes.size(), fileName, ceiling, jpegScale);
-    return decoder(bytes.data(), bytes.size(), fileName, ceiling);
+    EmbeddedMetadata metadata;
+    Bitmap bitmap = Decode(ReaderFor(extension), bytes, fileName, ceiling, jpegScale, metadata);
+    // Every picture the loader gives is upright and in sRGB: this is the one place it is done.
+    const FinishingReport report = FinishPicture(bitmap, metadata);
+    if (finishing) *finishing = report;
+    return bitmap;
 }
 
 PictureLoadFailure TooLarge(const std::string& fileName, const PictureTooLargeError& error) {
@@ -144,9 +182,33 @@ bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure
 }
 
 bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure, int64_t ceiling,
-                 const JpegScaleChoice& jpegScale) {
+                 const JpegScaleChoice& jpegScale, FinishingReport* finishing) {
     return LoadWith(fileName, bitmap, failure, true,
-                    [&] { return ReadPicture(fileName, ceiling, jpegScale); });
+                    [&] { return ReadPicture(fileName, ceiling, jpegScale, finishing); });
+}
+
+std::string PictureFormatName(const std::string& fileName) {
+    const std::string extension = UpperExtension(fileName);
+    if (extension == ".BMP") return "BMP";
+    if (extension == ".HPI") return "HPI";
+    if (extension == ".AVIF") return "AVIF";
+    switch (ReaderFor(extension)) {
+        case Reader::Jpeg:
+            return "JPEG";
+        case Reader::Png:
+            return "PNG";
+        case Reader::Gif:
+            return "GIF";
+        case Reader::Webp:
+            return "WebP";
+        case Reader::Tiff:
+            return "TIFF";
+        case Reader::Heif:
+            return "HEIF";
+        case Reader::None:
+            break;
+    }
+    return {};
 }
 
 bool LoadBmpPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure,

@@ -1,12 +1,16 @@
 #pragma once
 // Reading picture files. The reader is chosen by the file's extension (case-insensitive):
-// .BMP, .JPG/.JPEG, .GIF, .PNG, .HPI. Transparent pixels are composited over white.
+// .BMP, .JPG/.JPEG, .GIF, .PNG, .HPI, .WEBP, .TIF/.TIFF, .HEIC/.HEIF/.AVIF. Transparent pixels are
+// composited over white. Every picture comes upright (its EXIF orientation, or HEIF's transform
+// boxes, applied).
 #include <cstdint>
 #include <string>
 
 #include "imaging/Bitmap.h"
+#include "imaging/EmbeddedMetadata.h"
 #include "imaging/JpegScale.h"
 #include "imaging/PictureCeiling.h"
+#include "imaging/PictureFinishing.h"
 
 namespace pixadra {
 
@@ -43,9 +47,14 @@ struct PictureLoadFailure {
 // LoadPicture that also says why it failed (when `failure` is not null).
 bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure, int64_t ceiling);
 // LoadPicture that decodes a JPEG file at the scale `jpegScale` picks (JpegScale.h); other
-// formats load at their own size.
+// formats load at their own size. `finishing` (when not null) says what was done to a picture
+// that loaded: its profile converted or ignored, its orientation.
 bool LoadPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure, int64_t ceiling,
-                 const JpegScaleChoice& jpegScale);
+                 const JpegScaleChoice& jpegScale, FinishingReport* finishing = nullptr);
+
+// The format a picture file is read as, by its extension: "JPEG", "PNG", "GIF", "BMP", "HPI",
+// "WebP", "TIFF", "HEIF" (.heic, .heif), "AVIF"; empty for any other name.
+std::string PictureFormatName(const std::string& fileName);
 
 // LoadPicture with the BMP reader whatever the name ends in, for a file known by its content.
 bool LoadBmpPicture(const std::string& fileName, Bitmap& bitmap, PictureLoadFailure* failure,
@@ -63,6 +72,14 @@ Bitmap DecodeJpeg(const uint8_t* data, std::size_t size, const std::string& what
 Bitmap DecodePng(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling);
 Bitmap DecodeGif(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling);
 Bitmap DecodeHpi(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling);
+// These three give the picture as stored and, in `metadata`, its profile and orientation, which
+// the loader applies (PictureFinishing.h) as it does for JPEG and PNG files.
+Bitmap DecodeWebp(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling,
+                  EmbeddedMetadata& metadata);
+Bitmap DecodeTiff(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling,
+                  EmbeddedMetadata& metadata);
+Bitmap DecodeHeif(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling,
+                  EmbeddedMetadata& metadata);
 // A BMP file read row block by row block, without a copy of the whole file in memory; throws
 // like DecodeBmp, and FileError when the file cannot be read.
 Bitmap ReadBmpFile(const std::string& path, int64_t ceiling);

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace pixadra {
 namespace {
@@ -85,9 +86,12 @@ __attribute__((format(printf, 4, 0))) int KeepError(TIFF*, void* user, const cha
     return 1;
 }
 
+// A warning about a tag whose data lies outside the file is noted as well, since libtiff goes
+// on without that tag (a palette picture without its colours, say).
 __attribute__((format(printf, 4, 0))) int KeepWarning(TIFF*, void* user, const char* module,
                                                       const char* format, va_list args) {
     KeepFirst(static_cast<TiffStream*>(user)->warning, module, format, args);
+    if (std::strstr(format, "IO error") != nullptr) static_cast<TiffStream*>(user)->cutShort = true;
     return 1;
 }
 

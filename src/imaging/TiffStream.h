@@ -19,6 +19,7 @@ struct TiffStream {
     // libtiff's first warning since it was last cleared: while a block decodes, a warning is
     // a damaged block (the JPEG codec only warns of data that ends early).
     std::string warning;
+    bool cutShort = false;  // libtiff warned that a tag's data could not be read (past the end)
 };
 
 // The TIFF handle over `stream` in libtiff's `mode` ("r", "w", "w8" for BigTIFF); nullptr with

@@ -14,6 +14,11 @@ QString AddSummary(const Messages& messages, const AddingCounts& counts) {
     };
     std::string text = FormatLanguageWord(messages, "Other", "AddSummary",
                                           {std::to_string(counts.added), std::to_string(counts.found)});
+    std::string formats;
+    for (const auto& [format, count] : counts.addedByFormat)
+        formats += (formats.empty() ? "" : ", ") + std::to_string(count) + " " + format;
+    if (!formats.empty())
+        text += " (" + FormatLanguageWord(messages, "Other", "AddSummaryFormats", {formats}) + ")";
     // Only the reasons that occurred.
     std::string skipped;
     const std::pair<const char*, int64_t> reasons[] = {{"SkippedInDataBase", counts.alreadyInDatabase},
@@ -25,6 +30,7 @@ QString AddSummary(const Messages& messages, const AddingCounts& counts) {
     }
     if (!skipped.empty())
         text += "; " + FormatLanguageWord(messages, "Other", "AddSummarySkipped", {skipped});
+    if (counts.profilesIgnored > 0) text += "; " + word("AddSummaryProfilesIgnored", counts.profilesIgnored);
     if (counts.cancelled) text += "; " + word("AddSummaryCancelled", counts.NotReached());
     return QString::fromStdString(text);
 }

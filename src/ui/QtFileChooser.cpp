@@ -94,14 +94,18 @@ std::optional<std::string> RunFileDialog(QWidget* parent, QFileDialog::AcceptMod
 
 const std::vector<FileFilter>& PictureFilters() {
     static const std::vector<FileFilter> filters = {
-        {"Alle (*.jpg;*.jpeg;*.bmp;*.gif;*.png;*.hpi)",
-         {"*.jpg", "*.jpeg", "*.bmp", "*.gif", "*.png", "*.hpi"}},
+        {"Alle (*.jpg;*.jpeg;*.bmp;*.gif;*.png;*.hpi;*.webp;*.tif;*.tiff;*.heic;*.heif;*.avif)",
+         {"*.jpg", "*.jpeg", "*.bmp", "*.gif", "*.png", "*.hpi", "*.webp", "*.tif", "*.tiff", "*.heic",
+          "*.heif", "*.avif"}},
         {"JPEG-Grafikdatei (*.jpg)", {"*.jpg"}},
         {"JPEG-Grafikdatei (*.jpeg)", {"*.jpeg"}},
         {"Bitmaps (*.bmp)", {"*.bmp"}},
         {"GIF-Grafikdatei (*.gif)", {"*.gif"}},
         {"PNG-Grafikdatei (*.png)", {"*.png"}},
         {"HPI-Grafikdatei (*.hpi) ", {"*.hpi"}},
+        {"WebP-Grafikdatei (*.webp)", {"*.webp"}},
+        {"TIFF-Grafikdatei (*.tif;*.tiff)", {"*.tif", "*.tiff"}},
+        {"HEIF-Grafikdatei (*.heic;*.heif;*.avif)", {"*.heic", "*.heif", "*.avif"}},
     };
     return filters;
 }

@@ -3,9 +3,10 @@
 // by the reader its name calls for: a picture reader by its extension, the index loader (".idx"),
 // the language file (".lang"), the cross-fade's mosaic reader (names beginning "mosaic-"), or
 // the row readers that bring a mosaic of any format back band by band (".rows." before the
-// extension). Add a file here for every fault found, named after what it does. The bombs of
-// Bombs.cpp, too large to keep, are made by the test and read the same way; those whose picture
-// is sound must be read, as quickly.
+// extension). A sound picture that once made a reader misbehave (a leak, say) carries ".loads."
+// before its extension and must load. Add a file here for every fault found, named after what it does. The
+// bombs of Bombs.cpp, too large to keep, are made by the test and read the same way; those whose picture is
+// sound must be read, as quickly.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -105,7 +106,7 @@ TEST_P(Crasher, IsRefusedQuicklyWithoutALargeAllocation) {
     // The index loader takes the database's path; the crasher goes there as its index.
     const std::string path = UpperExtension(GetParam()) == ".IDX" ? folder_.File("crasher.idx") : source;
     if (path != source) std::filesystem::copy_file(source, path);
-    ReadsQuicklyAndSmall(session, path, false);
+    ReadsQuicklyAndSmall(session, path, GetParam().find(".loads.") != std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Folder, Crasher, ::testing::ValuesIn(Crashers()), CaseName);

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <memory>
 
+#include "common/ExifFixtures.h"
 #include "common/FileSizeLimit.h"
+#include "common/FormatFixtures.h"
 #include "common/TestSupport.h"
 #include "engine/IndexBytes.h"
 #include "engine/adding/AddPictures.h"
@@ -567,6 +569,91 @@ TEST_F(AddPicturesTest, SpeedLabelEveryTwoSeconds) {
     // Trunc(i / (count / 100)) + 1, set every time.
     EXPECT_EQ(recorder.positions, (std::vector<int>{0, 51, 76, 0}));
     EXPECT_EQ(recorder.eventPasses, 4);
+}
+
+// A photo stored turned, with the EXIF orientation that says so, becomes an upright tile: a
+// landscape picture, red on top and blue below as seen, whatever way its rows are stored.
+TEST_F(AddPicturesTest, PhotosStoredTurnedBecomeUprightTiles) {
+    using testing::QuarterColour;
+    constexpr QuarterColour kRed{255, 0, 0}, kBlue{0, 0, 255};
+    // Orientations 1 to 4 keep the stored sides, 5 to 8 swap them; red is where "up" is stored.
+    const struct {
+        int orientation;
+        QuarterColour quarters[4];
+    } cases[] = {
+        {1, {kRed, kRed, kBlue, kBlue}}, {2, {kRed, kRed, kBlue, kBlue}}, {3, {kBlue, kBlue, kRed, kRed}},
+        {4, {kBlue, kBlue, kRed, kRed}}, {5, {kRed, kBlue, kRed, kBlue}}, {6, {kRed, kBlue, kRed, kBlue}},
+        {7, {kBlue, kRed, kBlue, kRed}}, {8, {kBlue, kRed, kBlue, kRed}},
+    };
+    for (const auto& c : cases) {
+        for (const bool quick : {false, true}) {
+            SCOPED_TRACE("orientation " + std::to_string(c.orientation) + (quick ? ", quick" : ""));
+            TempFolder folder;
+            const bool turned = c.orientation >= 5;
+            const Bitmap stored = testing::Quarters(turned ? 300 : 400, turned ? 400 : 300, c.quarters);
+            const std::vector<uint8_t> jpeg =
+                testing::WithJpegExif(EncodeJpeg(stored, 90), testing::ExifWithOrientation(c.orientation));
+            WriteFile(folder.File("photo.jpg"), Text(jpeg));
+            const std::string db =
+                databases.File("Turned" + std::to_string(c.orientation) + (quick ? "q" : ""));
+            ASSERT_EQ(AddPicturesToDatabase(session, folder.Path(), db,
+                                            {.targetArea = kTarget,
+                                             .minArea = kMinimum,
+                                             .threads = quick ? 2 : 1,
+                                             .quickDecode = quick})
+                          .added,
+                      1);
+            const std::string tileJpeg = ReadFileText(db + ".dat");
+            const Bitmap tile = DecodeJpeg(reinterpret_cast<const uint8_t*>(tileJpeg.data()), tileJpeg.size(),
+                                           "tile", kDefaultPictureCeiling);
+            EXPECT_EQ(tile.Width(), 346);
+            EXPECT_EQ(tile.Height(), 259);
+            QuarterColour seen[4];
+            testing::QuarterColours(tile, seen);
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_NEAR(seen[i].red, i < 2 ? 255 : 0, 8) << i;
+                EXPECT_NEAR(seen[i].blue, i < 2 ? 0 : 255, 8) << i;
+            }
+        }
+    }
+}
+
+// Photos as phones and cameras write them become tiles like JPEGs do, in the same stored form.
+TEST_F(AddPicturesTest, WebpTiffHeicAndAvifPhotosBecomeTiles) {
+    const Bitmap photo = Gradient(400, 300, 60);
+    WriteFile(pictures.File("a.webp"), Text(testing::EncodeWebp(photo)));
+    testing::WriteTiff(pictures.File("b.TIF"), photo, {.tiled = true});
+    WriteFile(pictures.File("c.heic"), Text(testing::EncodeHeif(photo)));
+    WriteFile(pictures.File("d.AVIF"),
+              Text(testing::EncodeHeif(photo, {.coding = testing::HeifCoding::Av1})));
+    WriteFile(pictures.File("e.tiff"), "damaged");
+    // A profile that does not parse: the picture is read as sRGB and the summary says so.
+    WriteFile(pictures.File("f.jpg"),
+              Text(testing::WithJpegIccProfile(EncodeJpeg(photo, 90), std::vector<uint8_t>(300, 7))));
+    const std::string db = databases.File("Formats");
+    for (int threads : {1, 2}) {
+        SCOPED_TRACE(threads);
+        std::filesystem::remove(db + ".idx");
+        std::filesystem::remove(db + ".dat");
+        const AddingCounts counts = AddPicturesToDatabase(
+            session, pictures.Path(), db, {.targetArea = kTarget, .minArea = kMinimum, .threads = threads});
+        EXPECT_EQ(counts.found, 6);
+        EXPECT_EQ(counts.added, 5);
+        EXPECT_EQ(counts.unreadable, 1);
+        EXPECT_EQ(counts.profilesIgnored, 1);
+        const std::map<std::string, int64_t> byFormat = {
+            {"AVIF", 1}, {"HEIF", 1}, {"JPEG", 1}, {"TIFF", 1}, {"WebP", 1}};
+        EXPECT_EQ(counts.addedByFormat, byFormat);
+    }
+    LoadDataBase(session, db);
+    ASSERT_EQ(session.tiles.size(), 5u);
+    for (const auto& tile : session.tiles) {
+        SCOPED_TRACE(tile->FileName);
+        const Bitmap stored = DecodeTile(db, static_cast<int32_t>(tile->DataOffset),
+                                         static_cast<int32_t>(tile->DataSize), kDefaultPictureCeiling);
+        EXPECT_EQ(stored.Width(), 346);
+        EXPECT_EQ(stored.Height(), 259);
+    }
 }
 
 }  // namespace

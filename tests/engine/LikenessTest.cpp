@@ -247,14 +247,37 @@ TEST(PsnrMeterTest, ComparesThePictureWithTheMosaicShrunkBandByBand) {
     EXPECT_TRUE(std::isinf(equal.Psnr()));
 }
 
+// Where the supply alone proves that every cell gets a tile, the figure is 0, however far the
+// distance reaches: more tiles than cells with one use each, or enough uses beyond the window.
+TEST(EmptyCellBoundTest, IsZeroWhereTheSupplyAloneFillsEveryCell) {
+    struct Case {
+        int columns, rows;
+        int64_t tiles;
+        int32_t limit, distance;
+        int64_t bound;
+    };
+    const Case cases[] = {
+        {15, 13, 300, 1, 1000, 0},  // 300 tiles once each, 195 cells
+        {15, 13, 195, 1, 1000, 0},  // as many tiles as cells
+        {15, 13, 194, 1, 1000, 1},  // one tile short: one cell may stay empty
+        {10, 10, 60, 2, 1, 0},      // 8 neighbours: 52 tiles twice and 8 once cover 112 cells
+        {10, 10, 40, 2, 1, 28},     // 32 twice and 8 once: 72 cells filled, 28 may not be
+        {10, 10, 40, 0, 1, 100},    // no use allowed
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MostCellsWithoutTile(c.columns, c.rows, c.tiles, c.limit, c.distance), c.bound)
+            << c.columns << "x" << c.rows << " tiles " << c.tiles << " limit " << c.limit;
+}
+
 // The figure is never below what the random order leaves empty, and exact without a distance.
 TEST(EmptyCellBoundTest, HoldsForMatchingsWithAMinimumDistance) {
     struct Case {
         int columns, rows, tiles;
         int32_t limit, distance;
     };
-    const Case cases[] = {{10, 8, 12, 3, 0}, {10, 8, 12, 3, 1}, {10, 8, 30, 2, 2}, {12, 6, 9, 100, 1},
-                          {9, 9, 90, 1, 3},  {6, 4, 5, 2, 0},   {20, 3, 25, 4, 2}};
+    const Case cases[] = {{10, 8, 12, 3, 0},  {10, 8, 12, 3, 1},      {10, 8, 30, 2, 2},
+                          {12, 6, 9, 100, 1}, {9, 9, 90, 1, 3},       {6, 4, 5, 2, 0},
+                          {20, 3, 25, 4, 2},  {15, 13, 194, 1, 1000}, {8, 8, 40, 2, 1}};
     std::mt19937 rng(6);
     for (const Case& c : cases) {
         std::vector<ColorSignature> cells;

@@ -18,6 +18,7 @@
 #include "engine/matching/MeanColorTree.h"
 #include "engine/matching/OptimalAssignment.h"
 #include "engine/matching/TileMatching.h"
+#include "support/Errors.h"
 
 namespace pixadra {
 namespace {
@@ -200,6 +201,38 @@ TEST(OptimalAssignmentTest, BeatsOrEqualsTheRandomOrderAndHonoursTilesAlreadyUse
     Loaded fresh(data);
     const AssignmentResult result = AssignTilesOptimally(fresh.session.tiles, fresh.cells, kShape, {5, 0});
     EXPECT_LE(result.totalCost, CheckedTotal(random, {5, 0}, 0, "random order"));
+}
+
+// The solver reports between its rounds, with a share that never goes back, and a stop there
+// leaves every cell without a tile and every use count as it was.
+TEST(OptimalAssignmentTest, ReportsBetweenRoundsAndAStopLeavesNothingAssigned) {
+    const Case data = RandomCase(150, 25, 0, 11);
+    const UseBounds bounds{4, 1};
+    Loaded whole(data);
+    std::vector<int> shares;
+    const AssignmentResult result = AssignTilesOptimally(
+        whole.session.tiles, whole.cells, kShape, bounds,
+        {.threads = 1, .candidates = 2, .checkpoint = [&](int percent) { shares.push_back(percent); }});
+    ASSERT_GT(result.rounds, 1);
+    ASSERT_GE(shares.size(), std::size_t(3 * result.rounds));
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_LE(shares.back(), 99);
+
+    for (std::size_t stopAt : {std::size_t{0}, shares.size() / 2, shares.size() - 1}) {
+        Loaded stopped(data);
+        stopped.session.tiles[3]->UseCount = 2;
+        std::size_t calls = 0;
+        auto stop = [&](int) {
+            if (calls++ == stopAt) throw Cancelled();
+        };
+        EXPECT_THROW(AssignTilesOptimally(stopped.session.tiles, stopped.cells, kShape, bounds,
+                                          {.threads = 1, .candidates = 2, .checkpoint = stop}),
+                     Cancelled)
+            << "stopped at report " << stopAt;
+        for (const TTile* cell : stopped.cells) EXPECT_FALSE(cell->Found) << "stopped at report " << stopAt;
+        for (std::size_t t = 0; t < stopped.session.tiles.size(); ++t)
+            EXPECT_EQ(stopped.session.tiles[t]->UseCount, t == 3 ? 2 : 0) << "stopped at report " << stopAt;
+    }
 }
 
 TEST(OptimalAssignmentTest, RepairKeepsTheDistanceTheLimitAndTheMinimum) {

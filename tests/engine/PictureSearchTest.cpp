@@ -26,8 +26,12 @@ TEST(SearchPictureFiles, FolderFirstThenSubfoldersDepthFirst) {
     for (const char* dir : {"b sub", "A sub", "A sub/deeper", ".thumbs", "b sub/.hidden", "empty"}) {
         std::filesystem::create_directories(root + dir);
     }
-    for (const char* file : {"photo.JpEg", "a.png", "C.GIF", "d.hpi", "e.bmp", ".hidden.jpg", "photo.jpe",
-                             "photo.tif", "photo.jpg.bak", "noext", "A sub/z.jpg", "A sub/deeper/y.JPG",
+    for (const char* file : {"photo.JpEg",  "a.png",         "C.GIF",
+                             "d.hpi",       "e.bmp",         ".hidden.jpg",
+                             "photo.jpe",   "photo.tif",     "photo.jpg.bak",
+                             "noext",       "f.WebP",        "g.heic",
+                             "h.AVIF",      "i.TIFF",        "j.heif",
+                             "photo.psd",   "A sub/z.jpg",   "A sub/deeper/y.JPG",
                              "b sub/x.jpg", ".thumbs/t.jpg", "b sub/.hidden/h.jpg"}) {
         WriteFile(root + file, "x");
     }
@@ -36,10 +40,12 @@ TEST(SearchPictureFiles, FolderFirstThenSubfoldersDepthFirst) {
         std::vector<std::string> found;
     };
     const Case cases[] = {
-        {false, {".hidden.jpg", "a.png", "C.GIF", "d.hpi", "e.bmp", "photo.JpEg"}},
+        {false,
+         {".hidden.jpg", "a.png", "C.GIF", "d.hpi", "e.bmp", "f.WebP", "g.heic", "h.AVIF", "i.TIFF", "j.heif",
+          "photo.JpEg", "photo.tif"}},
         {true,
-         {".hidden.jpg", "a.png", "C.GIF", "d.hpi", "e.bmp", "photo.JpEg", "A sub/z.jpg",
-          "A sub/deeper/y.JPG", "b sub/x.jpg"}},
+         {".hidden.jpg", "a.png", "C.GIF", "d.hpi", "e.bmp", "f.WebP", "g.heic", "h.AVIF", "i.TIFF", "j.heif",
+          "photo.JpEg", "photo.tif", "A sub/z.jpg", "A sub/deeper/y.JPG", "b sub/x.jpg"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> list{"kept"};

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/ExifFixtures.h"
 #include "common/FileSizeLimit.h"
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
@@ -28,7 +29,10 @@
 #include "engine/render/RenderJob.h"
 #include "engine/session/LoadedTiles.h"
 #include "imaging/BmpWriter.h"
+#include "imaging/JpegEncoder.h"
+#include "imaging/Orientation.h"
 #include "imaging/PictureCeiling.h"
+#include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "imaging/deepzoom/DeepZoomOwnership.h"
 #include "imaging/deepzoom/DeepZoomStaging.h"
@@ -163,6 +167,35 @@ TEST_F(RenderJobTest, RendersThePictureFromTheDatabasesWithItsSourcesTable) {
     EXPECT_EQ(preview.shown[0].Width(), 100);
     EXPECT_EQ(preview.shown[0].Height(), 75);
     EXPECT_EQ(recorder.positions.back(), 0);
+}
+
+// A portrait photo as phones store it (rows sideways, EXIF orientation 6) renders the mosaic of
+// the upright photo, the same as the photo stored upright.
+TEST_F(RenderJobTest, APhotoStoredSidewaysRendersTheUprightMosaic) {
+    AddColours("alpha", {0, 1, 2, 3, 4, 5});
+    request.databaseNames = {"alpha"};
+    Bitmap upright;
+    ASSERT_TRUE(LoadPicture(request.inputPath, upright, kDefaultPictureCeiling));
+    const auto writeBytes = [](const std::string& path, const std::vector<uint8_t>& bytes) {
+        testing::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+    };
+    writeBytes(folder.File("upright.jpg"), EncodeJpeg(upright, 95));
+    Bitmap sideways = upright;
+    TurnUpright(sideways, 8);  // the inverse of orientation 6's turn
+    ASSERT_EQ(sideways.Width(), 120);
+    writeBytes(folder.File("sideways.jpg"),
+               testing::WithJpegExif(EncodeJpeg(sideways, 95), testing::ExifWithOrientation(6)));
+    Bitmap mosaics[2];
+    const char* const inputs[] = {"upright.jpg", "sideways.jpg"};
+    for (int i = 0; i < 2; ++i) {
+        request.inputPath = folder.File(inputs[i]);
+        request.outputPath = folder.File(std::string("mosaic-") + inputs[i] + ".bmp");
+        ASSERT_EQ(RenderMosaic(session, request, nullptr, {}).outcome, RenderOutcome::Previewed) << inputs[i];
+        mosaics[i] = testing::ReadMosaic(request.outputPath);
+    }
+    EXPECT_EQ(mosaics[1].Width(), 8 * 28);
+    EXPECT_EQ(mosaics[1].Height(), 8 * 21);
+    EXPECT_TRUE(mosaics[0] == mosaics[1]);
 }
 
 TEST_F(RenderJobTest, UseLimitOneWithTooFewTilesWarnsAndYesLeavesCellsWhite) {

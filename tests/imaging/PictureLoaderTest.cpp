@@ -59,7 +59,10 @@ const LoadCase kCases[] = {
     {"dots.in.name.jpg", Content::Jpeg, kLoads, ""},
     {"missing.jpg", Content::Nothing, Kind::Missing, "No such file or directory"},
     // Extensions outside the readers' table are refused even with good content.
-    {"photo.tif", Content::Jpeg, Kind::UnknownFormat, "only files ending in .bmp, .jpg"},
+    {"photo.psd", Content::Jpeg, Kind::UnknownFormat, "only files ending in .bmp, .jpg"},
+    {"photo.tif", Content::Jpeg, Kind::Damaged, "TIFF"},
+    {"photo.WebP", Content::Text, Kind::Damaged, "WebP"},
+    {"photo.heic", Content::Png, Kind::Damaged, "HEIF"},
     {"photo.jpg.txt", Content::Jpeg, Kind::UnknownFormat, "only files ending in .bmp, .jpg"},
     {"photo", Content::Jpeg, Kind::UnknownFormat, "only files ending in .bmp, .jpg"},
     {"photo.", Content::Png, Kind::UnknownFormat, "only files ending in .bmp, .jpg"},

@@ -129,7 +129,9 @@ const NeededWord kNeededWords[] = {
     {"Other", "SkippedTooSmall", 1},
     {"Other", "SkippedUnreadable", 1},
     {"Other", "AddSummaryCancelled", 1},  // pictures not reached
-    {"Other", "MovieOpened", 1},          // the movie's file name
+    {"Other", "AddSummaryFormats", 1},    // "3 JPEG, 1 HEIF"
+    {"Other", "AddSummaryProfilesIgnored", 1},
+    {"Other", "MovieOpened", 1},  // the movie's file name
     {"Other", "MovieEnded", 1},
     {"Other", "MovieTypes", 1},        // the patterns
     {"Other", "MovieFramesAdded", 1},  // frames added from the opened movie

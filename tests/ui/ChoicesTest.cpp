@@ -173,13 +173,17 @@ class ChoicesTest : public QObject {
 
     void thePictureDialogListsItsTypesInOrder() {
         const char* const expected[][2] = {
-            {"Alle (*.jpg;*.jpeg;*.bmp;*.gif;*.png;*.hpi)", "*.jpg;*.jpeg;*.bmp;*.gif;*.png;*.hpi"},
+            {"Alle (*.jpg;*.jpeg;*.bmp;*.gif;*.png;*.hpi;*.webp;*.tif;*.tiff;*.heic;*.heif;*.avif)",
+             "*.jpg;*.jpeg;*.bmp;*.gif;*.png;*.hpi;*.webp;*.tif;*.tiff;*.heic;*.heif;*.avif"},
             {"JPEG-Grafikdatei (*.jpg)", "*.jpg"},
             {"JPEG-Grafikdatei (*.jpeg)", "*.jpeg"},
             {"Bitmaps (*.bmp)", "*.bmp"},
             {"GIF-Grafikdatei (*.gif)", "*.gif"},
             {"PNG-Grafikdatei (*.png)", "*.png"},
             {"HPI-Grafikdatei (*.hpi) ", "*.hpi"},
+            {"WebP-Grafikdatei (*.webp)", "*.webp"},
+            {"TIFF-Grafikdatei (*.tif;*.tiff)", "*.tif;*.tiff"},
+            {"HEIF-Grafikdatei (*.heic;*.heif;*.avif)", "*.heic;*.heif;*.avif"},
         };
         const auto& filters = PictureFilters();
         QCOMPARE(filters.size(), std::size(expected));

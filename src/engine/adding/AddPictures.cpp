@@ -78,10 +78,17 @@ void StoreTile(SourcesCache& sources, DatabaseWriter& writer, const std::string&
 // What became of one picture of a run.
 enum class PictureOutcome { Added, TooSmall, Unreadable };
 
-void Count(AddingCounts& counts, PictureOutcome outcome) {
-    switch (outcome) {
+struct PictureResult {
+    PictureOutcome outcome;
+    bool profileIgnored = false;
+};
+
+void Count(AddingCounts& counts, const std::string& picturePath, PictureResult result) {
+    if (result.profileIgnored) ++counts.profilesIgnored;
+    switch (result.outcome) {
         case PictureOutcome::Added:
             ++counts.added;
+            ++counts.addedByFormat[PictureFormatName(picturePath)];
             break;
         case PictureOutcome::TooSmall:
             ++counts.tooSmall;
@@ -93,20 +100,21 @@ void Count(AddingCounts& counts, PictureOutcome outcome) {
 }
 
 // The one-by-one step of a run: the picture is made into a tile and stored at once.
-PictureOutcome AddPictureFileTo(Session& session, DatabaseWriter& writer, const std::string& picturePath,
-                                int64_t targetArea, bool preview, PreviewImage* previewImage, int64_t minArea,
-                                bool quickDecode, const std::function<void()>& processEvents) {
+PictureResult AddPictureFileTo(Session& session, DatabaseWriter& writer, const std::string& picturePath,
+                               int64_t targetArea, bool preview, PreviewImage* previewImage, int64_t minArea,
+                               bool quickDecode, const std::function<void()>& processEvents) {
     PictureToReduce picture;
     if (!LoadPictureToReduce(picturePath, session.pictureCeiling, targetArea, quickDecode, picture))
-        return PictureOutcome::Unreadable;
+        return {PictureOutcome::Unreadable};
+    const bool profileIgnored = picture.finishing.profileIgnored;
     Bitmap& bitmap = picture.bitmap;
     IndexRecord record;
     if (!ReduceAndSign(bitmap, picture.fullWidth, picture.fullHeight, targetArea, minArea, record))
-        return PictureOutcome::TooSmall;
+        return {PictureOutcome::TooSmall, profileIgnored};
     if (preview) ShowPreview(bitmap, previewImage, processEvents);
     // The whole reduced picture is stored; shapes are cut again when a mosaic is composed.
     StoreTile(session.sources, writer, picturePath, EncodeJpeg(bitmap, kTileQuality), std::move(record));
-    return PictureOutcome::Added;
+    return {PictureOutcome::Added, profileIgnored};
 }
 
 // The same steps as AddPictureFileTo up to the storing, for a worker thread: nothing here
@@ -119,6 +127,7 @@ PreparedTile PrepareTileFile(const std::string& picturePath, int64_t ceiling, in
         tile.unreadable = true;
         return tile;
     }
+    tile.profileIgnored = picture.finishing.profileIgnored;
     Bitmap& bitmap = picture.bitmap;
     if (!ReduceAndSign(bitmap, picture.fullWidth, picture.fullHeight, targetArea, minArea, tile.record))
         return tile;
@@ -130,15 +139,15 @@ PreparedTile PrepareTileFile(const std::string& picturePath, int64_t ceiling, in
 
 // The calling thread's part of a picture prepared on a worker: the preview and the storing,
 // in the order and with the bytes of the one-by-one step.
-PictureOutcome StorePrepared(SourcesCache& sources, DatabaseWriter& writer, const std::string& picturePath,
-                             PreparedTile tile, bool preview, PreviewImage* previewImage,
-                             const std::function<void()>& processEvents) {
+PictureResult StorePrepared(SourcesCache& sources, DatabaseWriter& writer, const std::string& picturePath,
+                            PreparedTile tile, bool preview, PreviewImage* previewImage,
+                            const std::function<void()>& processEvents) {
     if (tile.error) std::rethrow_exception(tile.error);
-    if (tile.unreadable) return PictureOutcome::Unreadable;
-    if (!tile.accepted) return PictureOutcome::TooSmall;
+    if (tile.unreadable) return {PictureOutcome::Unreadable};
+    if (!tile.accepted) return {PictureOutcome::TooSmall, tile.profileIgnored};
     if (preview) ShowPreview(tile.reduced, previewImage, processEvents);
     StoreTile(sources, writer, picturePath, tile.jpeg, std::move(tile.record));
-    return PictureOutcome::Added;
+    return {PictureOutcome::Added, tile.profileIgnored};
 }
 
 int WorkerThreads(int threads) {
@@ -238,12 +247,12 @@ AddingCounts AddPicturesToDatabase(Session& session, const std::string& folder,
         }
         const std::string& path = list[static_cast<std::size_t>(i)];
         try {
-            Count(counts, pipeline
-                              ? StorePrepared(session.sources, writer, path,
-                                              pipeline->Take(static_cast<std::size_t>(i)), preview,
-                                              previewImage, progress.processEvents)
-                              : AddPictureFileTo(session, writer, path, targetArea, preview, previewImage,
-                                                 minArea, options.quickDecode, progress.processEvents));
+            Count(counts, path,
+                  pipeline ? StorePrepared(session.sources, writer, path,
+                                           pipeline->Take(static_cast<std::size_t>(i)), preview, previewImage,
+                                           progress.processEvents)
+                           : AddPictureFileTo(session, writer, path, targetArea, preview, previewImage,
+                                              minArea, options.quickDecode, progress.processEvents));
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 // resolution with one colour signature per tile shape.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -55,7 +56,10 @@ struct AddingCounts {
     int64_t added = 0;              // stored as tiles
     int64_t tooSmall = 0;           // below the minimum area, or no tile shape can be cut from them
     int64_t unreadable = 0;         // did not load as a picture
-    bool cancelled = false;         // the cancel flag ended the run before its last picture
+    // The added pictures by the format their names say (PictureFormatName: "JPEG", "HEIF", ...).
+    std::map<std::string, int64_t> addedByFormat{};
+    int64_t profilesIgnored = 0;  // pictures that loaded with a colour profile that could not be used
+    bool cancelled = false;       // the cancel flag ended the run before its last picture
     // The pictures a cancelled run did not look at.
     int64_t NotReached() const { return found - alreadyInDatabase - added - tooSmall - unreadable; }
 };

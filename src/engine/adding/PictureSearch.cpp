@@ -19,7 +19,8 @@ namespace pixadra {
 namespace {
 
 bool IsPictureExtension(const std::string& upperExtension) {
-    static const char* const kExtensions[] = {".HPI", ".PNG", ".BMP", ".JPG", ".JPEG", ".GIF"};
+    static const char* const kExtensions[] = {".HPI",  ".PNG", ".BMP",  ".JPG",  ".JPEG", ".GIF",
+                                              ".WEBP", ".TIF", ".TIFF", ".HEIC", ".HEIF", ".AVIF"};
     for (const char* extension : kExtensions) {
         if (upperExtension == extension) return true;
     }

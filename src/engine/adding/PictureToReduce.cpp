@@ -19,7 +19,9 @@ bool LoadPictureToReduce(const std::string& picturePath, int64_t ceiling, int64_
         });
         return denominator;
     };
-    if (!LoadPicture(picturePath, picture.bitmap, nullptr, ceiling, quick ? choose : nullptr)) return false;
+    if (!LoadPicture(picturePath, picture.bitmap, nullptr, ceiling, quick ? choose : nullptr,
+                     &picture.finishing))
+        return false;
     picture.fullWidth = picture.bitmap.Width();
     picture.fullHeight = picture.bitmap.Height();
     if (denominator == 1) return true;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "imaging/Bitmap.h"
+#include "imaging/PictureFinishing.h"
 
 namespace pixadra {
 
@@ -13,6 +14,7 @@ struct PictureToReduce {
     // The picture's own size: the bitmap's, or larger when it was decoded at a reduced scale.
     int64_t fullWidth = 0;
     int64_t fullHeight = 0;
+    FinishingReport finishing;  // what the loader did to it (its profile, its orientation)
 };
 
 // Loads the picture (LoadPicture: false when it does not load). With `quick`, a JPEG is decoded

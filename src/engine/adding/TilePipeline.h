@@ -20,8 +20,9 @@ namespace pixadra {
 // What storing a picture needs, made without touching the database: its tile's JPEG and the
 // record's three signatures (Source, FileName, offset and size are filled in when it is stored).
 struct PreparedTile {
-    bool accepted = false;    // false: the picture is skipped (does not load, too small, no tile)
-    bool unreadable = false;  // skipped because it did not load
+    bool accepted = false;        // false: the picture is skipped (does not load, too small, no tile)
+    bool unreadable = false;      // skipped because it did not load
+    bool profileIgnored = false;  // it loaded, but its colour profile could not be used
     std::vector<uint8_t> jpeg;
     IndexRecord record;
     Bitmap reduced;            // the reduced picture, kept only when it is to be previewed

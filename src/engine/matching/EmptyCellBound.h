@@ -8,8 +8,10 @@ namespace pixadra {
 // tiles, each used at most `useLimit` times and never twice within `minDistance` columns and
 // rows. A cell stays empty only when every tile is at the limit or shown in its window, which
 // holds at most W = min(2D + 1, columns) x min(2D + 1, rows) - 1 other cells: so at least
-// tiles - W tiles are at the limit, and the useLimit x (tiles - W) cells that filled them all
-// got a tile. Exact (cells - useLimit x tiles) without a distance.
+// tiles - W tiles are at the limit, and the useLimit x (tiles - W) cells that filled them and
+// the W cells that show the others all got a tile. When those are all the cells or more, the
+// empty cell cannot be, and no cell stays empty. Exact (cells - useLimit x tiles) without a
+// distance.
 int64_t MostCellsWithoutTile(int columns, int rows, int64_t tiles, int32_t useLimit, int32_t minDistance);
 
 }  // namespace pixadra

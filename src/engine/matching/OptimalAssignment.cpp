@@ -42,6 +42,7 @@ namespace {
 constexpr int64_t kPriceCap = int64_t{1} << 62;  // far above every cost; prices beyond it change nothing
 constexpr int kAddedPerRound = 16;               // pairs a cell adds per solve
 constexpr int kTileAddsPerRound = 4;             // pairs a tile adds per solve
+constexpr int kReportedShare = 99;               // the assignment reports up to this share; placing ends it
 // A cell also adds the pairs that miss its bound by less than the mean cost of an assigned
 // pair divided by this: the next solve moves the prices a little, and those pairs would be
 // the next round's missing ones. It takes 10,000 cells from 2,000 tiles from four or five
@@ -321,11 +322,20 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
     std::vector<std::vector<Candidate>> added(cells.size());
     std::vector<uint8_t> missing(cells.size());  // a pair below the cell's bound is not listed
     Solution solution;
+    // The rounds are not known beforehand: each takes half of the share still left.
+    int reported = 0;
+    auto checkpoint = [&](bool roundEnds) {
+        if (!options.checkpoint) return;
+        if (roundEnds) reported += std::max(1, (kReportedShare - reported) / 2);
+        options.checkpoint(std::min(reported, kReportedShare));
+    };
     for (;;) {
         ++result.rounds;
         result.arcs = 0;
         for (const auto& list : lists) result.arcs += list.size();
+        checkpoint(false);
         solution = Solve(problem, lists);
+        checkpoint(false);
         const int64_t top = *std::max_element(solution.tilePotential.begin(), solution.tilePotential.end());
         for (std::size_t t = 0; t < tileCount; ++t)
             prices[static_cast<std::size_t>(problem.tileIndex[t])] =
@@ -364,6 +374,7 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
             cellTree->SetPrices(cellPrices);
             grew = tilesLookForCells(kTileAddsPerRound, tileBounds) || grew;
         }
+        checkpoint(true);
         if (grew) continue;
         if (!solution.hubUsed) break;
         // Prices capped far out can hide a pair while the hub still carries a unit: such

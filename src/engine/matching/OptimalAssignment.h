@@ -6,6 +6,7 @@
 // LEMON's network simplex on short candidate lists from the mean-colour tree; the dual prices
 // then prove the flow optimal over all tiles, or name the tiles to add before solving again.
 #include <cstdint>
+#include <functional>
 #include <span>
 
 #include "engine/session/CellGrid.h"
@@ -23,6 +24,11 @@ struct AssignmentOptions {
     int threads = 0;          // for the tree searches; 0: chosen from the machine
     int candidates = 0;       // first list length per cell; 0: chosen from cells and tiles
     bool denseGraph = false;  // every tile in every list from the start (a reference for tests)
+    // Called before and after each solve of the flow and after each search for missing pairs,
+    // with a share of the work (0..99, never going back); it may throw (Cancelled) to stop the
+    // assignment, which then leaves the cells without tiles and the use counts as they were. A
+    // solve itself is not interrupted.
+    std::function<void(int percent)> checkpoint = nullptr;
 };
 
 struct AssignmentResult {

@@ -140,8 +140,15 @@ void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progre
         byNumber.reserve(order.size());
         for (int32_t number = 0; number < static_cast<int32_t>(cells); ++number)
             byNumber.push_back(&cellAt(number));
-        const AssignmentResult assigned = AssignTilesOptimally(
-            tiles, byNumber, shape, {useLimit, options.minUses}, {.threads = options.threads});
+        // Between the solver's rounds the bar moves and a stop is noticed.
+        AssignmentOptions solving{.threads = options.threads};
+        solving.checkpoint = [&](int percent) {
+            progress.Update(std::max(1, percent));
+            progress.ProcessEvents();
+            StopIfCancelled(session);
+        };
+        const AssignmentResult assigned =
+            AssignTilesOptimally(tiles, byNumber, shape, {useLimit, options.minUses}, solving);
         if (options.minDistance > 0)
             RepairMinimumDistance(tiles, byNumber, order, {columns, rows}, shape,
                                   {useLimit, assigned.minUses}, options.minDistance);
