@@ -165,7 +165,6 @@ Outcome Render(Photos& data, std::size_t p, int tileWidth, TileMatch match, doub
     request.shape = TileShape::Square;
     request.useLimit = useLimit;
     request.minDistance = minDistance;
-    request.hasSeed = true;
     request.seed = 5;
     request.match = match;
     request.detailWeight = weight;

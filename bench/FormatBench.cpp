@@ -72,7 +72,6 @@ void BM_RenderTenThousandTiles(benchmark::State& state, const char* extension, b
         request.tileHeight = 21;
         request.useLimit = 5;
         request.shape = TileShape::Landscape;
-        request.hasSeed = true;
         request.seed = 11;
         request.measureLikeness = measure;
         if (RenderMosaic(session, request, nullptr).outcome != RenderOutcome::Previewed)

@@ -227,7 +227,6 @@ void BM_ColorCorrectionOnPhotographs(benchmark::State& state) {
         request.databaseNames = {"photos"};
         request.tileCount = 10000;
         request.useLimit = 1000000;
-        request.hasSeed = true;
         request.seed = 5;
         request.minDistance = 4;
         request.colorCorrection = percent;

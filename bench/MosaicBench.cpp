@@ -79,7 +79,6 @@ void RenderBenchmark(benchmark::State& state, bool withPreview) {
         request.useLimit = kUseLimit;
         request.shape = TileShape::Landscape;
         request.sourcesTable = true;
-        request.hasSeed = true;
         request.seed = 11;
         BenchPreview preview;
         if (RenderMosaic(session, request, withPreview ? &preview : nullptr).outcome !=

@@ -152,7 +152,6 @@ Bitmap RenderPhotoMosaic(bool quick, double& psnr) {
     request.tileCount = 10000;
     request.tileWidth = 32;
     request.tileHeight = 24;
-    request.hasSeed = true;
     request.seed = 11;
     request.measureLikeness = true;
     request.bands.quickDecode = quick;

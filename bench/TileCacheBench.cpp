@@ -58,7 +58,6 @@ void RenderPhotos(benchmark::State& state, Cache cache, bool quick = false) {
         request.tileWidth = 32;
         request.tileHeight = 24;
         request.useLimit = 5;
-        request.hasSeed = true;
         request.seed = 11;
         request.bands.tileStore = store;
         request.bands.quickDecode = quick;

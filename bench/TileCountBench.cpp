@@ -156,7 +156,6 @@ void BM_RenderByTileCount(benchmark::State& state) {
         request.tileHeight = kTileHeight;
         request.useLimit = kUseLimit;
         request.sourcesTable = true;
-        request.hasSeed = true;
         request.seed = 5;
         const double cpuStart = CpuSeconds();
         const auto start = std::chrono::steady_clock::now();

@@ -40,7 +40,7 @@ int RunBlend(Session& session, const ParsedArguments& args) {
                                    .shape = shape,
                                    .blendPercent = factor,
                                    .ceiling = session.pictureCeiling,
-                                   .cacheFolder = UserCacheFolder(),
+                                   .losslessCopyFolder = UserCacheFolder(),
                                    .quality = quality,
                                    .cancel = &session.cancel};
     // In the mosaic's own format, band by band, written beside it and renamed over it: a failed

@@ -11,6 +11,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/LineEscaping.h"
 #include "cli/PictureCeilingOption.h"
+#include "cli/RenderDryRun.h"
 #include "cli/SignalHandling.h"
 #include "cli/TileShape.h"
 #include "engine/matching/TileGrid.h"
@@ -106,7 +107,7 @@ int RunRender(Session& session, const ParsedArguments& args) {
     request.sourcesTable = args.Has("sources-table");
     request.dpi = static_cast<int>(args.Integer("dpi", 0, 1, kMaxDpi));
     request.quality = static_cast<int>(args.Integer("quality", 90, 1, 100));
-    request.cacheFolder = UserCacheFolder();
+    request.losslessCopyFolder = UserCacheFolder();
     request.minDistance = static_cast<int32_t>(args.Integer("min-distance", 0, 0, kMaxMinDistance));
     request.assignment = ParseAssignment(args.Value("assignment", "random"));
     request.minUses = static_cast<int32_t>(args.Integer("min-uses", 0, 0, 100000));
@@ -119,18 +120,11 @@ int RunRender(Session& session, const ParsedArguments& args) {
     request.reportPath = args.Value("report");
     request.bands.quickDecode = args.Has("quick-decode");
     ApplyMaxPixels(args, session);
-    std::optional<DiskTileCache> tileCache;
-    if (args.Has("no-cache")) {
-        if (args.Has("cache-size")) throw UsageError("--cache-size and --no-cache cannot both be given");
-    } else {
-        tileCache.emplace(UserCacheFolder(), args.Integer("cache-size", kDefaultCacheMib, 1, kMaxCacheMib)
-                                                 << 20);
-        request.bands.tileStore = &*tileCache;
-    }
-    if (args.Has("seed")) {
-        request.hasSeed = true;
+    if (args.Has("no-cache") && args.Has("cache-size"))
+        throw UsageError("--cache-size and --no-cache cannot both be given");
+    const int64_t cacheBytes = args.Integer("cache-size", kDefaultCacheMib, 1, kMaxCacheMib) << 20;
+    if (args.Has("seed"))
         request.seed = static_cast<uint64_t>(args.Integer("seed", 0, 0, std::numeric_limits<int64_t>::max()));
-    }
 
     request.databaseFolder = ExistingDatabaseFolder(folderArgument);
     for (const std::string& name : request.databaseNames) RequireValidDatabase(request.databaseFolder, name);
@@ -138,6 +132,13 @@ int RunRender(Session& session, const ParsedArguments& args) {
     if (!request.reportPath.empty()) RequireOutputFolder(request.reportPath, "report");
     RecordInputSize(request, session.pictureCeiling);
     ApplyPrintWidth(request, args);
+    if (args.Has("dry-run")) return PrintRenderPlan(session, request);
+
+    std::optional<DiskTileCache> tileCache;
+    if (!args.Has("no-cache")) {
+        tileCache.emplace(UserCacheFolder(), cacheBytes);
+        request.bands.tileStore = &*tileCache;
+    }
 
     Console console(session.messages, args.Has("quiet"), args.Has("yes"));
     RenderResult result;
@@ -230,6 +231,10 @@ const Command& RenderCommand() {
             "  --quick-decode      decode each stored tile at 1/2, 1/4 or 1/8 of its size when its cut\n"
             "                      is still at least twice the tile size: tiles not in the cache are\n"
             "                      made faster and differ slightly from those of the full decode\n"
+            "  --dry-run           print the plan instead of rendering: the mosaic's name, format and\n"
+            "                      its limits, grid, tile and mosaic size, the memory needed and free,\n"
+            "                      the tiles of the databases and each question the render would\n"
+            "                      ask; writes nothing (exit status 1 when the render is refused)\n"
             "  --quiet             no progress on standard error\n"
             "  -h, --help          show this help\n"
             "\n"
@@ -265,6 +270,7 @@ const Command& RenderCommand() {
          {"cache-size", true},
          {"no-cache"},
          {"quick-decode"},
+         {"dry-run"},
          {"quiet"}},
         0,
         RunRender};

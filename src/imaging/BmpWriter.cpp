@@ -20,12 +20,19 @@ int64_t BmpRowBytes(int64_t width) {
     return (width * 3 + 3) / 4 * 4;
 }
 
+bool BmpFits24(int64_t width, int64_t height) {
+    if (width < 0 || height < 0 || width > kMaxBmpFileBytes) return false;
+    // Divided rather than multiplied: rows times height may pass 64 bits.
+    const int64_t rowBytes = BmpRowBytes(width);
+    return rowBytes == 0 || height <= (kMaxBmpFileBytes - kHeadersSize) / rowBytes;
+}
+
 std::array<uint8_t, 54> BmpHeaders24(int64_t width, int64_t height, int32_t pixelsPerMetre) {
-    const int64_t imageSize = BmpRowBytes(width) * height;
-    if (width < 0 || height < 0 || imageSize + kHeadersSize > std::numeric_limits<uint32_t>::max()) {
+    if (!BmpFits24(width, height)) {
         throw SizeError("A BMP file of " + std::to_string(width) + " x " + std::to_string(height) +
                         " pixels would be larger than 4 GiB");
     }
+    const int64_t imageSize = BmpRowBytes(width) * height;
     std::array<uint8_t, 54> headers{'B', 'M'};
     PutLE32(headers.data() + 2, static_cast<uint32_t>(imageSize + kHeadersSize));
     PutLE32(headers.data() + 10, kHeadersSize);

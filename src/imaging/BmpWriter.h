@@ -2,6 +2,7 @@
 // The 24-bit BMP writer: headers, then padded rows bottom-up, every write checked.
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "imaging/Bitmap.h"
@@ -10,6 +11,10 @@ namespace pixadra {
 
 // Length of one 24-bit row padded to a multiple of 4 bytes.
 int64_t BmpRowBytes(int64_t width);
+// The most bytes a BMP file may have: its size field has 32 bits (4 GiB).
+constexpr int64_t kMaxBmpFileBytes = UINT32_MAX;
+// Whether an uncompressed 24-bit BMP of width x height pixels stays within kMaxBmpFileBytes.
+bool BmpFits24(int64_t width, int64_t height);
 // The 14-byte file header and the 40-byte info header of an uncompressed 24-bit BMP with rows
 // bottom-up; throws SizeError when the file would be larger than its 32-bit size field allows.
 std::array<uint8_t, 54> BmpHeaders24(int64_t width, int64_t height, int32_t pixelsPerMetre = 3780);

@@ -93,21 +93,13 @@ bool ReduceToAreaOf(Bitmap& bitmap, int64_t fullWidth, int64_t fullHeight, int64
     return true;
 }
 
-void ShapeTargetSize(TileShape shape, int64_t targetArea, int& width, int& height) {
-    const long double B = targetArea > 0 ? static_cast<long double>(targetArea) : 0.0L;
-    const ShapeProportion p = Proportion(shape);
-    const int64_t tw = WholeUnitWidth(Trunc(std::sqrt(B / p.heightUnit * p.widthUnit)), shape);
-    width = static_cast<int>(tw);
-    height = static_cast<int>(HeightForWidth(tw, shape));
-}
-
 namespace {
 
 // Cuts `crop` from the bitmap and brings it to the shape's tile size for targetArea (enlarging
 // only with forceSize).
 void CutToTileSize(Bitmap& bitmap, const Rect& crop, TileShape shape, int64_t targetArea, bool forceSize) {
-    int tw = 0, th = 0;
-    ShapeTargetSize(shape, targetArea, tw, th);
+    const TilePixels target = MosaicTileSize(std::max<int64_t>(targetArea, 0), shape);
+    const int tw = target.width, th = target.height;
     const int cw = static_cast<int>(crop.right - crop.left);
     const int ch = static_cast<int>(crop.bottom - crop.top);
     if (cw != bitmap.Width() || ch != bitmap.Height()) {

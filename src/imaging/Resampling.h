@@ -49,8 +49,6 @@ bool CropToShapeAtScale(Bitmap& bitmap, int64_t fullWidth, int64_t fullHeight, i
 bool ShapeCropIsEmpty(int64_t width, int64_t height);
 // The size of the centred area of the shape that CropToShape cuts from a width x height picture.
 void ShapeCropSize(int64_t width, int64_t height, TileShape shape, int64_t& cropWidth, int64_t& cropHeight);
-// Tile size that CropToShape aims at for a target area.
-void ShapeTargetSize(TileShape shape, int64_t targetArea, int& width, int& height);
 // BoxResample of a picture whose rows arrive one after another, top to bottom (from a
 // composition band by band): the same pixels, without the whole picture in memory.
 class BoxResampleStream : public RowConsumer {

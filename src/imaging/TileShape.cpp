@@ -55,25 +55,21 @@ void ThrowUnknownShape(TileShape shape) {
     ThrowUnknownCode(ShapeCode(shape));
 }
 
+TileExtent TileForArea(long double numerator, long double denominator, TileShape shape) {
+    if (!(numerator > 0) || !(denominator > 0)) return {};
+    const ShapeProportion p = Proportion(shape);
+    const int64_t side = Trunc(std::sqrt(numerator * p.widthUnit / (denominator * p.heightUnit)));
+    const int64_t width = WholeUnitWidth(side, shape);
+    return {width, HeightForWidth(width, shape)};
+}
+
+bool IsWholeTile(int64_t width, int64_t height, TileShape shape) {
+    return width % Proportion(shape).widthUnit == 0 && height == HeightForWidth(width, shape);
+}
+
 TilePixels MosaicTileSize(int64_t targetArea, TileShape shape) {
-    const long double area = static_cast<long double>(targetArea);
-    switch (shape) {
-        case TileShape::Square: {
-            const int64_t t = Trunc(std::sqrt(area));
-            return {static_cast<int32_t>(t), static_cast<int32_t>(t)};
-        }
-        case TileShape::Portrait: {
-            const int64_t t = Trunc(std::sqrt(area * 4 / 3));
-            const int64_t th = 4 * Trunc(static_cast<long double>(t) / 4);
-            return {static_cast<int32_t>(Trunc(th * 0.75L)), static_cast<int32_t>(th)};
-        }
-        case TileShape::Landscape: {
-            const int64_t t = Trunc(std::sqrt(area * 4 / 3));
-            const int64_t tw = 4 * Trunc(static_cast<long double>(t) / 4);
-            return {static_cast<int32_t>(tw), static_cast<int32_t>(Trunc(tw * 0.75L))};
-        }
-    }
-    ThrowUnknownShape(shape);
+    const TileExtent tile = TileForArea(static_cast<long double>(targetArea), 1, shape);
+    return {static_cast<int32_t>(tile.width), static_cast<int32_t>(tile.height)};
 }
 
 }  // namespace pixadra

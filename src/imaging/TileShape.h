@@ -52,8 +52,22 @@ struct TilePixels {
     int32_t height = 0;
 };
 
-// Tile size in the mosaic for a target area (tile width x height of the options) and a shape;
-// the same size CropToShape aims at.
+// The largest tile of the shape's whole units whose area is at most `numerator` / `denominator`
+// pixels: its width is the square root of that area times the shape's width unit over its height
+// unit, truncated and cut down to whole units, its height follows (HeightForWidth). The quotient
+// is taken once, in long double, so a picture's area over the tile count is not rounded twice.
+// Nothing (0 x 0) for an area that is not positive.
+struct TileExtent {
+    int64_t width = 0;
+    int64_t height = 0;
+};
+TileExtent TileForArea(long double numerator, long double denominator, TileShape shape);
+
+// Whether width x height is a tile of the shape's whole units (as TileForArea gives them).
+bool IsWholeTile(int64_t width, int64_t height, TileShape shape);
+
+// Tile size in the mosaic for a target area (tile width x height of the options) and a shape:
+// TileForArea of that area. Tiles are cut and scaled to it (CropToShape), cells are composed at it.
 TilePixels MosaicTileSize(int64_t targetArea, TileShape shape);
 
 // The shape of a code; throws PixadraError ("Tile shape 7 is not 0 (square), 1 (portrait) or

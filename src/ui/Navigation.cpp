@@ -77,4 +77,12 @@ void TPixadra_Main::RefreshDataBaseLists() {
     ui_->Layer_ChooseDataBase->ListDataBases(state_.databaseFolder);
 }
 
+void TPixadra_Main::DatabaseChoiceChanged(bool adopted) {
+    ui_->Layer_DBAdd->FollowDatabaseChoice(adopted);
+}
+
+void TPixadra_Main::AdoptDatabase(const std::string& name) {
+    ui_->Layer_DBWelcome->AddToExisting(name);
+}
+
 }  // namespace pixadra

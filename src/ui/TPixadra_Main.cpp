@@ -85,12 +85,12 @@ void TPixadra_Main::AttachPages() {
     auto& p = *ui_;
     p.Layer_Blank->Attach(*this);
     p.Layer_Welcome->Attach(*this);
-    p.Layer_DBWelcome->Attach(*this, *p.Layer_DBAdd);
+    p.Layer_DBWelcome->Attach(*this);
     p.Layer_ChooseSource->Attach(*this);
-    p.Layer_DBAdd->Attach(*this, *p.Layer_DBWelcome);
-    p.Layer_RenderMovie->Attach(*this, *p.Layer_DBWelcome, *p.Layer_DBAdd);
-    p.Layer_DBDel->Attach(*this, *p.Layer_DBWelcome);
-    p.Layer_File->Attach(*this, *p.Layer_DBWelcome, *p.Layer_ChooseSource, *p.Layer_ChooseDataBase);
+    p.Layer_DBAdd->Attach(*this);
+    p.Layer_RenderMovie->Attach(*this, *p.Layer_DBAdd);
+    p.Layer_DBDel->Attach(*this);
+    p.Layer_File->Attach(*this, *p.Layer_ChooseDataBase);
     p.Layer_ChooseDataBase->Attach(*this);
     p.Layer_Options->Attach(*this, *p.Layer_ChooseDataBase, *p.Layer_File);
     p.Layer_Blend->Attach(*this, *p.Layer_Options);
@@ -160,33 +160,10 @@ void TPixadra_Main::ApplyFontsAndArtwork() {
 }
 
 WizardPage& TPixadra_Main::Page(PageId page) const {
-    switch (page) {
-        case PageId::Blank:
-            return *ui_->Layer_Blank;
-        case PageId::Welcome:
-            return *ui_->Layer_Welcome;
-        case PageId::DBWelcome:
-            return *ui_->Layer_DBWelcome;
-        case PageId::ChooseSource:
-            return *ui_->Layer_ChooseSource;
-        case PageId::DBAdd:
-            return *ui_->Layer_DBAdd;
-        case PageId::RenderMovie:
-            return *ui_->Layer_RenderMovie;
-        case PageId::DBDel:
-            return *ui_->Layer_DBDel;
-        case PageId::File:
-            return *ui_->Layer_File;
-        case PageId::ChooseDataBase:
-            return *ui_->Layer_ChooseDataBase;
-        case PageId::Options:
-            return *ui_->Layer_Options;
-        case PageId::Blend:
-            return *ui_->Layer_Blend;
-        case PageId::Done:
-            return *ui_->Layer_Done;
-    }
-    std::abort();  // not a page: a PageId cast from a number
+    // The panels are named after PageId's table; a missing one is a .ui file out of step with it.
+    auto* found = findChild<WizardPage*>(QString::fromLatin1(LayerName(page)));
+    if (found == nullptr) std::abort();
+    return *found;
 }
 
 void TPixadra_Main::ActivateLayer(PageId page) {

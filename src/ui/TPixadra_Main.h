@@ -56,6 +56,8 @@ class TPixadra_Main : public QWidget, public Wizard {
 
     // Database lists of the database page and of the database choice.
     void RefreshDataBaseLists() override;
+    void DatabaseChoiceChanged(bool adopted) override;
+    void AdoptDatabase(const std::string& name) override;
 
     // The wizard's state, for tests.
     const std::string& InputPath() const { return state_.inputPath; }
@@ -86,36 +88,15 @@ class TPixadra_Main : public QWidget, public Wizard {
     void RunHandler(const std::function<void()>& body) override;
     void CloseWindow() override { close(); }
 
-    // The handlers under their names in the window's layout; each page does the work of its own.
+    // The tile shape and a refresh of the options page after a change of one of its fields, by
+    // the names of the window's layout (Handlers.cpp).
     TileShape FormatType() const;
     void Spin_TileCountChange(QObject* sender);
-    void TrackBar_DBResolutionChange();
-    void LoadDataBaseToListBox();
 
   public slots:
     void Btn_NextClick();
     void Btn_PrevClick();
     void Btn_CancelClick();
-    void Btn_File_OpenClick();
-    void Btn_File_SaveClick();
-    void dBitBtn3Click();
-    void Btn_ChooseSource_DBDirClick();
-    void CheckBox_DBWelcome_SearchDataBaseClick();
-    void CheckBox_DBWelcome_DelDataBaseClick();
-    void Combo_Existing_AddClick();
-    void Edit_NewDBClick();
-    void Radio_DBWelcome_ExistingClick();
-    void Radio_DBWelcome_NewClick();
-    void Btn_DBDel_DelClick();
-    void Btn_DBDel_SavePictureClick();
-    void Btn_DBDel_DelDatabaseClick();
-    void ListBox_DataBaseClick();
-    void Btn_Blend_PreviewClick();
-    void TrackBar_BlendFactorChange();
-    void Btn_RenderMovie_OpenClick();
-    void Btn_RenderMovie_PlayClick();
-    void Btn_RenderMovie_StopClick();
-    void Timer_SnapShotTimer();
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -17,6 +17,19 @@ struct DialogFolder {
     std::string lastChosen;
 };
 
+// What the database page chose; the page keeps it as its controls change, and the pages after it
+// read it from here.
+struct DatabaseChoice {
+    bool adding = false;        // pictures are added, to an existing or a new database
+    bool editing = false;       // a database is edited
+    bool intoExisting = false;  // adding goes to a database that exists
+    std::string addTo;          // the database pictures go to: its name, or the new one's cleaned name
+    std::string edited;         // the database chosen for editing
+};
+
+// Where added pictures come from, as the source page chose.
+enum class PictureSource { None, Folder, Movie };
+
 struct WizardState {
     std::string inputPath;   // the picture to rebuild; empty while none is chosen
     int32_t inputWidth = 0;  // its size at full resolution, recorded when it was chosen
@@ -29,6 +42,11 @@ struct WizardState {
     std::string likenessAdvice;             // which options would raise it; empty: none
     bool fadedSinceRender = false;          // the mosaic was cross-faded since the likeness was measured
     Bitmap mosaicPreview;                   // the finished mosaic as its file shows it, fitted; empty: none
+
+    DatabaseChoice database;
+    PictureSource pictureSource = PictureSource::None;
+    // The database pictures are added to, in the database folder.
+    std::string AddTargetPath() const { return databaseFolder + database.addTo; }
 
     DialogFolder pictureDialog;
     DialogFolder mosaicDialog;

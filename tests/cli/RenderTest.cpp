@@ -104,6 +104,43 @@ TEST(CliRenderTest, TooFewTilesDeclineWithoutYesAndRenderWithIt) {
     EXPECT_GT(BmpSize(out.File("m.bmp")).width, 0);
 }
 
+// --dry-run prints the render's plan and writes nothing;
+// a size the format cannot take is refused with the render's own message.
+TEST(CliRenderTest, DryRunPrintsThePlanAndWritesNothing) {
+    testing::TestSession session;
+    TempFolder out;
+    const GridSize grid = CalcTileGrid(160, 120, 100, TileShape::Landscape);
+    const int64_t cells = int64_t{grid.Columns} * grid.Rows;
+    const CliResult planned =
+        RunCli(RenderArgs(out.File("m.jpg"), {"--tiles", "100", "--max-uses", "5", "--dry-run"}));
+    ASSERT_EQ(planned.status, 0) << Describe(planned);
+    const std::string size = std::to_string(28 * grid.Columns) + " x " + std::to_string(21 * grid.Rows);
+    for (const std::string& line :
+         {"mosaic: " + out.File("m.jpg"), std::string("format: JPEG, at most 65500 pixels a side"),
+          "grid: " + std::to_string(grid.Columns) + " x " + std::to_string(grid.Rows) + " cells",
+          std::string("tile: 28 x 21 pixels"), "size: " + size + " pixels",
+          std::string("tiles: 12 in the databases")}) {
+        EXPECT_NE(planned.out.find(line + "\n"), std::string::npos) << line << "\n" << planned.out;
+    }
+    // The question the render would ask about the tile supply, on one line.
+    EXPECT_NE(
+        planned.out.find(
+            "question: " +
+            FormatLanguageWord(session.messages, "Messages", "MoreTilesAsInDatabase", {"11"}).substr(0, 20)),
+        std::string::npos)
+        << planned.out;
+    EXPECT_NE(planned.out.find(std::to_string(cells - 12 * 5)), std::string::npos) << planned.out;
+    EXPECT_TRUE(SnapshotFolder(out.Path()).empty());
+
+    // 3 x 3 tiles 24,000 pixels wide make a JPEG past its 65500 pixels a side.
+    const CliResult refused =
+        RunCli(RenderArgs(out.File("big.jpg"), {"--tiles", "10", "--tile-width", "24000", "--dry-run"}));
+    EXPECT_EQ(refused.status, 1) << Describe(refused);
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("65500"), std::string::npos) << refused.err;
+    EXPECT_TRUE(SnapshotFolder(out.Path()).empty());
+}
+
 TEST(CliRenderTest, SourcesTableHasOneTileSourcePerCellFromEveryDatabase) {
     const RenderSetup& setup = SharedRenderSetup();
     TempFolder work;

@@ -38,14 +38,17 @@ TEST(MosaicTileSizeTest, SizesOfTheOptionsComeBackExactly) {
     EXPECT_THROW(MosaicTileSize(900, static_cast<TileShape>(3)), PixadraError);
 }
 
+// A tile is cut and scaled to exactly the size its cell is composed at, for every shape and the
+// areas of every small tile and a spread of larger ones.
 TEST(MosaicTileSizeTest, AgreesWithTheSizeTilesAreScaledTo) {
     for (TileShape shape : kTileShapes) {
         for (int64_t area = 1; area <= 250000; area += (area < 5000 ? 1 : 37)) {
-            int width = 0, height = 0;
-            ShapeTargetSize(shape, area, width, height);
             const TilePixels size = MosaicTileSize(area, shape);
-            ASSERT_EQ(size.width, width) << area << " shape " << shape;
-            ASSERT_EQ(size.height, height) << area << " shape " << shape;
+            if (size.width == 0 || size.height == 0) continue;
+            Bitmap tile(12, 12);
+            ASSERT_TRUE(CropToShape(tile, shape, area, 0, true));
+            ASSERT_EQ(tile.Width(), size.width) << area << " shape " << shape;
+            ASSERT_EQ(tile.Height(), size.height) << area << " shape " << shape;
         }
     }
 }

@@ -189,10 +189,9 @@ class MosaicFormatsTest : public ::testing::Test {
         request.tileWidth = 28;
         request.tileHeight = 21;
         request.useLimit = 100;
-        request.hasSeed = true;
         request.seed = 3;
         request.availableMemory = [] { return int64_t{1} << 40; };
-        request.cacheFolder = cache.Path();
+        request.losslessCopyFolder = cache.Path();
         return request;
     }
 
@@ -396,7 +395,7 @@ TEST_F(MosaicFormatsTest, CrossFadeWritesEveryFormatBackBandByBand) {
                                     .tileCount = 48,
                                     .shape = TileShape::Landscape,
                                     .blendPercent = 37,
-                                    .cacheFolder = cache.Path()};
+                                    .losslessCopyFolder = cache.Path()};
         Bitmap preview;
         ASSERT_TRUE(CrossFadePreview(fade, 100, 80, preview));
         EXPECT_TRUE(preview == expectedPreview);
@@ -452,7 +451,7 @@ TEST_F(MosaicFormatsTest, ALosslessCopyThatDoesNotMatchOrIsDamagedIsNotUsed) {
                                 .tileCount = 48,
                                 .shape = TileShape::Landscape,
                                 .blendPercent = 0,
-                                .cacheFolder = cache.Path()};
+                                .losslessCopyFolder = cache.Path()};
     ASSERT_TRUE(CrossFadeMosaicFile(fade));
     EXPECT_TRUE(DecodeWithLibpng(FindLosslessCopy(cache.Path(), request.outputPath)) == decodedJpeg);
 
@@ -498,7 +497,7 @@ TEST_F(MosaicFormatsTest, ALosslessCopyUnderAnotherJpegsNameIsNotUsed) {
                                 .tileCount = 48,
                                 .shape = TileShape::Landscape,
                                 .blendPercent = 0,
-                                .cacheFolder = cache.Path()};
+                                .losslessCopyFolder = cache.Path()};
     ASSERT_TRUE(CrossFadeMosaicFile(fade));
     EXPECT_TRUE(DecodeWithLibpng(FindLosslessCopy(cache.Path(), otherPath)) == decodedOther);
 

@@ -78,7 +78,6 @@ class RenderJobTest : public ::testing::Test {
         request.tileHeight = 21;
         request.useLimit = 100;
         request.shape = TileShape::Landscape;
-        request.hasSeed = true;
         request.seed = 5;
         request.availableMemory = [this] { return available; };
         // What an earlier render left in memory.

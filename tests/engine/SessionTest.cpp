@@ -61,7 +61,6 @@ class SessionTest : public ::testing::Test {
         request.tileCount = 64;
         request.useLimit = 100;
         request.sourcesTable = true;
-        request.hasSeed = true;
         request.seed = 9;
         request.availableMemory = [] { return int64_t{1} << 40; };
         return request;

@@ -121,17 +121,16 @@ struct TargetCase {
     int width, height;
 };
 
-TEST(ShapeTargetSize, GivesTheTileSizeOfAnArea) {
+TEST(MosaicTileSize, GivesTheTileSizeOfAnArea) {
     const TargetCase cases[] = {
         {0, 90000, 300, 300}, {1, 90000, 258, 344}, {2, 90000, 344, 258}, {1, 1200, 30, 40},
         {2, 1200, 40, 30},    {0, 2500, 50, 50},    {2, 28 * 21, 28, 21}, {0, 2499, 49, 49},
         {1, 0, 0, 0},         {1, 11, 0, 0},
     };
     for (const TargetCase& c : cases) {
-        int width = -1, height = -1;
-        ShapeTargetSize(TileShapeFromCode(c.shape), c.targetArea, width, height);
-        EXPECT_EQ(width, c.width) << c.shape << " " << c.targetArea;
-        EXPECT_EQ(height, c.height) << c.shape << " " << c.targetArea;
+        const TilePixels size = MosaicTileSize(c.targetArea, TileShapeFromCode(c.shape));
+        EXPECT_EQ(size.width, c.width) << c.shape << " " << c.targetArea;
+        EXPECT_EQ(size.height, c.height) << c.shape << " " << c.targetArea;
     }
 }
 

@@ -113,15 +113,19 @@ const NeededWord kNeededWords[] = {
     {"Other", "SizeLabelNoCell", 0},    // too many tiles for the picture
     {"Other", "SizeLabelTooLarge", 2},  // mosaic width and height beyond a BMP file
     {"Other", "SizeLabelTooLargeHint", 0},
-    {"Other", "TileWidthTaken", 3},        // width used, width typed, the shape's step
-    {"Other", "TileCountTaken", 3},        // count used, count typed, the minimum
-    {"Other", "ResolutionLabel", 3},       // megapixels, side, side
-    {"Other", "ResolutionOfDataBase", 3},  // megapixels, side, side
-    {"Other", "DataBaseEntry", 2},         // database name, tile count
-    {"Other", "DataBaseEntryOneTile", 1},  // database name
-    {"Other", "AddSummary", 2},            // pictures added, pictures found
-    {"Other", "AddSummarySkipped", 1},     // the reasons joined
-    {"Other", "SkippedInDataBase", 1},     // a count each
+    {"Other", "SizeLabelJpegTooLarge", 3},  // mosaic width and height, the longest JPEG side
+    {"Other", "SizeLabelJpegTooLargeHint", 0},
+    {"Other", "SizeLabelSidesTooLarge", 2},  // mosaic width and height past 2^31 - 1
+    {"Other", "SizeLabelMemoryHint", 2},     // available and needed memory in KB
+    {"Other", "TileWidthTaken", 3},          // width used, width typed, the shape's step
+    {"Other", "TileCountTaken", 3},          // count used, count typed, the minimum
+    {"Other", "ResolutionLabel", 3},         // megapixels, side, side
+    {"Other", "ResolutionOfDataBase", 3},    // megapixels, side, side
+    {"Other", "DataBaseEntry", 2},           // database name, tile count
+    {"Other", "DataBaseEntryOneTile", 1},    // database name
+    {"Other", "AddSummary", 2},              // pictures added, pictures found
+    {"Other", "AddSummarySkipped", 1},       // the reasons joined
+    {"Other", "SkippedInDataBase", 1},       // a count each
     {"Other", "SkippedTooSmall", 1},
     {"Other", "SkippedUnreadable", 1},
     {"Other", "AddSummaryCancelled", 1},  // pictures not reached

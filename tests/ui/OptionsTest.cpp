@@ -211,6 +211,82 @@ class OptionsTest : public QObject {
         QCOMPARE(h.c.Label_PictureSize->palette().color(QPalette::WindowText), QColor(Qt::red));
     }
 
+    // The figure is judged from the render's own plan: around a BMP's 4 GiB (30,000 x 30,000
+    // fits), a JPEG's 65,500 pixels a side and the memory it is red exactly where the render
+    // refuses or asks, and it names the limit met. 160 x 160 pixels in 64 square cells: the
+    // mosaic is 8 tiles a side.
+    void sizeFigureAgreesWithTheRender_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("tile");
+        QTest::addColumn<bool>("memory");  // false: none free
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("red");
+        QTest::addColumn<QString>("renderSays");  // empty: the render would go on
+        const QString fits = "Größe des Mosaiks: %1 x %1 Pixel";
+        QTest::newRow("BMP 30000") << "m.bmp" << 3750 << true << fits.arg(30000) << false << "";
+        QTest::newRow("BMP 30000, no memory")
+            << "m.bmp" << 3750 << false << fits.arg(30000) << true << "NotEnoughMemory";
+        QTest::newRow("BMP below 4 GiB")
+            << "m.bmp" << 4729 << false << fits.arg(37832) << true << "NotEnoughMemory";
+        QTest::newRow("BMP past 4 GiB")
+            << "m.bmp" << 4730 << true << "Zu groß für eine BMP-Datei (37840 x 37840)" << true
+            << "MosaicTooLarge";
+        QTest::newRow("JPEG 65496") << "m.jpg" << 8187 << true << fits.arg(65496) << false << "";
+        QTest::newRow("JPEG 65496, no memory")
+            << "m.jpg" << 8187 << false << fits.arg(65496) << true << "NotEnoughMemory";
+        QTest::newRow("JPEG 65504")
+            << "m.jpg" << 8188 << true
+            << "Zu groß für eine JPEG-Datei (65504 x 65504, höchstens 65500 Pixel je Seite)" << true
+            << "JpegTooLarge";
+        QTest::newRow("TIFF 65504") << "m.tif" << 8188 << true << fits.arg(65504) << false << "";
+    }
+    void sizeFigureAgreesWithTheRender() {
+        QFETCH(QString, output);
+        QFETCH(int, tile);
+        QFETCH(bool, memory);
+        QFETCH(QString, text);
+        QFETCH(bool, red);
+        QFETCH(QString, renderSays);
+        Sandbox sandbox;
+        Harness h(sandbox);
+        ChoosePicture(h, 160, 160);
+        const std::string path = sandbox.root.File(output.toStdString());
+        h.chooser.mosaics.push_back(path);
+        h.c.Btn_File_Save->click();
+        h.window->ActivateLayer("Layer_Options");
+        h.availableMemory = memory ? int64_t{1} << 40 : 0;
+        h.c.Radio_Options_FormatType_Square->click();
+        h.c.Spin_TileCount->setValue(64);
+        h.c.Spin_TileResolution->setValue(tile);
+        QCOMPARE(h.c.Label_PictureSize->text(), text);
+        QCOMPARE(h.c.Label_PictureSize->palette().color(QPalette::WindowText),
+                 red ? QColor(Qt::red) : QColor(Qt::black));
+        // A red figure says in its tip which limit it meets.
+        QCOMPARE(h.c.Label_PictureSize->toolTip().isEmpty(), !red);
+        if (!memory) QVERIFY(h.c.Label_PictureSize->toolTip().contains(" KB"));
+        if (renderSays.isEmpty()) return;
+
+        // The render of the same choices stops at the same limit, before anything is written.
+        RenderRequest request;
+        request.inputPath = sandbox.root.File("input.bmp");
+        request.inputWidth = 160;
+        request.inputHeight = 160;
+        request.outputPath = path;
+        request.databaseFolder = sandbox.root.Path();
+        request.databaseNames = {"none"};  // never loaded: the render stops before
+        request.tileCount = 64;
+        request.tileWidth = tile;
+        request.tileHeight = tile;
+        request.shape = TileShape::Square;
+        request.availableMemory = [memory] { return memory ? int64_t{1} << 40 : int64_t{0}; };
+        testing::ScriptedDialogs answers{h.session.messages};
+        answers.Answer(ModalResult::No);
+        QVERIFY(RenderMosaic(h.session, request, nullptr).outcome == RenderOutcome::Declined);
+        QCOMPARE(answers.requests.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(answers.requests[0].source.key), renderSays);
+        QVERIFY(!QFile::exists(QString::fromStdString(path)));
+    }
+
     void theFigureIsOnlyWrittenOnTheOptionsPage() {
         Sandbox sandbox;
         Harness h(sandbox);

@@ -123,7 +123,7 @@ bool Fade(const CrossFadeRequest& request, const MakeConsumers& makeConsumers, C
     stopIfCancelled();
 
     if (MosaicFormatOfName(request.mosaicPath) == MosaicFormat::Jpeg) {
-        const std::string copyPath = FindLosslessCopy(request.cacheFolder, request.mosaicPath);
+        const std::string copyPath = FindLosslessCopy(request.losslessCopyFolder, request.mosaicPath);
         std::unique_ptr<PictureRowReader> copy;
         try {
             if (!copyPath.empty()) copy = OpenMosaicFileReader(copyPath, request.ceiling);
@@ -158,8 +158,8 @@ bool CrossFadeMosaicFile(const CrossFadeRequest& request, CrossFadeFailure* fail
                                           .bmpPixelsPerMetre = resolution.pixelsPerMetre};
         writer = OpenMosaicFile(format, path, width, height, options);
         std::vector<RowConsumer*> consumers = {writer.get()};
-        if (format == MosaicFormat::Jpeg && !request.cacheFolder.empty()) {
-            lossless = std::make_unique<LosslessCopyWriter>(request.cacheFolder, path, width, height);
+        if (format == MosaicFormat::Jpeg && !request.losslessCopyFolder.empty()) {
+            lossless = std::make_unique<LosslessCopyWriter>(request.losslessCopyFolder, path, width, height);
             consumers.push_back(lossless.get());
         }
         return consumers;

@@ -23,8 +23,9 @@ struct CrossFadeRequest {
     int blendPercent = 0;
     // The most pixels the input picture may claim, and a JPEG mosaic libjpeg must hold whole.
     int64_t ceiling = kDefaultPictureCeiling;
-    // Where a JPEG mosaic's lossless copy is looked for (and the faded one's kept); empty: nowhere.
-    std::string cacheFolder = {};
+    // The cache folder under which a JPEG mosaic's lossless copy is looked for (and the faded
+    // one's kept), as the render's; empty: nowhere.
+    std::string losslessCopyFolder = {};
     int quality = 90;  // a JPEG written back
     // Set to stop the cross-fade between its steps and bands: Cancelled is thrown and nothing is
     // written. `betweenSteps`, when given, runs before each check (a front end processes its

@@ -36,15 +36,7 @@ bool Fail(CrossFadeFailure* failure, Kind kind) {
 bool IsMosaicOfGrid(int64_t width, int64_t height, GridSize grid, TileShape shape) {
     if (width % grid.Columns != 0 || height % grid.Rows != 0) return false;
     const int64_t tileWidth = width / grid.Columns, tileHeight = height / grid.Rows;
-    switch (shape) {
-        case TileShape::Square:
-            return tileWidth == tileHeight;
-        case TileShape::Portrait:
-            return tileHeight % 4 == 0 && tileWidth == tileHeight / 4 * 3;
-        case TileShape::Landscape:
-            return tileWidth % 4 == 0 && tileHeight == tileWidth / 4 * 3;
-    }
-    return false;
+    return IsWholeTile(tileWidth, tileHeight, shape);
 }
 
 bool CropOriginalToGrid(Bitmap& target, const std::string& inputPath, int64_t tileCount, TileShape shape,

@@ -2,37 +2,31 @@
 
 #include <sys/stat.h>
 
-#include <limits>
 #include <memory>
+#include <variant>
 
 #include "engine/crossfade/LosslessCopy.h"
 #include "engine/database/IndexLoading.h"
 #include "engine/database/TileDetailFile.h"
 #include "engine/likeness/PsnrMeter.h"
-#include "engine/matching/EmptyCellBound.h"
 #include "engine/matching/PictureAnalysis.h"
-#include "engine/matching/TileGrid.h"
 #include "engine/matching/TileMatching.h"
 #include "engine/render/BandComposition.h"
 #include "engine/render/Composition.h"
 #include "engine/render/MosaicReplacement.h"
 #include "engine/render/SourcesTable.h"
-#include "engine/render/TileSupply.h"
 #include "engine/session/Session.h"
-#include "imaging/BmpWriter.h"
 #include "imaging/MosaicFiles.h"
 #include "imaging/PictureFailureWords.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "imaging/deepzoom/DeepZoomOwnership.h"
-#include "imaging/deepzoom/DeepZoomWriter.h"
 #include "support/AtomicFileWriter.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
 #include "support/PathNames.h"
-#include "support/Rounding.h"
 #include "support/SystemInfo.h"
 #include "support/Text.h"
 
@@ -47,72 +41,10 @@ void Inform(const Messages& messages, const std::string& key, const std::vector<
 }
 
 // Enter answers No: a slip of the key must not render over a good mosaic.
-bool WarningAnsweredNo(const Messages& messages, const std::string& key, const std::vector<std::string>& args,
+bool WarningAnsweredNo(const Messages& messages, const PlanMessage& warning,
                        const std::string& postscript = {}) {
-    return AskBeforeContinuing(messages, MessageText(key, args), postscript) == ModalResult::No;
-}
-
-// The product in 64 bits, held at the largest value where it would not fit.
-int64_t SaturatedProduct(std::initializer_list<int64_t> factors) {
-    int64_t product = 1;
-    for (int64_t factor : factors) {
-        if (__builtin_mul_overflow(product, factor, &product)) return std::numeric_limits<int64_t>::max();
-    }
-    return product;
-}
-
-// Rows a format's writer holds besides the band: a BMP turns the band upside down, a TIFF
-// keeps a row of tiles and its compressed copy, libjpeg a few rows of blocks.
-int64_t WriterRows(MosaicFormat format, int bandRows) {
-    switch (format) {
-        case MosaicFormat::Bmp:
-            return bandRows;
-        case MosaicFormat::Png:
-            return 2;
-        case MosaicFormat::Tiff:
-            return 2 * 256;
-        case MosaicFormat::Jpeg:
-            return 2 * 16 + 2;  // and the lossless copy's row
-        case MosaicFormat::DeepZoom:
-            return 0;  // its own need is counted whole (DeepZoomWriter::MemoryNeed)
-    }
-    return bandRows;
-}
-
-// What the zoomable mosaic's writer holds; the most there is when it cannot take the size.
-int64_t DeepZoomNeed(int64_t width, int64_t height) {
-    try {
-        if (width > INT32_MAX || height > INT32_MAX) return std::numeric_limits<int64_t>::max() / 2;
-        return DeepZoomWriter::MemoryNeed(static_cast<int>(width), static_cast<int>(height));
-    } catch (const SizeError&) {
-        return std::numeric_limits<int64_t>::max() / 2;
-    }
-}
-
-// Why a mosaic of this size cannot be written in its format: the message's key and arguments,
-// or no key.
-std::pair<std::string, std::vector<std::string>> FormatRefusal(MosaicFormat format, int64_t width,
-                                                               int64_t height) {
-    const std::vector<std::string> size = {std::to_string(width), std::to_string(height)};
-    if (!MosaicFormatAvailable(format)) return {"FormatNotAvailable", {MosaicFormatName(format)}};
-    if (width > INT32_MAX || height > INT32_MAX) return {"MosaicSidesTooLarge", size};
-    if (format == MosaicFormat::Bmp) {
-        try {
-            BmpHeaders24(width, height);
-        } catch (const SizeError&) {
-            return {"MosaicTooLarge", size};
-        }
-    }
-    if (format == MosaicFormat::DeepZoom) {
-        try {
-            DeepZoomWriter::MemoryNeed(static_cast<int>(width), static_cast<int>(height));
-        } catch (const SizeError&) {
-            return {"MosaicSidesTooLarge", size};
-        }
-    }
-    if (format == MosaicFormat::Jpeg && (width > kMaxJpegMosaicSide || height > kMaxJpegMosaicSide))
-        return {"JpegTooLarge", {size[0], size[1], std::to_string(kMaxJpegMosaicSide)}};
-    return {};
+    return AskBeforeContinuing(messages, MessageText(warning.key, warning.args), postscript) ==
+           ModalResult::No;
 }
 
 // The composed rows, band by band, to the likeness's PSNR.
@@ -129,42 +61,6 @@ class RowsToMeter : public RowConsumer {
     PsnrMeter& meter_;
     int32_t next_ = 0;
 };
-
-std::string Kilobytes(int64_t bytes) {
-    return std::to_string(RoundHalfEven(static_cast<long double>(bytes) / 1024));
-}
-
-// The supply warning: the highest tile index with, after it, how many cells stay white; or, when
-// the tiles just suffice, that they will be used up to the limit. "MoreTilesAsInDatabase" keeps
-// its one argument, so language files written for it still read right.
-bool SupplyWarningAnsweredNo(const Messages& messages, int64_t cells, int64_t tiles, int32_t useLimit) {
-    const int64_t white = CellsWithoutTile(cells, tiles, useLimit);
-    if (white > 0) {
-        return WarningAnsweredNo(messages, "MoreTilesAsInDatabase", {std::to_string(tiles - 1)},
-                                 FormatLanguageWord(messages, "Messages", "MoreTilesCellsLeftWhite",
-                                                    {std::to_string(tiles), std::to_string(useLimit),
-                                                     std::to_string(white), std::to_string(cells)}));
-    }
-    return WarningAnsweredNo(messages, "TilesUsedToTheLimit",
-                             {std::to_string(cells), std::to_string(useLimit)});
-}
-
-}  // namespace
-
-int64_t BandRenderMemory(int64_t width, int64_t height, int tileHeight, MosaicFormat format,
-                         int64_t tileCacheBytes) {
-    const int64_t rowBytes = SaturatedProduct({width, 3});
-    const int bandRows = BandTileRows(tileHeight) * std::max(tileHeight, 1);
-    const int64_t rows = bandRows + WriterRows(format, bandRows);
-    // The cache holds the budget, or one band's tiles when they alone pass it (never more than
-    // the band's pixels), and never more than the whole mosaic's pixels.
-    const int64_t cache = std::min(std::max(tileCacheBytes, SaturatedProduct({rowBytes, bandRows})),
-                                   SaturatedProduct({rowBytes, height}));
-    const int64_t writer = format == MosaicFormat::DeepZoom ? DeepZoomNeed(width, height) : 0;
-    return SaturatedProduct({rowBytes, rows}) + cache + writer;
-}
-
-namespace {
 
 // The job's steps; a stop comes out of them as Cancelled.
 RenderResult RenderSteps(Session& session, const RenderRequest& request, PreviewImage* preview,
@@ -185,8 +81,6 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
         throw SizeError("A tile of " + std::to_string(request.tileWidth) + " x " +
                         std::to_string(request.tileHeight) + " pixels is not possible");
     }
-    const int64_t targetArea = int64_t{request.tileWidth} * request.tileHeight;
-    const TilePixels tile = MosaicTileSize(targetArea, request.shape);
 
     // Everything that can be refused is refused before a database is loaded or a file written.
     // Without a database every cell would stay white and overwrite a good mosaic.
@@ -258,34 +152,19 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
         Inform(session.messages, "CanNotRenderPicture", {request.inputPath}, failure);
         return declined;
     }
-    // Callers that recorded no size get the picture's own.
-    const int64_t recordedWidth = request.inputWidth > 0 ? request.inputWidth : picture.Width();
-    const int64_t recordedHeight = request.inputHeight > 0 ? request.inputHeight : picture.Height();
-    const GridSize grid = CalcTileGrid(recordedWidth, recordedHeight, request.tileCount, request.shape);
-    // The analysis cuts the picture as it is now, which may differ from the recorded size.
-    const GridSize cells = CalcTileGrid(picture.Width(), picture.Height(), request.tileCount, request.shape);
-    if (grid.Columns <= 0 || grid.Rows <= 0 || cells.Columns <= 0 || cells.Rows <= 0 || tile.width <= 0 ||
-        tile.height <= 0) {
-        const bool recordedEmpty = grid.Columns <= 0 || grid.Rows <= 0;
-        Inform(session.messages, "TooManyTilesForPicture",
-               {std::to_string(recordedEmpty ? recordedWidth : picture.Width()),
-                std::to_string(recordedEmpty ? recordedHeight : picture.Height()),
-                std::to_string(request.tileCount)});
+    // The plan decides the grid, the tiles, the format's limits and the memory, as the options
+    // page and --dry-run show them.
+    const PlannedRender planned =
+        PlanRender(request, {picture.Width(), picture.Height()},
+                   request.availableMemory ? request.availableMemory() : AvailableMemory());
+    if (const auto* refusal = std::get_if<PlanRefusal>(&planned)) {
+        Inform(session.messages, refusal->message.key, refusal->message.args);
         return declined;
     }
-    const int64_t mosaicWidth = int64_t{cells.Columns} * tile.width;
-    const int64_t mosaicHeight = int64_t{cells.Rows} * tile.height;
-    if (const auto [key, args] = FormatRefusal(format, mosaicWidth, mosaicHeight); !key.empty()) {
-        Inform(session.messages, key, args);
-        return declined;
-    }
-
-    const int64_t need =
-        BandRenderMemory(int64_t{grid.Columns} * tile.width, int64_t{grid.Rows} * tile.height, tile.height,
-                         format, request.bands.tileCacheBytes);
-    const int64_t available = request.availableMemory ? request.availableMemory() : AvailableMemory();
-    if (available - need <= 0 &&
-        WarningAnsweredNo(session.messages, "NotEnoughMemory", {Kilobytes(available), Kilobytes(need)}))
+    const RenderPlan& plan = std::get<RenderPlan>(planned);
+    const TilePixels tile = plan.tile;
+    const int64_t mosaicWidth = plan.width, mosaicHeight = plan.height;
+    if (const auto warning = MemoryWarning(plan); warning && WarningAnsweredNo(session.messages, *warning))
         return declined;
 
     session.tiles.clear();
@@ -298,17 +177,12 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
     }
 
     const int64_t loaded = static_cast<int64_t>(session.tiles.size());
-    const int64_t rounds = RoundHalfEven(static_cast<long double>(request.tileCount) / request.useLimit);
-    if (request.minDistance > 0) {
-        const int64_t empty =
-            MostCellsWithoutTile(cells.Columns, cells.Rows, loaded, request.useLimit, request.minDistance);
-        if (empty > 0 &&
-            WarningAnsweredNo(session.messages, "MinDistanceLeavesCellsEmpty", {std::to_string(empty)}))
-            return declined;
-    } else if (rounds >= loaded &&
-               SupplyWarningAnsweredNo(session.messages, int64_t{cells.Columns} * cells.Rows, loaded,
-                                       request.useLimit)) {
-        return declined;
+    if (const auto warning = TileSupplyWarning(plan, request, loaded); warning) {
+        const std::string postscript =
+            warning->postscript ? FormatLanguageWord(session.messages, "Messages", warning->postscript->key,
+                                                     warning->postscript->args)
+                                : std::string();
+        if (WarningAnsweredNo(session.messages, warning->message, postscript)) return declined;
     }
 
     StopIfCancelled(session);
@@ -316,7 +190,7 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
     const bool measuring = request.measureLikeness || !request.reportPath.empty();
     if (!measuring) picture = Bitmap();  // not needed any more; the mosaic needs the memory
     MatchingOptions matching;
-    if (request.hasSeed) matching.seed = request.seed;
+    matching.seed = request.seed;
     matching.minDistance = request.minDistance;
     matching.assignment = request.assignment;
     matching.minUses = request.minUses;
@@ -333,14 +207,14 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
     const MosaicWriterOptions writerOptions{
         .dpi = request.dpi, .quality = request.quality, .bigTiffThreshold = request.bigTiffThreshold};
     std::unique_ptr<PictureWriter> mosaicFile =
-        OpenMosaicFile(format, outputPath, mosaicWidth, mosaicHeight, writerOptions);
+        OpenMosaicFile(plan.format, outputPath, mosaicWidth, mosaicHeight, writerOptions);
     std::vector<RowConsumer*> consumers = {mosaicFile.get()};
     // A JPEG loses detail; its pixels are kept losslessly for the cross-fade, which would
     // otherwise lose again.
     std::unique_ptr<LosslessCopyWriter> lossless;
-    if (format == MosaicFormat::Jpeg && !request.cacheFolder.empty()) {
-        lossless =
-            std::make_unique<LosslessCopyWriter>(request.cacheFolder, outputPath, mosaicWidth, mosaicHeight);
+    if (plan.format == MosaicFormat::Jpeg && !request.losslessCopyFolder.empty()) {
+        lossless = std::make_unique<LosslessCopyWriter>(request.losslessCopyFolder, outputPath, mosaicWidth,
+                                                        mosaicHeight);
         consumers.push_back(lossless.get());
     }
     // The preview comes from the composed rows: the same pixels as the file read back.
@@ -361,7 +235,7 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
     consumers.insert(consumers.end(), request.rowConsumers.begin(), request.rowConsumers.end());
     BandOptions bands = request.bands;
     bands.colorCorrection = request.colorCorrection;
-    ComposeMosaicInBands(session, targetArea, request.shape, request.databaseFolder, consumers, progress,
+    ComposeMosaicInBands(session, plan.targetArea, request.shape, request.databaseFolder, consumers, progress,
                          bands);
     Bitmap fitted;
     const bool fits = fitting == nullptr || fitting->Fitted(fitted);

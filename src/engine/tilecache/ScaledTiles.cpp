@@ -2,8 +2,8 @@
 
 #include "engine/database/DamagedTile.h"
 #include "engine/database/DataFile.h"
+#include "engine/database/TileDecoding.h"
 #include "imaging/JpegScale.h"
-#include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
@@ -48,13 +48,8 @@ Bitmap ScaleStoredTile(const std::vector<uint8_t>& jpeg, const ScaledTileKey& ke
                        int64_t ceiling, bool quickDecode) {
     Bitmap tile;
     int fullWidth = 0, fullHeight = 0, denominator = 1;
-    try {
-        tile =
-            DecodeJpegScaled(jpeg.data(), jpeg.size(), key.databasePath + ".dat", ceiling,
-                             quickDecode ? QuickTileScale(key, fullWidth, fullHeight, denominator) : nullptr);
-    } catch (const PixadraError& error) {
-        throw DamagedTileError(FileNameOf(key.databasePath), key.offset, key.size, error.what());
-    }
+    tile = DecodeTileStream(jpeg, key.databasePath, key.offset, key.size, ceiling,
+                            quickDecode ? QuickTileScale(key, fullWidth, fullHeight, denominator) : nullptr);
     try {
         if (denominator > 1)
             CropToShapeAtScale(tile, fullWidth, fullHeight, denominator, key.shape, targetArea);

@@ -80,7 +80,7 @@ CrossFadeRequest BlendPage::LastRender() const {
             .shape = options_->Shape(),
             .blendPercent = ui_->TrackBar_BlendFactor->value(),
             .ceiling = session().pictureCeiling,
-            .cacheFolder = UserCacheFolder(),
+            .losslessCopyFolder = UserCacheFolder(),
             .cancel = &session().cancel,
             // the window's events, so that "Abbrechen" can be pressed
             .betweenSteps = [this] { wizard().Gauge().ProcessEvents(); }};

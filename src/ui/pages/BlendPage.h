@@ -34,9 +34,9 @@ class BlendPage : public WizardPage {
     std::optional<PageId> Next() override;
     std::optional<PageId> Back() override;
 
-    // The cross-fade in the preview ("Btn_Blend_PreviewClick").
+    // The cross-fade in the preview (Btn_Blend_Preview).
     void ShowPreview();
-    // The original picture's share beside the slider, in percent ("TrackBar_BlendFactorChange").
+    // The original picture's share beside the slider, in percent (TrackBar_BlendFactor).
     void ShowBlendFactor();
     // The slider and the preview button follow the window's busy state.
     void SetControlsEnabled(bool enabled);

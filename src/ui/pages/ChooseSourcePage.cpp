@@ -21,6 +21,18 @@ ChooseSourcePage::ChooseSourcePage(QWidget* parent)
 
 ChooseSourcePage::~ChooseSourcePage() = default;
 
+void ChooseSourcePage::Attach(Wizard& wizard) {
+    WizardPage::Attach(wizard);
+    const auto keep = [this] {
+        this->wizard().State().pictureSource = FromFolder()  ? PictureSource::Folder
+                                               : FromMovie() ? PictureSource::Movie
+                                                             : PictureSource::None;
+    };
+    for (QRadioButton* radio : {ui_->Radio_ChooseSource_Folder, ui_->Radio_ChooseSource_Movie})
+        connect(radio, &QRadioButton::toggled, this, keep);
+    keep();
+}
+
 std::optional<PageId> ChooseSourcePage::Next() {
     std::optional<PageId> next;
     if (FromFolder()) next = PageId::DBAdd;

@@ -17,6 +17,9 @@ class ChooseSourcePage : public WizardPage {
     explicit ChooseSourcePage(QWidget* parent = nullptr);
     ~ChooseSourcePage() override;
 
+    // Keeps the page's choice in the wizard's state (PictureSource) from now on.
+    void Attach(Wizard& wizard);
+
     std::optional<PageId> Next() override;
     std::optional<PageId> Back() override;
 

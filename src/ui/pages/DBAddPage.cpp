@@ -9,7 +9,6 @@
 #include "engine/adding/AddPictures.h"
 #include "engine/database/DatabaseResolution.h"
 #include "engine/session/Session.h"
-#include "pages/DBWelcomePage.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
 #include "support/PathNames.h"
@@ -29,9 +28,13 @@ DBAddPage::DBAddPage(QWidget* parent) : WizardPage(parent), ui_(std::make_unique
 
 DBAddPage::~DBAddPage() = default;
 
-void DBAddPage::Attach(Wizard& wizard, DBWelcomePage& choice) {
+void DBAddPage::Attach(Wizard& wizard) {
     WizardPage::Attach(wizard);
-    choice_ = &choice;
+}
+
+void DBAddPage::FollowDatabaseChoice(bool adopted) {
+    OfferSync(wizard().State().database.intoExisting);
+    if (adopted) ui_->CheckBox_DBAdd_Sync->setChecked(true);
 }
 
 void DBAddPage::Enter() {
@@ -45,8 +48,9 @@ std::optional<PageId> DBAddPage::Next() {
     if (!folder.empty() && FolderExists(folder)) {
         BusyScope busy(wizard());
         CancelButtonScope cancel(wizard());
-        const std::string database = choice_->TargetDataBasePath();
-        const bool intoNew = !choice_->AddsToExisting();
+        const WizardState& state = wizard().State();
+        const std::string database = state.AddTargetPath();
+        const bool intoNew = !state.database.intoExisting;
         const long double s = ui_->TrackBar_DBResolution->value();
         AddingCounts counts;
         try {
@@ -87,16 +91,16 @@ void DBAddPage::KeepWhatWasStored(const std::string& database) {
     // A run into a new database that ended early (stopped, or an error) has made the database:
     // from now on it is an existing one, so another "Weiter" skips what it stored.
     if (!FileExists(database + ".idx")) return;
-    choice_->AddToExisting(FileNameOf(database));
+    wizard().AdoptDatabase(FileNameOf(database));
     FollowTarget();
 }
 
 void DBAddPage::FollowTarget() {
     QSlider* slider = ui_->TrackBar_DBResolution;
     std::optional<int> fixed;
-    if (choice_->AddsToExisting()) {
+    if (wizard().State().database.intoExisting) {
         try {
-            fixed = DatabaseResolution(choice_->TargetDataBasePath());
+            fixed = DatabaseResolution(wizard().State().AddTargetPath());
         } catch (const std::exception&) {
             // A database that cannot be read will say so when pictures are added to it.
         }

@@ -16,17 +16,15 @@ class DBAddPage;
 
 namespace pixadra {
 
-class DBWelcomePage;
-
 class DBAddPage : public WizardPage {
     Q_OBJECT
 
   public:
     explicit DBAddPage(QWidget* parent = nullptr);
     ~DBAddPage() override;
-    // The database page, which names the database the pictures go to (and learns of a new one
-    // that a stopped run made).
-    void Attach(Wizard& wizard, DBWelcomePage& choice);
+    // The database the pictures go to comes from the wizard's state (DatabaseChoice); a new one
+    // that a stopped run made is handed to the database page through the wizard.
+    void Attach(Wizard& wizard);
 
     void Enter() override;
     // Adds the pictures; says what became of them here and in the progress label.
@@ -35,9 +33,10 @@ class DBAddPage : public WizardPage {
 
     // The folder to search, chosen in a folder dialog ("dBitBtn3").
     void ChooseSearchFolder();
-    // Synchronising is offered only when pictures go to a database that exists.
-    void OfferSync(bool offered);
-    // The resolution's figure beside its slider ("TrackBar_DBResolutionChange").
+    // Synchronising is offered only when pictures go to a database that exists, and ticked for
+    // one that was adopted (Wizard::DatabaseChoiceChanged).
+    void FollowDatabaseChoice(bool adopted);
+    // The resolution's figure beside its slider (TrackBar_DBResolution).
     void ShowResolution();
     // The slider's side length in pixels: stored pictures are shrunk to about its square.
     int Resolution() const;
@@ -58,9 +57,9 @@ class DBAddPage : public WizardPage {
 
   private:
     void KeepWhatWasStored(const std::string& database);
+    void OfferSync(bool offered);
 
     std::unique_ptr<Ui::DBAddPage> ui_;
-    DBWelcomePage* choice_ = nullptr;
     bool resolutionFixed_ = false;  // the slider shows an existing database's resolution
     int chosenResolution_ = 300;    // the user's, kept meanwhile
 };

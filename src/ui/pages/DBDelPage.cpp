@@ -15,7 +15,6 @@
 #include "engine/session/Session.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/Resampling.h"
-#include "pages/DBWelcomePage.h"
 #include "pages/TileLineDelegate.h"
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
@@ -82,16 +81,11 @@ DBDelPage::DBDelPage(QWidget* parent) : WizardPage(parent), ui_(std::make_unique
 
 DBDelPage::~DBDelPage() = default;
 
-void DBDelPage::Attach(Wizard& wizard, const DBWelcomePage& choice) {
-    WizardPage::Attach(wizard);
-    choice_ = &choice;
-}
-
 void DBDelPage::Enter() {
     BusyScope busy(wizard());
     LoadDataBase(session(), EditedDataBasePath(), {}, wizard().Gauge());
     LoadDataBaseToListBox();
-    const QString name = QString::fromStdString(choice_->EditedDataBaseName());
+    const QString name = QString::fromStdString(wizard().State().database.edited);
     ui_->Label_Database->setText(name);
     ui_->Label_Database->setToolTip(name);
     ShowTileFacts(QString(), QString(), QString());
@@ -121,7 +115,7 @@ std::optional<PageId> DBDelPage::Back() {
 }
 
 std::string DBDelPage::EditedDataBasePath() const {
-    return wizard().State().databaseFolder + choice_->EditedDataBaseName();
+    return wizard().State().databaseFolder + wizard().State().database.edited;
 }
 
 void DBDelPage::LoadDataBaseToListBox() {

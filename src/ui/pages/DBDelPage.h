@@ -13,16 +13,13 @@ class DBDelPage;
 
 namespace pixadra {
 
-class DBWelcomePage;
-
 class DBDelPage : public WizardPage {
     Q_OBJECT
 
   public:
     explicit DBDelPage(QWidget* parent = nullptr);
     ~DBDelPage() override;
-    // The database page, which names the database to edit.
-    void Attach(Wizard& wizard, const DBWelcomePage& choice);
+    // The database to edit comes from the wizard's state (DatabaseChoice::edited).
 
     // Loads the database and lists its tiles.
     void Enter() override;
@@ -30,8 +27,8 @@ class DBDelPage : public WizardPage {
     std::optional<PageId> Next() override;
     std::optional<PageId> Back() override;
 
-    // The page's controls ("ListBox_DataBaseClick", "Btn_DBDel_DelClick",
-    // "Btn_DBDel_SavePictureClick", "Btn_DBDel_DelDatabaseClick").
+    // The page's controls (ListBox_DataBase, Btn_DBDel_Del, Btn_DBDel_SavePicture,
+    // Btn_DBDel_DelDatabase).
     void ShowFocusedTile();
     void DeleteSelectedTiles();
     void ExportFocusedTile();
@@ -50,7 +47,6 @@ class DBDelPage : public WizardPage {
     std::string EditedDataBasePath() const;
 
     std::unique_ptr<Ui::DBDelPage> ui_;
-    const DBWelcomePage* choice_ = nullptr;
     int unsavedDeletions_ = 0;  // tiles deleted since the database was loaded or saved
 };
 

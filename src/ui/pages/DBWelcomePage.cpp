@@ -9,7 +9,6 @@
 #include "DataBaseNames.h"
 #include "engine/database/DatabaseList.h"
 #include "engine/session/Session.h"
-#include "pages/DBAddPage.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
 #include "support/PathNames.h"
@@ -47,10 +46,29 @@ DBWelcomePage::DBWelcomePage(QWidget* parent)
 
 DBWelcomePage::~DBWelcomePage() = default;
 
-void DBWelcomePage::Attach(Wizard& wizard, DBAddPage& adding) {
+void DBWelcomePage::Attach(Wizard& wizard) {
     WizardPage::Attach(wizard);
-    adding_ = &adding;
     UseMessages(wizard.EngineSession().messages);
+    // Every change of a choice, by the user, the settings or the program, reaches the state.
+    for (QAbstractButton* box : std::initializer_list<QAbstractButton*>{
+             ui_->CheckBox_DBWelcome_SearchDataBase, ui_->CheckBox_DBWelcome_DelDataBase,
+             ui_->Radio_DBWelcome_Existing, ui_->Radio_DBWelcome_New}) {
+        connect(box, &QAbstractButton::toggled, this, [this] { KeepChoice(); });
+    }
+    for (QComboBox* combo : {ui_->Combo_Existing_Add, ui_->Combo_Existing_Del})
+        connect(combo, &QComboBox::currentIndexChanged, this, [this] { KeepChoice(); });
+    connect(ui_->Edit_NewDB, &QLineEdit::textChanged, this, [this] { KeepChoice(); });
+    KeepChoice();
+}
+
+void DBWelcomePage::KeepChoice() {
+    DatabaseChoice& choice = wizard().State().database;
+    choice.adding = Adding();
+    choice.editing = Editing();
+    choice.intoExisting = AddsToExisting();
+    choice.addTo = choice.intoExisting ? SelectedName(*ui_->Combo_Existing_Add)
+                                       : CleanDataBaseName(ui_->Edit_NewDB->text().toStdString());
+    choice.edited = SelectedName(*ui_->Combo_Existing_Del);
 }
 
 void DBWelcomePage::Enter() {
@@ -63,7 +81,7 @@ std::optional<PageId> DBWelcomePage::Next() {
     if (Adding()) {
         // Synchronising compares with what a database holds, so only an existing one offers it.
         const bool existing = AddsToExisting();
-        adding_->OfferSync(existing);
+        wizard().DatabaseChoiceChanged(false);
         if (existing && SelectedName(*ui_->Combo_Existing_Add).empty()) {
             Inform("NoDataBaseChoosen");
             return std::nullopt;
@@ -127,8 +145,7 @@ void DBWelcomePage::AddToExisting(const std::string& name) {
     ui_->Radio_DBWelcome_Existing->setEnabled(true);
     combo->setEnabled(true);
     ui_->Radio_DBWelcome_Existing->setChecked(true);
-    adding_->OfferSync(true);
-    adding_->SyncBox().setChecked(true);
+    wizard().DatabaseChoiceChanged(true);
 }
 
 void DBWelcomePage::AddingClicked() {
@@ -205,16 +222,6 @@ bool DBWelcomePage::Editing() const {
 
 bool DBWelcomePage::AddsToExisting() const {
     return ui_->Radio_DBWelcome_Existing->isChecked();
-}
-
-std::string DBWelcomePage::TargetDataBasePath() const {
-    const std::string& folder = wizard().State().databaseFolder;
-    if (AddsToExisting()) return folder + SelectedName(*ui_->Combo_Existing_Add);
-    return folder + CleanDataBaseName(ui_->Edit_NewDB->text().toStdString());
-}
-
-std::string DBWelcomePage::EditedDataBaseName() const {
-    return SelectedName(*ui_->Combo_Existing_Del);
 }
 
 std::string DBWelcomePage::SelectedName(const QComboBox& combo) {

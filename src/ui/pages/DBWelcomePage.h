@@ -16,16 +16,14 @@ class DBWelcomePage;
 
 namespace pixadra {
 
-class DBAddPage;
-
 class DBWelcomePage : public WizardPage {
     Q_OBJECT
 
   public:
     explicit DBWelcomePage(QWidget* parent = nullptr);
     ~DBWelcomePage() override;
-    // The adding page, whose synchronising is offered only for a database that exists.
-    void Attach(Wizard& wizard, DBAddPage& adding);
+    // Keeps the page's choice in the wizard's state (DatabaseChoice) from now on.
+    void Attach(Wizard& wizard);
     // Where the page's own words come from (the name proposed for a first database); attaching
     // hands over the session's.
     void UseMessages(const Messages& messages) { words_ = &messages; }
@@ -45,15 +43,6 @@ class DBWelcomePage : public WizardPage {
     // The folder of all databases, chosen in a folder dialog ("Btn_ChooseSource_DBDir").
     void ChooseDataBaseFolder();
 
-    bool Adding() const;
-    bool Editing() const;
-    // Adding goes to a database that exists (not a new one).
-    bool AddsToExisting() const;
-    // Where new pictures go: the database folder and the chosen database, or the new one's
-    // cleaned name. Read afresh at each use.
-    std::string TargetDataBasePath() const;
-    // The database chosen for editing.
-    std::string EditedDataBaseName() const;
     // Pictures go to this existing database from now on (its name was given as a new one, or a
     // stopped run made the new one), with synchronising offered and ticked.
     void AddToExisting(const std::string& name);
@@ -69,6 +58,11 @@ class DBWelcomePage : public WizardPage {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    bool Adding() const;
+    bool Editing() const;
+    bool AddsToExisting() const;
+    // The choice as the controls show it, into the wizard's state; run at every change of them.
+    void KeepChoice();
     // A name given for a new database that one of the folder already has: an existing one is
     // taken as such when the user agrees; one that cannot take tiles is refused. False to stay.
     bool TakeNameOfExisting(const std::string& name);
@@ -76,7 +70,6 @@ class DBWelcomePage : public WizardPage {
     static std::string SelectedName(const QComboBox& combo);
 
     std::unique_ptr<Ui::DBWelcomePage> ui_;
-    DBAddPage* adding_ = nullptr;
     const Messages* words_ = nullptr;
     std::string listedFolder_;  // the folder whose databases the lists show
 };

@@ -11,8 +11,6 @@
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
 #include "pages/ChooseDataBasePage.h"
-#include "pages/ChooseSourcePage.h"
-#include "pages/DBWelcomePage.h"
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
 #include "support/PathNames.h"
@@ -30,11 +28,8 @@ FilePage::FilePage(QWidget* parent) : WizardPage(parent), ui_(std::make_unique<U
 
 FilePage::~FilePage() = default;
 
-void FilePage::Attach(Wizard& wizard, const DBWelcomePage& choice, const ChooseSourcePage& source,
-                      ChooseDataBasePage& databases) {
+void FilePage::Attach(Wizard& wizard, ChooseDataBasePage& databases) {
     WizardPage::Attach(wizard);
-    choice_ = &choice;
-    source_ = &source;
     databases_ = &databases;
 }
 
@@ -61,23 +56,25 @@ std::optional<PageId> FilePage::Next() {
 }
 
 std::optional<PageId> FilePage::Back() {
+    const WizardState& state = wizard().State();
+    const DatabaseChoice& choice = state.database;
     std::optional<PageId> previous;
-    if (choice_->Adding()) {
-        if (source_->FromFolder()) {
+    if (choice.adding) {
+        if (state.pictureSource == PictureSource::Folder) {
             wizard().Preview().Clear();
             previous = PageId::DBAdd;
         }
-        if (source_->FromMovie()) {
+        if (state.pictureSource == PictureSource::Movie) {
             wizard().Preview().Clear();
             previous = PageId::RenderMovie;
         }
     }
-    if (choice_->Editing()) {
+    if (choice.editing) {
         // The edit page loads the chosen database afresh.
         wizard().Preview().Clear();
         previous = PageId::DBDel;
     }
-    if (!choice_->Adding() && !choice_->Editing()) previous = PageId::DBWelcome;
+    if (!choice.adding && !choice.editing) previous = PageId::DBWelcome;
     return previous;
 }
 

@@ -16,8 +16,6 @@ class FilePage;
 namespace pixadra {
 
 class ChooseDataBasePage;
-class ChooseSourcePage;
-class DBWelcomePage;
 
 class FilePage : public WizardPage {
     Q_OBJECT
@@ -25,17 +23,15 @@ class FilePage : public WizardPage {
   public:
     explicit FilePage(QWidget* parent = nullptr);
     ~FilePage() override;
-    // The pages whose choices decide the way back, and the list of databases that follows.
-    void Attach(Wizard& wizard, const DBWelcomePage& choice, const ChooseSourcePage& source,
-                ChooseDataBasePage& databases);
+    // The list of databases that follows; the way back follows the choices in the wizard's state.
+    void Attach(Wizard& wizard, ChooseDataBasePage& databases);
 
     // Shows the chosen picture again in the preview.
     void Enter() override;
     std::optional<PageId> Next() override;
     std::optional<PageId> Back() override;
 
-    // The picture and the mosaic file, chosen in file dialogs ("Btn_File_OpenClick",
-    // "Btn_File_SaveClick").
+    // The picture and the mosaic file, chosen in file dialogs (Btn_File_Open, Btn_File_Save).
     void ChoosePicture();
     void ChooseMosaic();
 
@@ -52,8 +48,6 @@ class FilePage : public WizardPage {
     void ShowNone(QLabel& label);
 
     std::unique_ptr<Ui::FilePage> ui_;
-    const DBWelcomePage* choice_ = nullptr;
-    const ChooseSourcePage* source_ = nullptr;
     ChooseDataBasePage* databases_ = nullptr;
 };
 

@@ -2,13 +2,14 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <variant>
 
 #include "Artwork.h"
 #include "PreviewView.h"
 #include "SpinValue.h"
 #include "engine/matching/TileGrid.h"
-#include "engine/render/BigBmp.h"
 #include "engine/render/RenderJob.h"
+#include "engine/render/RenderPlan.h"
 #include "engine/session/Session.h"
 #include "imaging/MosaicFormat.h"
 #include "imaging/Resampling.h"
@@ -20,20 +21,6 @@
 #include "ui_OptionsPage.h"
 
 namespace pixadra {
-namespace {
-
-// Whether a mosaic of this size fits a BMP file (and the block it is composed in).
-bool MosaicFitsBmp(int64_t width, int64_t height) {
-    try {
-        TBigBmp::CheckSize(width, height);
-        return true;
-    } catch (const SizeError&) {
-        return false;
-    }
-}
-
-}  // namespace
-
 OptionsPage::OptionsPage(QWidget* parent) : WizardPage(parent), ui_(std::make_unique<Ui::OptionsPage>()) {
     ui_->setupUi(this);
     ui_->Image_Shape_Landscape->setPixmap(
@@ -179,6 +166,39 @@ void OptionsPage::ShowTakenNote(const QString& note) {
     ui_->Label_Options_7->setVisible(note.isEmpty());
 }
 
+OptionsPage::SizeVerdict OptionsPage::JudgeSize(const PlannedRender& planned) const {
+    const auto words = [this](const char* key, const std::vector<std::string>& args) {
+        return QString::fromStdString(FormatLanguageWord(messages(), "Other", key, args));
+    };
+    if (const auto* plan = std::get_if<RenderPlan>(&planned)) {
+        const std::vector<std::string> size{std::to_string(plan->width), std::to_string(plan->height)};
+        if (const std::optional<PlanMessage> memory = MemoryWarning(*plan))
+            return {words("SizeLabel", size), words("SizeLabelMemoryHint", memory->args), true};
+        return {words("SizeLabel", size), {}, false};
+    }
+    const PlanRefusal& refusal = std::get<PlanRefusal>(planned);
+    const std::vector<std::string> size{std::to_string(refusal.width), std::to_string(refusal.height)};
+    switch (refusal.kind) {
+        case PlanRefusalKind::NoCell:
+            // "0 x 0 Pixel" would say nothing.
+            return {Word("Other", "SizeLabelNoCell"), {}, true};
+        case PlanRefusalKind::BmpTooLarge:
+            return {words("SizeLabelTooLarge", size), Word("Other", "SizeLabelTooLargeHint"), true};
+        case PlanRefusalKind::JpegTooLarge:
+            return {words("SizeLabelJpegTooLarge", refusal.message.args),
+                    Word("Other", "SizeLabelJpegTooLargeHint"), true};
+        case PlanRefusalKind::SidesTooLarge:
+            return {words("SizeLabelSidesTooLarge", size), {}, true};
+        case PlanRefusalKind::FormatNotAvailable:
+            break;
+    }
+    // The size as it is, and in the tip what the render would say.
+    return {words("SizeLabel", size),
+            QString::fromStdString(
+                FormatLanguageWord(messages(), "Messages", refusal.message.key, refusal.message.args)),
+            true};
+}
+
 void OptionsPage::AdjustTileProportions() {
     QSpinBox* width = ui_->Spin_TileResolution;
     QSpinBox* height = ui_->Spin_TileResolution_2;
@@ -198,38 +218,20 @@ void OptionsPage::AdjustTileProportions() {
 void OptionsPage::RefreshSizeAndGrid(bool drawGrid) {
     const WizardState& state = wizard().State();
     QLabel& figure = wizard().SizeFigure();
-    const int64_t tileWidth = SpinValue(ui_->Spin_TileResolution);
-    const int64_t tileHeight = SpinValue(ui_->Spin_TileResolution_2);
-    const GridSize grid = CalcTileGrid(state.inputWidth, state.inputHeight, TileCount(), Shape());
-    const int64_t width = tileWidth * grid.Columns, height = tileHeight * grid.Rows;
-    const std::vector<std::string> size{std::to_string(width), std::to_string(height)};
-    // What the band-wise render of the chosen format holds, as the render itself asks for it;
-    // only a BMP has a size limit of its own.
-    const MosaicFormat format = MosaicFormatOf(MosaicOutputName(state.outputPath));
-    const bool sizeValid = grid.Columns > 0 && grid.Rows > 0 && width > 0 && height > 0;
-    const int64_t need =
-        sizeValid ? BandRenderMemory(width, height, static_cast<int>(tileHeight), format) : 0;
-    const auto& availableMemory = wizard().Services().availableMemory;
-    const int64_t available = availableMemory ? availableMemory() : AvailableMemory();
-    bool tooLarge = available - need <= 0;
-    QString hint;
-    if (grid.Columns <= 0 || grid.Rows <= 0) {
-        // No cell at all: the render would refuse, and "0 x 0 Pixel" would say nothing.
-        figure.setText(Word("Other", "SizeLabelNoCell"));
-        tooLarge = true;
-    } else if (format == MosaicFormat::Bmp && !MosaicFitsBmp(width, height)) {
-        figure.setText(
-            QString::fromStdString(FormatLanguageWord(messages(), "Other", "SizeLabelTooLarge", size)));
-        hint = Word("Other", "SizeLabelTooLargeHint");
-        tooLarge = true;
-    } else {
-        figure.setText(QString::fromStdString(FormatLanguageWord(messages(), "Other", "SizeLabel", size)));
-    }
-    figure.setToolTip(hint);
+    // The render's own plan for the picture as chosen: what is red here is what the render
+    // refuses or asks about.
+    const RenderRequest request = Request();
+    const PlannedRender planned =
+        PlanRender(request, {state.inputWidth, state.inputHeight},
+                   request.availableMemory ? request.availableMemory() : AvailableMemory());
+    const SizeVerdict verdict = JudgeSize(planned);
+    figure.setText(verdict.text);
+    figure.setToolTip(verdict.hint);
     QPalette palette = figure.palette();
-    palette.setColor(QPalette::WindowText, tooLarge ? Qt::red : Qt::black);
+    palette.setColor(QPalette::WindowText, verdict.tooLarge ? Qt::red : Qt::black);
     figure.setPalette(palette);
 
+    const GridSize grid = std::visit([](const auto& plan) { return plan.grid; }, planned);
     if (!drawGrid || !state.previewBitmap || grid.Columns == 0 || grid.Rows == 0) return;
     Bitmap copy = *state.previewBitmap;
     const int blockWidth = copy.Width() / grid.Columns;
@@ -266,7 +268,7 @@ RenderRequest OptionsPage::Request() const {
     request.useLimit = static_cast<int32_t>(SpinValue(ui_->Spin_MaxCount));
     request.shape = Shape();
     request.sourcesTable = files_->SourcesTableWanted();
-    request.cacheFolder = UserCacheFolder();  // a JPEG's pixels for the cross-fade
+    request.losslessCopyFolder = UserCacheFolder();  // a JPEG's pixels for the cross-fade
     // The memory the size figure was judged by.
     if (wizard().Services().availableMemory) request.availableMemory = wizard().Services().availableMemory;
     ApplyPrintAndLikeness(request);

@@ -1,7 +1,8 @@
 #pragma once
 // The mosaic's tiles: how many, their shape and size, and how often one may be used. The page
 // keeps the tile's width and height in the shape's proportion, shows the finished mosaic's size
-// (red when the memory would not hold it) and the grid in the preview; "Weiter" renders.
+// from the render's own plan (red, with the limit met, when the render would refuse it or ask
+// about the memory) and the grid in the preview; "Weiter" renders.
 #include <QString>
 #include <memory>
 
@@ -89,6 +90,14 @@ class OptionsPage : public WizardPage {
     void Refresh(bool onThePage, bool drawGrid);
     void AdjustTileProportions();
     void RefreshSizeAndGrid(bool drawGrid);
+    // The size figure's text, its tip and whether it is red, from the render's plan: every
+    // refusal and the memory question are red, with the limit they meet.
+    struct SizeVerdict {
+        QString text;
+        QString hint;
+        bool tooLarge = false;
+    };
+    SizeVerdict JudgeSize(const PlannedRender& planned) const;
 
     std::unique_ptr<Ui::OptionsPage> ui_;
     const ChooseDataBasePage* databases_ = nullptr;

@@ -15,7 +15,6 @@
 #include "engine/session/Session.h"
 #include "imaging/Resampling.h"
 #include "pages/DBAddPage.h"
-#include "pages/DBWelcomePage.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
 #include "support/PathNames.h"
@@ -73,9 +72,8 @@ RenderMoviePage::RenderMoviePage(QWidget* parent)
 
 RenderMoviePage::~RenderMoviePage() = default;
 
-void RenderMoviePage::Attach(Wizard& wizard, const DBWelcomePage& choice, DBAddPage& adding) {
+void RenderMoviePage::Attach(Wizard& wizard, DBAddPage& adding) {
     WizardPage::Attach(wizard);
-    choice_ = &choice;
     adding_ = &adding;
 }
 
@@ -185,7 +183,7 @@ bool RenderMoviePage::TakeFramesAgainIfAsked() {
     // from where it stopped, it gives new ones only.
     std::set<std::string>& taken = TakenTimeCodes();
     if (taken.empty() || !movie_->startsFromTheBeginning()) return true;
-    const std::string database = FileNameOf(choice_->TargetDataBasePath());
+    const std::string database = FileNameOf(wizard().State().AddTargetPath());
     if (AskBeforeDestroying(messages(), MessageText("MovieFramesTakenAgain",
                                                     {FileNameOf(openedMovie_), database,
                                                      std::to_string(taken.size())})) != ModalResult::Yes)
@@ -196,7 +194,7 @@ bool RenderMoviePage::TakeFramesAgainIfAsked() {
 }
 
 std::set<std::string>& RenderMoviePage::TakenTimeCodes() {
-    return taken_[openedMovie_ + "\n" + choice_->TargetDataBasePath()];
+    return taken_[openedMovie_ + "\n" + wizard().State().AddTargetPath()];
 }
 
 void RenderMoviePage::ShowAddedCount() {
@@ -244,8 +242,9 @@ void RenderMoviePage::GrabFrame() {
         if (taken.count(timeCode)) return;
         const std::string description = FileNameOf(movie) + " " + timeCode;
         // A frame refused for its size may be stored at a later tick, after the resolution changed.
-        if (AddPicture(session(), frame, movie, choice_->TargetDataBasePath(), Trunc(resolution * resolution),
-                       false, &preview, Trunc((resolution / 2) * (resolution / 2)), {}, description)) {
+        if (AddPicture(session(), frame, movie, wizard().State().AddTargetPath(),
+                       Trunc(resolution * resolution), false, &preview,
+                       Trunc((resolution / 2) * (resolution / 2)), {}, description)) {
             lastStoredFrame_ = frameNumber;
             taken.insert(timeCode);
             ++added_;

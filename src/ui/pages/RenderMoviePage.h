@@ -19,7 +19,6 @@ class RenderMoviePage;
 namespace pixadra {
 
 class DBAddPage;
-class DBWelcomePage;
 class MovieFrameSource;
 
 class RenderMoviePage : public WizardPage {
@@ -28,16 +27,17 @@ class RenderMoviePage : public WizardPage {
   public:
     explicit RenderMoviePage(QWidget* parent = nullptr);
     ~RenderMoviePage() override;
-    // The pages that say, at every grab, which database the frame goes to and at what resolution.
-    void Attach(Wizard& wizard, const DBWelcomePage& choice, DBAddPage& adding);
+    // The adding page, whose resolution the frames are stored at; the database they go to comes
+    // from the wizard's state at every grab.
+    void Attach(Wizard& wizard, DBAddPage& adding);
 
     // The adding page's resolution follows the database; the movie's name shows.
     void Enter() override;
     std::optional<PageId> Next() override;
     std::optional<PageId> Back() override;
 
-    // The page's buttons and its timer ("Btn_RenderMovie_OpenClick", "..._PlayClick",
-    // "..._StopClick", "Timer_SnapShotTimer").
+    // The page's buttons and its timer (Btn_RenderMovie_Open, _Play, _Stop, and the snapshot
+    // timer).
     void OpenMovie();
     void Play();
     void Stop();
@@ -62,7 +62,6 @@ class RenderMoviePage : public WizardPage {
     std::set<std::string>& TakenTimeCodes();
 
     std::unique_ptr<Ui::RenderMoviePage> ui_;
-    const DBWelcomePage* choice_ = nullptr;
     DBAddPage* adding_ = nullptr;
     MovieFrameSource* movie_ = nullptr;  // child of the page
     std::string openedMovie_;            // the file given to movie_

@@ -4,6 +4,7 @@
 // "Zurück" and "Abbrechen"), and the window's own operations. TPixadra_Main is the one wizard.
 #include <QPushButton>
 #include <functional>
+#include <string>
 
 #include "WizardServices.h"
 #include "WizardState.h"
@@ -46,6 +47,13 @@ class Wizard {
     // closing the window meanwhile waits for it to end.
     virtual void RunHandler(const std::function<void()>& handler) = 0;
     virtual void RefreshDataBaseLists() = 0;
+    // The database choice changed where the adding page follows it: synchronising is offered
+    // for an existing database and, when `adopted` (a name given as new that exists, or a
+    // database a stopped run made), ticked.
+    virtual void DatabaseChoiceChanged(bool adopted) = 0;
+    // A new database that a stopped run made is an existing one from now on: the database page
+    // chooses it as such.
+    virtual void AdoptDatabase(const std::string& name) = 0;
     virtual void SaveToRegistry() = 0;
     virtual void CloseWindow() = 0;
     // The window has closed and let go of what the pages' work uses.
