@@ -70,8 +70,14 @@ Bitmap DecodeTiff(const uint8_t* data, std::size_t size, const std::string& what
     uint32_t width = 0, height = 0;
     TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
-    // Compressed TIFF data has no useful bound on the pixels it describes: only the ceiling.
     CheckPictureClaim({"TIFF", what, width, height, static_cast<int64_t>(size), -1, ceiling});
+    // Pixels its bytes cannot give in their compression are refused before libtiff fills them in,
+    // once for every band of rows.
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff.get(), TIFFTAG_COMPRESSION, &compression);
+    const int64_t expansion = MostExpansion(compression);
+    if (expansion > 0 && RawBytes(tiff.get(), width, height) > static_cast<int64_t>(size) * expansion)
+        fail("it claims more pixels than its " + std::to_string(size) + " bytes can hold");
 
     char message[1024] = "";
     if (TIFFRGBAImageOK(tiff.get(), message) != 1) fail(withCause(message));

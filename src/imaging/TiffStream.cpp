@@ -114,4 +114,31 @@ TIFF* OpenTiffStream(const std::string& name, const char* mode, TiffStream& stre
     return tiff;
 }
 
+// The most bytes of pixels one stored byte gives in a compression: a PackBits run of two bytes
+// gives 128, a 12-bit LZW code at most 4096 bytes, a Deflate code 258, a JPEG block of 64
+// pixels a bit. 0 where no useful bound is known (ZSTD, LZMA, ...).
+int64_t MostExpansion(uint16_t compression) {
+    switch (compression) {
+        case COMPRESSION_NONE:
+            return 1;
+        case COMPRESSION_PACKBITS:
+            return 64;
+        case COMPRESSION_LZW:
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_JPEG:
+            return 4096;
+        default:
+            return 0;
+    }
+}
+
+// What the file's pixels take uncompressed, in bytes.
+int64_t RawBytes(TIFF* tiff, uint32_t width, uint32_t height) {
+    uint16_t bits = 1, samples = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    return (int64_t{width} * samples * bits + 7) / 8 * height;
+}
+
 }  // namespace pixadra

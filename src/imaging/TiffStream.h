@@ -32,4 +32,11 @@ struct TiffCloser {
     }
 };
 
+// The most bytes of pixels one stored byte gives in `compression`; 0 where no useful bound is
+// known.
+int64_t MostExpansion(uint16_t compression);
+
+// What the picture's pixels take uncompressed, in bytes.
+int64_t RawBytes(TIFF* tiff, uint32_t width, uint32_t height);
+
 }  // namespace pixadra
