@@ -156,7 +156,7 @@ TEST(OptimalAssignmentTest, TinyCasesCostWhatTheBestOfAllAssignmentsCosts) {
     }
 }
 
-TEST(OptimalAssignmentTest, ShortListsReachTheTotalOfTheDenseGraph) {
+TEST(OptimalAssignmentTest, ShortListsAndTheAuctionReachTheTotalOfTheDenseGraph) {
     struct Small {
         const char* name;
         int cells, tiles, colours;
@@ -170,10 +170,12 @@ TEST(OptimalAssignmentTest, ShortListsReachTheTotalOfTheDenseGraph) {
         {"three colours", 160, 50, 3, {3, 2}},
         {"one colour", 90, 30, 1, {3, 3}},
         {"near colours", 200, 60, 6, {4, 0}},
+        {"crowded colours, required uses", 600, 70, 4, {9, 2}},
+        {"uses to spare", 300, 40, 0, {12, 1}},
     };
     for (const Small& small : cases) {
         const Case data = RandomCase(small.cells, small.tiles, small.colours, 11);
-        Loaded dense(data), sparse(data), threads(data);
+        Loaded dense(data), sparse(data), threads(data), auction(data);
         const AssignmentResult reference = AssignTilesOptimally(
             dense.session.tiles, dense.cells, kShape, small.bounds, {.threads = 1, .denseGraph = true});
         const AssignmentResult result = AssignTilesOptimally(sparse.session.tiles, sparse.cells, kShape,
@@ -185,6 +187,13 @@ TEST(OptimalAssignmentTest, ShortListsReachTheTotalOfTheDenseGraph) {
             << small.name;
         EXPECT_EQ(sparse.Choices(), threads.Choices()) << small.name << ": another choice on three threads";
         EXPECT_GT(result.rounds, 1) << small.name << ": two candidates should not have been enough";
+
+        const AssignmentResult byAuction =
+            AssignTilesOptimally(auction.session.tiles, auction.cells, kShape, small.bounds, {.threads = 2});
+        EXPECT_EQ(byAuction.totalCost, reference.totalCost) << small.name << " by auction";
+        EXPECT_EQ(byAuction.minUses, reference.minUses) << small.name << " by auction";
+        EXPECT_EQ(CheckedTotal(auction, small.bounds, byAuction.minUses, small.name), byAuction.totalCost)
+            << small.name << " by auction";
     }
 }
 
@@ -205,33 +214,49 @@ TEST(OptimalAssignmentTest, BeatsOrEqualsTheRandomOrderAndHonoursTilesAlreadyUse
 
 // The solver reports between its rounds, with a share that never goes back, and a stop there
 // leaves every cell without a tile and every use count as it was.
+// The flow solver between its rounds, the auction every few thousand bids and at each phase.
 TEST(OptimalAssignmentTest, ReportsBetweenRoundsAndAStopLeavesNothingAssigned) {
-    const Case data = RandomCase(150, 25, 0, 11);
-    const UseBounds bounds{4, 1};
-    Loaded whole(data);
-    std::vector<int> shares;
-    const AssignmentResult result = AssignTilesOptimally(
-        whole.session.tiles, whole.cells, kShape, bounds,
-        {.threads = 1, .candidates = 2, .checkpoint = [&](int percent) { shares.push_back(percent); }});
-    ASSERT_GT(result.rounds, 1);
-    ASSERT_GE(shares.size(), std::size_t(3 * result.rounds));
-    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
-    EXPECT_LE(shares.back(), 99);
+    struct Way {
+        const char* name;
+        int cells, tiles, candidates;
+        std::size_t leastReports;
+    };
+    for (const Way way : {Way{"flow", 150, 25, 2, 6}, Way{"auction", 3000, 300, 0, 8}}) {
+        const Case data = RandomCase(way.cells, way.tiles, 0, 11);
+        const UseBounds bounds{11, 1};
+        Loaded whole(data);
+        whole.session.tiles[3]->UseCount = 2;  // as in the stopped runs, so they report alike
+        std::vector<int> shares;
+        const AssignmentResult result =
+            AssignTilesOptimally(whole.session.tiles, whole.cells, kShape, bounds,
+                                 {.threads = 1, .candidates = way.candidates, .checkpoint = [&](int percent) {
+                                      shares.push_back(percent);
+                                  }});
+        if (way.candidates > 0) {
+            ASSERT_GT(result.rounds, 1) << way.name;
+        }
+        ASSERT_GE(shares.size(), way.leastReports) << way.name;
+        EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end())) << way.name;
+        EXPECT_LE(shares.back(), 99) << way.name;
 
-    for (std::size_t stopAt : {std::size_t{0}, shares.size() / 2, shares.size() - 1}) {
-        Loaded stopped(data);
-        stopped.session.tiles[3]->UseCount = 2;
-        std::size_t calls = 0;
-        auto stop = [&](int) {
-            if (calls++ == stopAt) throw Cancelled();
-        };
-        EXPECT_THROW(AssignTilesOptimally(stopped.session.tiles, stopped.cells, kShape, bounds,
-                                          {.threads = 1, .candidates = 2, .checkpoint = stop}),
-                     Cancelled)
-            << "stopped at report " << stopAt;
-        for (const TTile* cell : stopped.cells) EXPECT_FALSE(cell->Found) << "stopped at report " << stopAt;
-        for (std::size_t t = 0; t < stopped.session.tiles.size(); ++t)
-            EXPECT_EQ(stopped.session.tiles[t]->UseCount, t == 3 ? 2 : 0) << "stopped at report " << stopAt;
+        for (std::size_t stopAt : {std::size_t{0}, shares.size() / 2, shares.size() - 1}) {
+            Loaded stopped(data);
+            stopped.session.tiles[3]->UseCount = 2;
+            std::size_t calls = 0;
+            auto stop = [&](int) {
+                if (calls++ == stopAt) throw Cancelled();
+            };
+            EXPECT_THROW(
+                AssignTilesOptimally(stopped.session.tiles, stopped.cells, kShape, bounds,
+                                     {.threads = 1, .candidates = way.candidates, .checkpoint = stop}),
+                Cancelled)
+                << way.name << " stopped at report " << stopAt;
+            for (const TTile* cell : stopped.cells)
+                EXPECT_FALSE(cell->Found) << way.name << " stopped at report " << stopAt;
+            for (std::size_t t = 0; t < stopped.session.tiles.size(); ++t)
+                EXPECT_EQ(stopped.session.tiles[t]->UseCount, t == 3 ? 2 : 0)
+                    << way.name << " stopped at report " << stopAt;
+        }
     }
 }
 

@@ -33,7 +33,9 @@
 #include "engine/matching/MatchingKernel.h"
 #include "engine/matching/MeanColorTree.h"
 #include "engine/matching/NearbyTiles.h"
+#include "engine/matching/PairCosts.h"
 #include "engine/matching/TilePlacement.h"
+#include "engine/matching/UseAuction.h"
 #include "support/WorkerTeam.h"
 
 namespace pixadra {
@@ -42,7 +44,10 @@ namespace {
 constexpr int64_t kPriceCap = int64_t{1} << 62;  // far above every cost; prices beyond it change nothing
 constexpr int kAddedPerRound = 16;               // pairs a cell adds per solve
 constexpr int kTileAddsPerRound = 4;             // pairs a tile adds per solve
-constexpr int kReportedShare = 99;               // the assignment reports up to this share; placing ends it
+constexpr int kReportedShare = 99;
+constexpr std::size_t kMostAuctionPairs =
+    std::size_t{48}
+    << 20;  // 192 MiB of costs               // the assignment reports up to this share; placing ends it
 // A cell also adds the pairs that miss its bound by less than the mean cost of an assigned
 // pair divided by this: the next solve moves the prices a little, and those pairs would be
 // the next round's missing ones. It takes 10,000 cells from 2,000 tiles from four or five
@@ -226,6 +231,59 @@ void ForCellRanges(WorkerTeam& team, std::size_t cells,
     });
 }
 
+// Gives each cell the tile of its node (none below 0) and counts the use.
+void Place(LoadedTileList& tiles, const Problem& problem, std::span<TTile* const> cells,
+           const std::vector<int32_t>& tileOfCell) {
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        const int32_t node = tileOfCell[c];
+        if (node < 0) continue;
+        const int32_t index = problem.tileIndex[static_cast<std::size_t>(node)];
+        TDataBaseTile& tile = *tiles[static_cast<std::size_t>(index)];
+        PlaceTileInCell(*cells[c], index, tile);
+        ++tile.UseCount;
+    }
+}
+
+// The auction holds every pair's cost, and it bids for each use no cell needs with a stand-in:
+// it takes the problems whose pairs fit in kMostAuctionPairs and whose uses are scarce (where the
+// short lists of the flow would grow round after round). Plenty of uses leave most cells their
+// nearest tiles, which the lists settle at once.
+bool SuitsTheAuction(const Problem& problem, std::size_t cells, const AssignmentOptions& options) {
+    if (options.denseGraph || options.candidates > 0) return false;
+    const std::size_t tiles = problem.tileIndex.size();
+    if (cells * tiles > kMostAuctionPairs) return false;
+    int64_t uses = 0;
+    for (const int32_t upper : problem.upper) uses += std::min<int64_t>(upper, static_cast<int64_t>(cells));
+    return uses <= 2 * static_cast<int64_t>(cells) + static_cast<int64_t>(tiles);
+}
+
+struct AuctionSolution {
+    std::vector<int32_t> tileOfCell;  // tile node, -1 without tile
+    int64_t total = 0;
+};
+
+AuctionSolution SolveByAuction(const LoadedTileList& tiles, const Problem& problem,
+                               std::span<TTile* const> cells, TileShape shape, WorkerTeam& team,
+                               const std::function<void(int percent)>& checkpoint) {
+    UseAuctionProblem auction;
+    auction.cells = static_cast<int32_t>(cells.size());
+    auction.tiles = static_cast<int32_t>(problem.tileIndex.size());
+    // The costs take a few per cent of the time, the bids the rest.
+    auction.costs = PairCosts(tiles, problem.tileIndex, cells, shape, team, [&] {
+        if (checkpoint) checkpoint(0);
+    });
+    auction.uses = problem.upper;
+    auction.required = problem.lower;
+    auction.cellsWithoutTile = static_cast<int32_t>(static_cast<int64_t>(cells.size()) - problem.assigned);
+    std::function<void(double)> share;
+    if (checkpoint)
+        share = [&](double done) {
+            checkpoint(std::clamp(static_cast<int>(done * kReportedShare), 0, kReportedShare));
+        };
+    const UseAuctionResult result = SolveByUseAuction(auction, share);
+    return {result.tileOfCell, result.total};
+}
+
 }  // namespace
 
 AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* const> cells, TileShape shape,
@@ -257,6 +315,16 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
     result.minUses = problem.minUses;
 
     const int parts = options.threads > 0 ? options.threads : WorkerTeam::DefaultParts();
+    if (SuitsTheAuction(problem, cells.size(), options)) {
+        WorkerTeam team(parts);
+        const AuctionSolution solution =
+            SolveByAuction(tiles, problem, cells, shape, team, options.checkpoint);
+        Place(tiles, problem, cells, solution.tileOfCell);
+        result.totalCost = solution.total;
+        result.rounds = 1;
+        result.arcs = cells.size() * tileCount;
+        return result;
+    }
     MeanColorTree tree(treeTiles, parts);
     std::vector<MeanColorTree::Query> queries(cells.size());
     for (std::size_t c = 0; c < cells.size(); ++c)
@@ -393,14 +461,7 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
     }
 
     result.totalCost = solution.total;
-    for (std::size_t c = 0; c < cells.size(); ++c) {
-        const int32_t node = solution.tileOfCell[c];
-        if (node < 0) continue;
-        const int32_t index = problem.tileIndex[static_cast<std::size_t>(node)];
-        TDataBaseTile& tile = *tiles[static_cast<std::size_t>(index)];
-        PlaceTileInCell(*cells[c], index, tile);
-        ++tile.UseCount;
-    }
+    Place(tiles, problem, cells, solution.tileOfCell);
     return result;
 }
 

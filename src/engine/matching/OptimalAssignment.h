@@ -2,9 +2,11 @@
 // The best assignment of tiles to cells: the smallest total signature distance such that no
 // tile passes the use limit, as many cells get a tile as the random order would give
 // (min(cells, the uses left under the limit)), and every tile is used at least a given number
-// of times as far as the cells allow. A minimum-cost flow with lower and upper bounds solved by
-// LEMON's network simplex on short candidate lists from the mean-colour tree; the dual prices
-// then prove the flow optimal over all tiles, or name the tiles to add before solving again.
+// of times as far as the cells allow. Where the uses are scarce and every pair's cost fits in
+// memory, an auction over the tiles' uses solves it (UseAuction); otherwise a minimum-cost flow
+// with lower and upper bounds solved by LEMON's network simplex on short candidate lists from the
+// mean-colour tree, whose dual prices then prove the flow optimal over all tiles, or name the
+// tiles to add before solving again.
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -26,8 +28,8 @@ struct AssignmentOptions {
     bool denseGraph = false;  // every tile in every list from the start (a reference for tests)
     // Called before and after each solve of the flow and after each search for missing pairs,
     // with a share of the work (0..99, never going back); it may throw (Cancelled) to stop the
-    // assignment, which then leaves the cells without tiles and the use counts as they were. A
-    // solve itself is not interrupted.
+    // assignment, which then leaves the cells without tiles and the use counts as they were. The
+    // auction calls it every few thousand bids; a flow solve itself is not interrupted.
     std::function<void(int percent)> checkpoint = nullptr;
 };
 

@@ -140,10 +140,18 @@ void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progre
         byNumber.reserve(order.size());
         for (int32_t number = 0; number < static_cast<int32_t>(cells); ++number)
             byNumber.push_back(&cellAt(number));
-        // Between the solver's rounds the bar moves and a stop is noticed.
+        // At the solver's checkpoints (a few tens of milliseconds apart) the bar and the label move
+        // and a stop is noticed.
         AssignmentOptions solving{.threads = options.threads};
+        int shown = -1;
         solving.checkpoint = [&](int percent) {
             progress.Update(std::max(1, percent));
+            if (progress.label != nullptr && percent != shown) {
+                shown = percent;
+                progress.label->SetText(FormatLanguageWord(
+                    session.messages, "GaugeMessages", "FindTilesBestAssignment",
+                    {std::to_string(cells), std::to_string(tiles.size()), std::to_string(percent)}));
+            }
             progress.ProcessEvents();
             StopIfCancelled(session);
         };
