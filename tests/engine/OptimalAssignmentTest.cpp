@@ -55,14 +55,16 @@ int64_t PairCost(const ColorSignature& cell, const ColorSignature& tile) {
     return MeanColorTree::CostOf(sum);
 }
 
-// A session with the case's cells in a columns x 1 grid and its tiles; the grid's cells by number.
+// A session with the case's tiles, the case's cells in a columns x 1 grid, and the grid's cells
+// by number.
 struct Loaded {
     testing::TestSession session;
+    CellGrid grid;
     std::vector<TTile*> cells;
     Loaded(const Case& data, int rows = 1) {
-        MakeGrid(session, static_cast<int>(data.cells.size()) / rows, rows, data.cells);
+        grid = MakeGrid(static_cast<int>(data.cells.size()) / rows, rows, data.cells);
         LoadTiles(session, data.tiles, kShape);
-        for (auto& column : session.grid)
+        for (auto& column : grid)
             for (TTile& cell : column) cells.push_back(&cell);
     }
     std::vector<int32_t> Choices() const {
@@ -191,7 +193,9 @@ TEST(OptimalAssignmentTest, ShortListsReachTheTotalOfTheDenseGraph) {
 TEST(OptimalAssignmentTest, BeatsOrEqualsTheRandomOrderAndHonoursTilesAlreadyUsed) {
     const Case data = RandomCase(300, 70, 0, 5);
     Loaded random(data), best(data);
-    FindTiles(random.session, 5, kShape, {}, MatchingOptions{.seed = 3});
+    // The grid comes back with its columns where they were: `cells` still points at them.
+    random.grid =
+        FindTiles(random.session, std::move(random.grid), 5, kShape, {}, MatchingOptions{.seed = 3});
     best.session.tiles[4]->UseCount = 5;  // at the limit already: never chosen
     best.session.tiles[7]->UseCount = 3;
     AssignTilesOptimally(best.session.tiles, best.cells, kShape, {5, 0});
@@ -250,8 +254,7 @@ TEST(OptimalAssignmentTest, RepairKeepsTheDistanceTheLimitAndTheMinimum) {
                                   {bounds.useLimit, result.minUses}, distance);
             const std::string what =
                 "distance " + std::to_string(distance) + " colours " + std::to_string(colours);
-            const LikenessFigures figures =
-                MeasureMatching(loaded.session.grid, loaded.session.tiles, kShape);
+            const LikenessFigures figures = MeasureMatching(loaded.grid, loaded.session.tiles, kShape);
             EXPECT_GT(figures.closestRepeat, distance) << what;
             EXPECT_LE(figures.highestUse, bounds.useLimit) << what;
             EXPECT_EQ(figures.cellsWithoutTile, 0) << what;

@@ -272,17 +272,17 @@ TEST_F(RenderJobTest, WithoutDatabasesRefusesBeforeAnyWorkAndKeepsTheEarlierMosa
     request.databaseNames = {};
     request.sourcesTable = true;
     available = 0;  // the memory warning would come first if the refusal were late
-    session.grid.clear();
     dialogs.Answer(ModalResult::Yes);
     dialogs.Answer(ModalResult::Yes);
-    EXPECT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Declined);
+    const RenderResult result = RenderMosaic(session, request, nullptr);
+    EXPECT_EQ(result.outcome, RenderOutcome::Declined);
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].text, Message("NoDataBaseChoosen"));
     EXPECT_EQ(dialogs.requests[0].kind, DialogKind::Information);
     ASSERT_EQ(dialogs.requests[0].buttons.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].buttons[0].result, ModalResult::Ok);
     EXPECT_TRUE(EarlierTilesKept());
-    EXPECT_TRUE(session.grid.empty());
+    EXPECT_TRUE(result.grid.empty());
     EXPECT_EQ(testing::ReadFileText(folder.File("mosaic.bmp")), "earlier mosaic");
     EXPECT_EQ(testing::ReadFileText(folder.File("mosaic.bmp.source.csv")), "earlier table");
 }
@@ -675,10 +675,12 @@ TEST_F(RenderJobTest, DamagedTileEndsTheRenderNamedAsTheEditPageListsIt) {
     const std::vector<uint8_t> data = ReadWholeFile(folder.File("many.dat"));
     testing::WriteFile(folder.File("many.dat"),
                        std::string(data.begin(), data.begin() + last.DataOffset + 1));
-    testing::MakeEmptyGrid(session, 2, 2);
-    testing::PlaceTile(session, 1, 1, "many", last.DataOffset, last.DataSize);
+    CellGrid grid = testing::EmptyGrid(2, 2);
+    testing::PlaceTile(grid, 1, 1, "many", last.DataOffset, last.DataSize);
     EXPECT_THAT(
-        [&] { CreatePicture(session, request.outputPath, 28 * 21, TileShape::Landscape, folder.Path()); },
+        [&] {
+            CreatePicture(session, grid, request.outputPath, 28 * 21, TileShape::Landscape, folder.Path());
+        },
         testing::ThrowsMessage<DamagedTileError>(testing::StartsWith(
             testing::WordsBefore(session.messages, "DamagedTile", {"11", "/pictures/many3", "many"}))))
         << "the cut tile was not noticed";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "engine/matching/DetailDistance.h"
 #include "engine/matching/MatchingOrder.h"
@@ -95,17 +96,16 @@ void FindBestTileByDetail(LoadedTileList& tiles, TTile& cell, int32_t useLimit, 
     if (cell.Found) ++tiles[static_cast<std::size_t>(cell.TileIndex)]->UseCount;
 }
 
-void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progress& progress,
-               std::optional<uint64_t> seed) {
+CellGrid FindTiles(Session& session, CellGrid grid, int32_t useLimit, TileShape shape,
+                   const Progress& progress, std::optional<uint64_t> seed) {
     MatchingOptions options;
     options.seed = seed;
-    FindTiles(session, useLimit, shape, progress, options);
+    return FindTiles(session, std::move(grid), useLimit, shape, progress, options);
 }
 
-void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progress& progress,
-               const MatchingOptions& options) {
+CellGrid FindTiles(Session& session, CellGrid grid, int32_t useLimit, TileShape shape,
+                   const Progress& progress, const MatchingOptions& options) {
     CheckShape(shape);
-    CellGrid& grid = session.grid;
     LoadedTileList& tiles = session.tiles;
     const int columns = GridColumns(grid);
     const int rows = GridRows(grid);
@@ -154,7 +154,7 @@ void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progre
                                   {useLimit, assigned.minUses}, options.minDistance);
         for (std::size_t i = 0; i < order.size(); ++i) matched(i);
         progress.End();
-        return;
+        return grid;
     }
 
     NearbyTiles nearby(columns, rows, options.minDistance);
@@ -195,6 +195,7 @@ void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progre
         }
     }
     progress.End();
+    return grid;
 }
 
 }  // namespace pixadra

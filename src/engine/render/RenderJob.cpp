@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <utility>
 #include <variant>
 
 #include "engine/crossfade/LosslessCopy.h"
@@ -65,7 +66,7 @@ class RowsToMeter : public RowConsumer {
 // The job's steps; a stop comes out of them as Cancelled.
 RenderResult RenderSteps(Session& session, const RenderRequest& request, PreviewImage* preview,
                          const Progress& progress) {
-    const RenderResult declined{RenderOutcome::Declined, request.outputPath, std::nullopt};
+    const RenderResult declined{RenderOutcome::Declined, request.outputPath, std::nullopt, {}};
     if (request.useLimit < 1)
         throw PixadraError("The use limit of a tile must be at least 1, not " +
                            std::to_string(request.useLimit));
@@ -186,7 +187,7 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
     }
 
     StopIfCancelled(session);
-    AnalysePicture(session, picture, request.tileCount, request.shape, progress);
+    CellGrid grid = AnalysePicture(session, picture, request.tileCount, request.shape, progress);
     const bool measuring = request.measureLikeness || !request.reportPath.empty();
     if (!measuring) picture = Bitmap();  // not needed any more; the mosaic needs the memory
     MatchingOptions matching;
@@ -196,10 +197,10 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
     matching.minUses = request.minUses;
     matching.match = request.match;
     matching.detailWeight = request.detailWeight;
-    FindTiles(session, request.useLimit, request.shape, progress, matching);
+    grid = FindTiles(session, std::move(grid), request.useLimit, request.shape, progress, matching);
     std::optional<LikenessFigures> figures;
     if (measuring) {
-        figures = MeasureMatching(session.grid, session.tiles, request.shape);
+        figures = MeasureMatching(grid, session.tiles, request.shape);
         figures->byDetail = request.match == TileMatch::Detail;
     }
     // The mosaic and its table are both written in full beside their targets before either
@@ -228,20 +229,20 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
     std::optional<PsnrMeter> psnr;
     std::unique_ptr<RowsToMeter> meter;
     if (measuring) {
-        psnr.emplace(picture, GridColumns(session.grid), GridRows(session.grid), tile);
+        psnr.emplace(picture, GridColumns(grid), GridRows(grid), tile);
         meter = std::make_unique<RowsToMeter>(*psnr);
         consumers.push_back(meter.get());
     }
     consumers.insert(consumers.end(), request.rowConsumers.begin(), request.rowConsumers.end());
     BandOptions bands = request.bands;
     bands.colorCorrection = request.colorCorrection;
-    ComposeMosaicInBands(session, plan.targetArea, request.shape, request.databaseFolder, consumers, progress,
-                         bands);
+    ComposeMosaicInBands(session, grid, plan.targetArea, request.shape, request.databaseFolder, consumers,
+                         progress, bands);
     Bitmap fitted;
     const bool fits = fitting == nullptr || fitting->Fitted(fitted);
     fitting.reset();
     std::unique_ptr<AtomicFileWriter> tableFile;
-    if (request.sourcesTable) tableFile = WriteSourcesTableBeside(session, tablePath, progress);
+    if (request.sourcesTable) tableFile = WriteSourcesTableBeside(session, grid, tablePath, progress);
     // The last moment a stop leaves the earlier files as they were.
     StopIfCancelled(session);
     ReplaceMosaicAndTable(*mosaicFile, outputPath, tableFile.get(), tablePath, request.rename);
@@ -256,10 +257,10 @@ RenderResult RenderSteps(Session& session, const RenderRequest& request, Preview
     if (!fits) {
         ShowLanguageDialog(session.messages, MessageText("CanNotOpenDonePicture"), DialogKind::Error,
                            DialogButtons::Ok);
-        return {RenderOutcome::Unreadable, outputPath, figures};
+        return {RenderOutcome::Unreadable, outputPath, figures, std::move(grid)};
     }
     if (preview != nullptr) preview->Show(fitted);
-    return {RenderOutcome::Previewed, outputPath, figures};
+    return {RenderOutcome::Previewed, outputPath, figures, std::move(grid)};
 }
 
 }  // namespace
@@ -271,7 +272,7 @@ RenderResult RenderMosaic(Session& session, const RenderRequest& request, Previe
     } catch (const Cancelled&) {
         // The files being written went with their writers; the progress is left clean.
         progress.End();
-        return {RenderOutcome::Cancelled, request.outputPath, std::nullopt};
+        return {RenderOutcome::Cancelled, request.outputPath, std::nullopt, {}};
     }
 }
 

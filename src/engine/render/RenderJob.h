@@ -7,6 +7,7 @@
 #include "engine/likeness/LikenessReport.h"
 #include "engine/render/RenderPlan.h"
 #include "engine/render/RenderRequest.h"
+#include "engine/session/CellGrid.h"
 #include "imaging/PreviewImage.h"
 #include "support/Progress.h"
 
@@ -28,9 +29,13 @@ struct RenderResult {
     std::string outputPath;
     // The likeness figures once the mosaic is written, when the request asked for them.
     std::optional<LikenessFigures> likeness;
+    // The mosaic's cells with the tiles they got, once the mosaic is written (to name a cell's
+    // tile or describe the mosaic afterwards); empty when nothing was written.
+    CellGrid grid;
 };
 
-// Runs the job and says how it ended and under which name the mosaic was written. The warnings
+// Runs the job and says how it ended, under which name the mosaic was written and what its
+// cells got. The warnings
 // (memory, tile supply) are asked through ShowLanguageDialog. Declined, after an information
 // message and before the picture is read, a database loaded or a file written, when no database
 // is given, when the output (or the sources table, when one is wanted) is the input picture
