@@ -35,7 +35,10 @@ struct RenderResult {
 };
 
 // Runs the job and says how it ended, under which name the mosaic was written and what its
-// cells got. The warnings
+// cells got. The steps hand their results on as values: the targets are chosen, the picture
+// read and the render planned, the databases loaded into the session (which keeps the tiles),
+// the picture analysed into a grid, the grid's cells matched with tiles, the placed grid
+// composed, and the files put in place; the session keeps nothing of one render's grid. The warnings
 // (memory, tile supply) are asked through ShowLanguageDialog. Declined, after an information
 // message and before the picture is read, a database loaded or a file written, when no database
 // is given, when the output (or the sources table, when one is wanted) is the input picture
