@@ -144,6 +144,9 @@ TEST_F(RenderJobTest, RendersThePictureFromTheDatabasesWithItsSourcesTable) {
     const Bitmap mosaic = testing::ReadMosaic(request.outputPath);
     ASSERT_EQ(mosaic.Width(), 8 * 28);
     ASSERT_EQ(mosaic.Height(), 8 * 21);
+    // The result hands back the cells as they were composed, each with its tile.
+    ASSERT_EQ(GridColumns(result.grid), 8);
+    ASSERT_EQ(GridRows(result.grid), 8);
     std::string csv;
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {
@@ -156,6 +159,8 @@ TEST_F(RenderJobTest, RendersThePictureFromTheDatabasesWithItsSourcesTable) {
             EXPECT_NEAR(pixel[2], colour.red, 3);
             EXPECT_NEAR(pixel[1], colour.green, 3);
             EXPECT_NEAR(pixel[0], colour.blue, 3);
+            EXPECT_EQ(result.grid[c][r].Source, sourceOf(c, r)) << c << "," << r;
+            EXPECT_EQ(result.grid[c][r].DataOffset, tile->DataOffset) << c << "," << r;
             csv += (c > 0 ? ";" : "") + sourceOf(c, r);
         }
         csv += "\r\n";
@@ -255,6 +260,7 @@ TEST_F(RenderJobTest, ACancelAtAnyStepLeavesTheEarlierMosaicAndTableWhole) {
         const RenderResult result = RenderMosaic(session, request, nullptr, progress);
         EXPECT_EQ(result.outcome, RenderOutcome::Cancelled);
         EXPECT_EQ(result.outputPath, request.outputPath);
+        EXPECT_TRUE(result.grid.empty()) << "a stopped render describes no mosaic";
         EXPECT_EQ(testing::ReadFileText(folder.File("mosaic.bmp")), "earlier mosaic");
         EXPECT_EQ(testing::ReadFileText(folder.File("mosaic.bmp.source.csv")), "earlier table");
         EXPECT_EQ(names(), before);
