@@ -2,9 +2,9 @@
 // One user's work with the engine, passed to its procedures as a connection is to a database
 // library's: the tiles loaded, the sources list read last, how to speak to the user, the largest
 // picture it reads, and the cancel flag: what lives from one render to the next. A render's own
-// results (the cell grid, the tiles its cells got) pass from step to step as values. The wizard and the
-// command line each own one; a test makes a fresh one per case. Nothing an engine call depends on is hidden
-// elsewhere in the process.
+// results (the cell grid, the tiles its cells got) pass from step to step as values. The wizard
+// and the command line each own one; a test makes a fresh one per case. Nothing an engine call
+// depends on is hidden elsewhere in the process.
 #include <atomic>
 
 #include "engine/session/LoadedTiles.h"
