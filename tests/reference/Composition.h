@@ -1,6 +1,7 @@
 #pragma once
-// Composition: the matched cell grid becomes the mosaic BMP, every cell a block filled with its
-// tile cut to the shape and scaled to the tile size.
+// The whole mosaic composed in memory: the matched cell grid becomes the mosaic BMP, every cell a
+// block filled with its tile cut to the shape and scaled to the tile size. The program composes
+// band by band (ComposeMosaicInBands); the tests and benchmarks measure that against this.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,17 +33,17 @@ struct Session;
 
 // Composes the matched grid (the cells with the tiles matching gave them) into a mosaic of
 // Columns x tile width by Rows x tile height pixels (cells without tile stay white) and returns
-// it; the session gives the words, the picture ceiling and the cancel flag. `save` writes it while the
-// progress still shows the composition. Fails as CreatePicture does, before `save` is called; also throws
-// Cancelled, before `save`, when the session's cancel flag is set (checked per column of cells,
-// or per tile on several threads).
+// it; the session gives the words, the picture ceiling and the cancel flag. `save` writes it
+// while the progress still shows the composition. Fails as CreatePicture does, before `save` is
+// called; also throws Cancelled, before `save`, when the session's cancel flag is set (checked
+// per column of cells, or per tile on several threads).
 std::unique_ptr<TBigBmp> ComposeMosaic(const Session& session, const CellGrid& grid, int64_t targetArea,
                                        TileShape shape, const std::string& databaseFolder,
                                        const std::function<void(const TBigBmp&)>& save,
                                        const Progress& progress = {}, const CompositionOptions& options = {});
 
-// Composes the matched grid into a mosaic of Columns x tile width by Rows x tile height
-// pixels (cells without tile stay white) and saves it as `outputFile`, written beside it and renamed
+// Composes the matched grid into a mosaic of Columns x tile width by Rows x tile height pixels
+// (cells without tile stay white) and saves it as `outputFile`, written beside it and renamed
 // into place. Throws SizeError before allocating when the mosaic or the tile size is not
 // possible; FileError for a missing data file, and DamagedTileError (naming the tile by its
 // number and picture as the edit page lists it) for a tile that cannot be read, decoded or
