@@ -57,6 +57,7 @@ class TPixadra_Main : public QWidget, public Wizard {
     // Database lists of the database page and of the database choice.
     void RefreshDataBaseLists() override;
     void DatabaseChoiceChanged(bool adopted) override;
+    void FollowAddingTarget() override;
     void AdoptDatabase(const std::string& name) override;
 
     // The wizard's state, for tests.
