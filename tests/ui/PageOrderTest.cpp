@@ -48,18 +48,18 @@ class PageOrderTest : public QObject {
         QTest::addColumn<bool>("editing");
         QTest::addColumn<PictureSource>("source");
         QTest::addColumn<std::optional<PageId>>("before");
-        QTest::newRow("nothing added or edited") << false << false << PictureSource::Folder
-                                                 << std::optional(PageId::DBWelcome);
-        QTest::newRow("added from a folder") << true << false << PictureSource::Folder
-                                             << std::optional(PageId::DBAdd);
-        QTest::newRow("added from a movie") << true << false << PictureSource::Movie
-                                            << std::optional(PageId::RenderMovie);
-        QTest::newRow("adding from no source yet") << true << false << PictureSource::None
-                                                   << std::optional<PageId>();
+        QTest::newRow("nothing added or edited")
+            << false << false << PictureSource::Folder << std::optional(PageId::DBWelcome);
+        QTest::newRow("added from a folder")
+            << true << false << PictureSource::Folder << std::optional(PageId::DBAdd);
+        QTest::newRow("added from a movie")
+            << true << false << PictureSource::Movie << std::optional(PageId::RenderMovie);
+        QTest::newRow("adding from no source yet")
+            << true << false << PictureSource::None << std::optional<PageId>();
         QTest::newRow("edited") << false << true << PictureSource::None << std::optional(PageId::DBDel);
         // The database page led on to the edit page after the adding.
-        QTest::newRow("added and edited") << true << true << PictureSource::Folder
-                                          << std::optional(PageId::DBDel);
+        QTest::newRow("added and edited")
+            << true << true << PictureSource::Folder << std::optional(PageId::DBDel);
     }
     void theFilePageGoesBackTheWayTheChoicesLed() {
         QFETCH(bool, adding);
