@@ -12,7 +12,6 @@
 #include "engine/matching/PictureAnalysis.h"
 #include "engine/matching/TileMatching.h"
 #include "engine/render/BandComposition.h"
-#include "engine/render/Composition.h"
 #include "engine/render/MosaicReplacement.h"
 #include "engine/render/SourcesTable.h"
 #include "engine/session/Session.h"

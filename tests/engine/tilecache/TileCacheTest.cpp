@@ -23,10 +23,10 @@
 #include "engine/database/IndexLoading.h"
 #include "engine/database/Maintenance.h"
 #include "engine/render/BandComposition.h"
-#include "engine/render/Composition.h"
 #include "engine/session/LoadedTiles.h"
 #include "engine/tilecache/DiskTileCache.h"
 #include "engine/tilecache/MemoryTileCache.h"
+#include "reference/Composition.h"
 #include "support/FileSystem.h"
 
 namespace pixadra {

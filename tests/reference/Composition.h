@@ -1,6 +1,7 @@
 #pragma once
-// Composition: the matched cell grid becomes the mosaic BMP, every cell a block filled with its
-// tile cut to the shape and scaled to the tile size.
+// The whole mosaic composed in memory: the matched cell grid becomes the mosaic BMP, every cell a
+// block filled with its tile cut to the shape and scaled to the tile size. The program composes
+// band by band (ComposeMosaicInBands); the tests and benchmarks measure that against this.
 #include <cstdint>
 #include <functional>
 #include <memory>

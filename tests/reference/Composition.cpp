@@ -1,4 +1,4 @@
-#include "engine/render/Composition.h"
+#include "reference/Composition.h"
 
 #include <algorithm>
 #include <atomic>

@@ -13,9 +13,9 @@
 #include "engine/MosaicFixtures.h"
 #include "engine/crossfade/CrossFade.h"
 #include "engine/render/BigBmp.h"
-#include "engine/render/Composition.h"
 #include "engine/render/TileSupply.h"
 #include "imaging/BmpWriter.h"
+#include "reference/Composition.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
 
