@@ -141,7 +141,8 @@ CellGrid FindTiles(Session& session, CellGrid grid, int32_t useLimit, TileShape 
         for (int32_t number = 0; number < static_cast<int32_t>(cells); ++number)
             byNumber.push_back(&cellAt(number));
         // Between the solver's rounds the bar moves and a stop is noticed.
-        AssignmentOptions solving{.threads = options.threads};
+        const TileMetric metric{options.match == TileMatch::Detail, options.detailWeight};
+        AssignmentOptions solving{.threads = options.threads, .metric = metric};
         solving.checkpoint = [&](int percent) {
             progress.Update(std::max(1, percent));
             progress.ProcessEvents();
@@ -151,7 +152,7 @@ CellGrid FindTiles(Session& session, CellGrid grid, int32_t useLimit, TileShape 
             AssignTilesOptimally(tiles, byNumber, shape, {useLimit, options.minUses}, solving);
         if (options.minDistance > 0)
             RepairMinimumDistance(tiles, byNumber, order, {columns, rows}, shape,
-                                  {useLimit, assigned.minUses}, options.minDistance);
+                                  {useLimit, assigned.minUses}, options.minDistance, metric);
         for (std::size_t i = 0; i < order.size(); ++i) matched(i);
         progress.End();
         return grid;

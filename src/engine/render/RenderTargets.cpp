@@ -25,8 +25,6 @@ void CheckRequestFigures(const RenderRequest& request) {
                            std::to_string(request.minUses) + " uses and a colour correction of " +
                            std::to_string(request.colorCorrection) + " % are not all possible");
     }
-    if (request.match == TileMatch::Detail && request.assignment == TileAssignment::Optimal)
-        throw PixadraError("The best assignment cannot match tiles by their detail yet");
     if (request.tileWidth < 1 || request.tileHeight < 1) {
         throw SizeError("A tile of " + std::to_string(request.tileWidth) + " x " +
                         std::to_string(request.tileHeight) + " pixels is not possible");

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/ExifFixtures.h"
@@ -24,7 +25,9 @@
 #include "engine/database/DamagedTile.h"
 #include "engine/database/IndexFormat.h"
 #include "engine/database/IndexLoading.h"
+#include "engine/matching/DetailDistance.h"
 #include "engine/matching/TileGrid.h"
+#include "engine/matching/TileMatching.h"
 #include "engine/render/RenderJob.h"
 #include "engine/session/LoadedTiles.h"
 #include "imaging/BmpWriter.h"
@@ -230,6 +233,64 @@ TEST_F(RenderJobTest, UseLimitOneWithTooFewTilesWarnsAndYesLeavesCellsWhite) {
     const std::string csv = testing::ReadFileText(request.outputPath + ".source.csv");
     EXPECT_EQ(std::count(csv.begin(), csv.end(), ';'), 8 * 7);
     for (const auto& tile : session.tiles) EXPECT_EQ(tile->UseCount, 1);
+}
+
+// The best assignment by detail: tiles striped in two of the palette's colours at several
+// contrasts, so that their details differ, and uses that just suffice. Its total detail distance
+// is no larger than the random order's, the likeness says it matched by detail, and colour
+// correction, which acts on the placed tiles only, keeps its choices.
+TEST_F(RenderJobTest, TheBestAssignmentByDetailBeatsTheRandomOrderByDetail) {
+    CreateFolders(folder.File("pictures"));
+    int added = 0;
+    for (int a = 0; a < 6; ++a)
+        for (int b = 0; b < 6; ++b)
+            for (int contrast : {0, 1}) {
+                if (a == b && contrast == 1) continue;
+                Bitmap picture(346, 259);
+                for (int y = 0; y < 259; ++y)
+                    for (int x = 0; x < 346; ++x) {
+                        const bool other = contrast == 0 ? x >= 173 : (x / 7) % 2 == 1;
+                        const Rgb color = kPalette[other ? b : a];
+                        uint8_t* p = picture.Row(y) + x * 3;
+                        p[0] = color.blue;
+                        p[1] = color.green;
+                        p[2] = color.red;
+                    }
+                const std::string path = folder.File("pictures/s" + std::to_string(added++) + ".bmp");
+                ASSERT_TRUE(
+                    AddPicture(session, picture, path, folder.File("stripes"), 90000, false, nullptr, 0));
+            }
+    request.databaseNames = {"stripes"};
+    request.useLimit = 1;
+    request.match = TileMatch::Detail;
+    request.measureLikeness = true;
+    auto render = [&](TileAssignment assignment, int32_t correction) {
+        request.assignment = assignment;
+        request.colorCorrection = correction;
+        const RenderResult result = RenderMosaic(session, request, nullptr);
+        EXPECT_EQ(result.outcome, RenderOutcome::Previewed);
+        EXPECT_TRUE(result.likeness && result.likeness->byDetail);
+        double total = 0.0;
+        std::vector<int32_t> choices;
+        for (const auto& column : result.grid)
+            for (const TTile& cell : column) {
+                EXPECT_TRUE(cell.Found);
+                if (!cell.Found) continue;
+                const TDataBaseTile& tile = *session.tiles[static_cast<std::size_t>(cell.TileIndex)];
+                const std::size_t shape = ShapeIndex(request.shape);
+                total +=
+                    DetailDistance(tile.Signatures[shape], tile.Detail[shape], cell.Signature, kDetailWeight);
+                choices.push_back(cell.TileIndex);
+            }
+        return std::make_pair(total, choices);
+    };
+    const auto random = render(TileAssignment::Random, 0);
+    const auto best = render(TileAssignment::Optimal, 0);
+    EXPECT_EQ(best.second.size(), 64u);
+    EXPECT_LT(best.first, random.first);
+    const auto corrected = render(TileAssignment::Optimal, 50);
+    EXPECT_EQ(corrected.second, best.second);
+    EXPECT_TRUE(dialogs.requests.empty());
 }
 
 // "Abbrechen" at any step of the job: nothing is written, the earlier mosaic and its table stay
