@@ -109,7 +109,7 @@ void BM_Gigapixel(benchmark::State& state, const char* extension, int rows) {
     constexpr int64_t kTileArea = 200 * 150;
     RenderData& data = Rendering();
     testing::TestSession session;
-    PrepareComposition(session, kColumns, rows, kDatabaseTiles);
+    const CellGrid grid = PrepareComposition(session, kColumns, rows, kDatabaseTiles);
     const std::string output = data.folder + "gigapixel." + extension;
     const int64_t width = int64_t{kColumns} * 200, height = int64_t{rows} * 150;
     const MosaicFormat format = MosaicFormatOf(output);
@@ -118,7 +118,7 @@ void BM_Gigapixel(benchmark::State& state, const char* extension, int rows) {
     for (auto _ : state) {
         auto writer = OpenMosaicFile(format, output, width, height, {});
         statistics =
-            ComposeMosaicInBands(session, kTileArea, TileShape::Landscape, data.folder, {writer.get()});
+            ComposeMosaicInBands(session, grid, kTileArea, TileShape::Landscape, data.folder, {writer.get()});
         writer->Publish();
     }
     state.counters["megapixels"] = static_cast<double>(width * height) / 1e6;

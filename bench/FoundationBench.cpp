@@ -81,8 +81,8 @@ void BM_AnalysePicture10000Tiles(benchmark::State& state) {
     const Bitmap& photo = Photo();
     testing::TestSession session;
     for (auto _ : state) {
-        AnalysePicture(session, photo, 10000, TileShape::Landscape);
-        benchmark::DoNotOptimize(session.grid.data());
+        const CellGrid grid = AnalysePicture(session, photo, 10000, TileShape::Landscape);
+        benchmark::DoNotOptimize(grid.data());
     }
 }
 BENCHMARK(BM_AnalysePicture10000Tiles)->Unit(benchmark::kMillisecond);

@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "Photographs.h"
@@ -58,17 +59,17 @@ Signatures& Data() {
     return data;
 }
 
-void Prepare(Session& session, const std::vector<ColorSignature>& cells, int columns, int rows,
-             const std::vector<ColorSignature>& tiles, std::size_t tileCount) {
-    session.grid.assign(static_cast<std::size_t>(columns),
-                        std::vector<TTile>(static_cast<std::size_t>(rows)));
+// Loads the first `tileCount` tiles into the session; the grid of the cells to match.
+CellGrid Prepare(Session& session, const std::vector<ColorSignature>& cells, int columns, int rows,
+                 const std::vector<ColorSignature>& tiles, std::size_t tileCount) {
+    CellGrid grid(static_cast<std::size_t>(columns), std::vector<TTile>(static_cast<std::size_t>(rows)));
     for (int c = 0; c < columns; ++c)
-        for (int r = 0; r < rows; ++r)
-            session.grid[c][r].Signature = cells[static_cast<std::size_t>(c * rows + r)];
+        for (int r = 0; r < rows; ++r) grid[c][r].Signature = cells[static_cast<std::size_t>(c * rows + r)];
     session.tiles.clear();
     for (std::size_t i = 0; i < tileCount; ++i) {
         session.tiles.Add().Signatures[ShapeIndex(TileShape::Landscape)] = PackSignature(tiles[i]);
     }
+    return grid;
 }
 
 // Arguments: tiles, use limit, minimum distance, 1 for the best assignment.
@@ -83,10 +84,11 @@ void BM_Likeness(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Prepare(session, Data().cells, kColumns, kRows, Data().tiles, static_cast<std::size_t>(tiles));
+        CellGrid grid =
+            Prepare(session, Data().cells, kColumns, kRows, Data().tiles, static_cast<std::size_t>(tiles));
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        FindTiles(session, limit, TileShape::Landscape, {}, options);
+        grid = FindTiles(session, std::move(grid), limit, TileShape::Landscape, {}, options);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     seconds /= static_cast<double>(state.iterations());
@@ -110,9 +112,9 @@ BENCHMARK(BM_Likeness)
     ->Unit(benchmark::kMillisecond);
 
 // Cell distances as FindBestTile sums them, for the matched cells.
-std::vector<double> CellDistances(const Session& session) {
+std::vector<double> CellDistances(const CellGrid& grid, const Session& session) {
     std::vector<double> out;
-    for (const auto& column : session.grid)
+    for (const auto& column : grid)
         for (const TTile& cell : column) {
             if (!cell.Found) continue;
             const PackedSignature& tile = session.tiles[static_cast<std::size_t>(cell.TileIndex)]
@@ -165,22 +167,22 @@ void BM_QualityOnPhotographs(benchmark::State& state) {
     const Bitmap input = LargestEnlarged(photos);
 
     testing::TestSession session;
-    AnalysePicture(session, input, 10000, TileShape::Landscape);
+    const CellGrid analysed = AnalysePicture(session, input, 10000, TileShape::Landscape);
     std::vector<ColorSignature> cells;
-    const int columns = GridColumns(session.grid), rows = GridRows(session.grid);
-    for (const auto& column : session.grid)
+    const int columns = GridColumns(analysed), rows = GridRows(analysed);
+    for (const auto& column : analysed)
         for (const TTile& cell : column) cells.push_back(cell.Signature);
 
     std::vector<double> random, best;
     int64_t unused = 0;
     for (auto _ : state) {
-        Prepare(session, cells, columns, rows, tiles, tiles.size());
-        FindTiles(session, 5, TileShape::Landscape, {}, MatchingOptions{.seed = 3});
-        random = CellDistances(session);
-        Prepare(session, cells, columns, rows, tiles, tiles.size());
-        FindTiles(session, 5, TileShape::Landscape, {},
-                  MatchingOptions{.seed = 3, .assignment = TileAssignment::Optimal, .minUses = 1});
-        best = CellDistances(session);
+        CellGrid grid = FindTiles(session, Prepare(session, cells, columns, rows, tiles, tiles.size()), 5,
+                                  TileShape::Landscape, {}, MatchingOptions{.seed = 3});
+        random = CellDistances(grid, session);
+        grid = FindTiles(session, Prepare(session, cells, columns, rows, tiles, tiles.size()), 5,
+                         TileShape::Landscape, {},
+                         MatchingOptions{.seed = 3, .assignment = TileAssignment::Optimal, .minUses = 1});
+        best = CellDistances(grid, session);
         unused = std::count_if(session.tiles.begin(), session.tiles.end(),
                                [](const auto& t) { return t->UseCount == 0; });
     }

@@ -49,10 +49,10 @@ MatchingData& Matching() {
     return data;
 }
 
-void PrepareMatching(Session& session, int tileCount) {
+// Loads the first `tileCount` tiles into the session; the grid of the cells to match.
+CellGrid PrepareMatching(Session& session, int tileCount) {
     MatchingData& data = Matching();
-    CellGrid& grid = session.grid;
-    grid.assign(kCellColumns, std::vector<TTile>(kCellRows));
+    CellGrid grid(kCellColumns, std::vector<TTile>(kCellRows));
     for (int c = 0; c < kCellColumns; ++c)
         for (int r = 0; r < kCellRows; ++r)
             grid[c][r].Signature = data.cells[static_cast<std::size_t>(c * kCellRows + r)];
@@ -61,11 +61,12 @@ void PrepareMatching(Session& session, int tileCount) {
         session.tiles.Add().Signatures[ShapeIndex(TileShape::Landscape)] =
             PackSignature(data.tiles[static_cast<std::size_t>(i)]);
     }
+    return grid;
 }
 
-std::vector<int32_t> Choices(const Session& session) {
+std::vector<int32_t> Choices(const CellGrid& grid) {
     std::vector<int32_t> choices;
-    for (const auto& column : session.grid)
+    for (const auto& column : grid)
         for (const TTile& cell : column) choices.push_back(cell.Found ? cell.TileIndex : -1);
     return choices;
 }
@@ -79,19 +80,20 @@ void MatchingBenchmark(benchmark::State& state, Method method, int threads = 0) 
     options.search = method == Method::Pruned ? MatchingSearch::Pruned : MatchingSearch::Scan;
     options.threads = threads;
     double seconds = 0;
+    CellGrid matched;
     for (auto _ : state) {
         state.PauseTiming();
-        PrepareMatching(session, tileCount);
+        CellGrid grid = PrepareMatching(session, tileCount);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        FindTiles(session, kUseLimit, TileShape::Landscape, {}, options);
+        matched = FindTiles(session, std::move(grid), kUseLimit, TileShape::Landscape, {}, options);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     seconds /= static_cast<double>(state.iterations());
 
     MatchingData& data = Matching();
-    const auto [reference, first] = data.choices.emplace(tileCount, Choices(session));
-    if (!first && reference->second != Choices(session)) {
+    const auto [reference, first] = data.choices.emplace(tileCount, Choices(matched));
+    if (!first && reference->second != Choices(matched)) {
         state.SkipWithError("chose other tiles than the first run with as many tiles");
         return;
     }

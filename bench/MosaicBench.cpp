@@ -6,18 +6,19 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RenderData.h"
 #include "common/Scratch.h"
 #include "engine/render/BigBmp.h"
-#include "engine/render/Composition.h"
-#include "engine/render/MosaicPreview.h"
 #include "engine/render/RenderJob.h"
 #include "engine/session/CellGrid.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/PreviewImage.h"
 #include "imaging/Resampling.h"
+#include "reference/Composition.h"
+#include "reference/MosaicPreview.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
 
@@ -31,12 +32,12 @@ constexpr int kComposedTiles = 2000;  // each used 5 times by the 10,000 cells
 void CompositionBenchmark(benchmark::State& state, bool everyCell) {
     RenderData& data = Rendering();
     testing::TestSession session;
-    PrepareComposition(session, kCellColumns, kCellRows, kComposedTiles);
+    const CellGrid grid = PrepareComposition(session, kCellColumns, kCellRows, kComposedTiles);
     CompositionOptions options;
     options.decodeEveryCell = everyCell;
     for (auto _ : state)
-        CreatePicture(session, data.folder + "mosaic.bmp", 28 * 21, TileShape::Landscape, data.folder, {},
-                      options);
+        CreatePicture(session, grid, data.folder + "mosaic.bmp", 28 * 21, TileShape::Landscape, data.folder,
+                      {}, options);
     state.counters["cells"] = kCellColumns * kCellRows;
 }
 
@@ -65,6 +66,7 @@ void RenderBenchmark(benchmark::State& state, bool withPreview) {
     testing::TestSession session;
     AnswerYes yes;
     session.messages.presenter = &yes;
+    CellGrid rendered;
     for (auto _ : state) {
         RenderRequest request;
         request.inputPath = data.input;
@@ -81,12 +83,12 @@ void RenderBenchmark(benchmark::State& state, bool withPreview) {
         request.sourcesTable = true;
         request.seed = 11;
         BenchPreview preview;
-        if (RenderMosaic(session, request, withPreview ? &preview : nullptr).outcome !=
-            RenderOutcome::Previewed)
-            state.SkipWithError("render not previewed");
+        RenderResult result = RenderMosaic(session, request, withPreview ? &preview : nullptr);
+        if (result.outcome != RenderOutcome::Previewed) state.SkipWithError("render not previewed");
+        rendered = std::move(result.grid);
         if (withPreview && preview.shownWidth == 0) state.SkipWithError("no preview shown");
     }
-    state.counters["cells"] = static_cast<double>(GridColumns(session.grid) * GridRows(session.grid));
+    state.counters["cells"] = static_cast<double>(GridColumns(rendered) * GridRows(rendered));
     state.counters["tiles"] = static_cast<double>(session.tiles.size());
 }
 

@@ -56,14 +56,13 @@ RenderData& Rendering() {
     return data;
 }
 
-void PrepareComposition(Session& session, int columns, int rows, int distinctTiles) {
+CellGrid PrepareComposition(Session& session, int columns, int rows, int distinctTiles) {
     RenderData& data = Rendering();
     LoadDataBase(session, data.folder + "bench");
     std::vector<int> uses;
     for (int i = 0; i < columns * rows; ++i) uses.push_back(i % distinctTiles);
     std::shuffle(uses.begin(), uses.end(), std::mt19937(3));
-    CellGrid& grid = session.grid;
-    grid.assign(static_cast<std::size_t>(columns), std::vector<TTile>(static_cast<std::size_t>(rows)));
+    CellGrid grid(static_cast<std::size_t>(columns), std::vector<TTile>(static_cast<std::size_t>(rows)));
     for (int c = 0; c < columns; ++c)
         for (int r = 0; r < rows; ++r) {
             const TDataBaseTile& tile = *session.tiles[static_cast<std::size_t>(uses[c * rows + r])];
@@ -73,6 +72,7 @@ void PrepareComposition(Session& session, int columns, int rows, int distinctTil
             cell.DataOffset = tile.DataOffset;
             cell.DataSize = tile.DataSize;
         }
+    return grid;
 }
 
 void ResetPeakMemory() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/Scratch.h"
+#include "engine/session/CellGrid.h"
 #include "engine/session/Session.h"
 #include "imaging/Bitmap.h"
 #include "support/Dialogs.h"
@@ -25,9 +26,10 @@ struct RenderData {
 // the input picture, made on the first call.
 RenderData& Rendering();
 
-// The session's grid: columns x rows cells, each with one of the first `distinctTiles` tiles of
-// the database, every tile as often as the others, in a shuffled order.
-void PrepareComposition(Session& session, int columns, int rows, int distinctTiles);
+// The database loaded into the session, and a grid of columns x rows cells, each with one of the
+// first `distinctTiles` tiles of the database, every tile as often as the others, in a shuffled
+// order.
+CellGrid PrepareComposition(Session& session, int columns, int rows, int distinctTiles);
 
 // Answers every warning with Yes.
 class AnswerYes : public DialogPresenter {

@@ -79,10 +79,10 @@ PhotoData& Photos() {
         const std::vector<uint8_t> jpeg = EncodeJpeg(input, 90);
         WriteWholeFileAtomically(d->input, jpeg.data(), jpeg.size());
         testing::TestSession session;
-        AnalysePicture(session, input, kCells, TileShape::Landscape);
-        d->columns = GridColumns(session.grid);
-        d->rows = GridRows(session.grid);
-        for (const auto& column : session.grid)
+        const CellGrid analysed = AnalysePicture(session, input, kCells, TileShape::Landscape);
+        d->columns = GridColumns(analysed);
+        d->rows = GridRows(analysed);
+        for (const auto& column : analysed)
             for (const TTile& cell : column) d->cells.push_back(cell.Signature);
 
         // The data file's pictures, then the two indexes over them.
@@ -143,6 +143,7 @@ void BM_RenderByTileCount(benchmark::State& state) {
     AnswerYes yes;
     session.messages.presenter = &yes;
     double seconds = 0, cpuSeconds = 0;
+    CellGrid rendered;
     for (auto _ : state) {
         RenderRequest request;
         request.inputPath = data.input;
@@ -159,8 +160,9 @@ void BM_RenderByTileCount(benchmark::State& state) {
         request.seed = 5;
         const double cpuStart = CpuSeconds();
         const auto start = std::chrono::steady_clock::now();
-        if (RenderMosaic(session, request, nullptr).outcome != RenderOutcome::Previewed)
-            state.SkipWithError("render not finished");
+        RenderResult result = RenderMosaic(session, request, nullptr);
+        if (result.outcome != RenderOutcome::Previewed) state.SkipWithError("render not finished");
+        rendered = std::move(result.grid);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         cpuSeconds += CpuSeconds() - cpuStart;
     }
@@ -173,7 +175,7 @@ void BM_RenderByTileCount(benchmark::State& state) {
         state.counters["x_1000_cpu"] = data.renderCpuSeconds[tiles] / data.renderCpuSeconds[kPictures];
     }
     state.counters["tiles"] = static_cast<double>(session.tiles.size());
-    state.counters["cells"] = static_cast<double>(GridColumns(session.grid) * GridRows(session.grid));
+    state.counters["cells"] = static_cast<double>(GridColumns(rendered) * GridRows(rendered));
 }
 BENCHMARK(BM_RenderByTileCount)
     ->Arg(kPictures)
@@ -193,11 +195,11 @@ void BM_PrunedSearchOnPhotographs(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        session.grid.assign(static_cast<std::size_t>(data.columns),
-                            std::vector<TTile>(static_cast<std::size_t>(data.rows)));
+        CellGrid grid(static_cast<std::size_t>(data.columns),
+                      std::vector<TTile>(static_cast<std::size_t>(data.rows)));
         for (int c = 0; c < data.columns; ++c)
             for (int r = 0; r < data.rows; ++r)
-                session.grid[c][r].Signature = data.cells[static_cast<std::size_t>(c * data.rows + r)];
+                grid[c][r].Signature = data.cells[static_cast<std::size_t>(c * data.rows + r)];
         session.tiles.clear();
         for (int i = 0; i < tiles; ++i) {
             session.tiles.Add().Signatures[ShapeIndex(TileShape::Landscape)] =
@@ -205,7 +207,7 @@ void BM_PrunedSearchOnPhotographs(benchmark::State& state) {
         }
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
-        FindTiles(session, kUseLimit, TileShape::Landscape, {},
+        FindTiles(session, std::move(grid), kUseLimit, TileShape::Landscape, {},
                   MatchingOptions{.seed = 5, .search = MatchingSearch::Pruned});
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }

@@ -114,8 +114,6 @@ int RunRender(Session& session, const ParsedArguments& args) {
     if (request.minUses > 0 && request.assignment != TileAssignment::Optimal)
         throw UsageError("--min-uses needs --assignment optimal");
     request.match = ParseMatch(args.Value("match", "signature"));
-    if (request.match == TileMatch::Detail && request.assignment == TileAssignment::Optimal)
-        throw UsageError("--match detail needs --assignment random");
     request.colorCorrection = static_cast<int32_t>(args.Integer("color-correction", 0, 0, 100));
     request.reportPath = args.Value("report");
     request.bands.quickDecode = args.Has("quick-decode");

@@ -5,13 +5,13 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "imaging/PictureCeiling.h"
 #include "imaging/PictureLoader.h"
+#include "imaging/PngErrors.h"
 #include "support/Errors.h"
 
 namespace pixadra {
@@ -28,9 +28,7 @@ constexpr png_byte kIgnoredChunks[] = {'t', 'E', 'X', 't', 0,   'z', 'T', 'X', '
                                        0,   'i', 'C', 'C', 'P', 0,   's', 'P', 'L', 'T', 0,   'e', 'X', 'I',
                                        'f', 0,   'h', 'I', 'S', 'T', 0,   't', 'I', 'M', 'E', 0};
 
-struct PngState {
-    std::jmp_buf jump;
-    char message[200] = "";
+struct PngState : PngErrorHook {
     const uint8_t* data = nullptr;
     std::size_t size = 0;
     std::size_t position = 0;
@@ -40,20 +38,8 @@ struct PngState {
     bool stoppedAfterRows = false;  // libpng asked for image data past the complete rows
 };
 
-PngState* StateOf(png_structp png) {
-    return static_cast<PngState*>(png_get_error_ptr(png));
-}
-
-[[noreturn]] void OnError(png_structp png, png_const_charp message) {
-    PngState* state = StateOf(png);
-    std::strncpy(state->message, message ? message : "unknown error", sizeof state->message - 1);
-    std::longjmp(state->jump, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
-
 void ReadFromMemory(png_structp png, png_bytep target, png_size_t length) {
-    PngState* state = StateOf(png);
+    PngState* state = PngStateOf<PngState>(png);
     // After the last row libpng inflates the rest of the image data to its end, which a few
     // megabytes can stretch to gigabytes of zeros; the picture is complete, so that is cut off.
     if (state->rowsComplete) {
@@ -68,7 +54,7 @@ void ReadFromMemory(png_structp png, png_bytep target, png_size_t length) {
 // Called for every decoded row of every pass, after its data is inflated and before libpng
 // hands it out and goes on reading.
 void CountRow(png_structp png, png_row_infop, png_bytep) {
-    PngState* state = StateOf(png);
+    PngState* state = PngStateOf<PngState>(png);
     if (--state->rowsToDecode == 0) state->rowsComplete = true;
 }
 
@@ -107,14 +93,6 @@ std::string DamageOfImageData(const uint8_t* data, std::size_t size) {
     return "";
 }
 
-// Runs libpng calls only; a libpng error jumps back here (see OnError).
-template <class Call>
-bool PngGuard(PngState& state, Call&& call) {
-    if (setjmp(state.jump) != 0) return false;
-    call();
-    return true;
-}
-
 struct ReadHandle {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -147,7 +125,7 @@ Bitmap DecodePng(const uint8_t* data, std::size_t size, const std::string& what,
     state.data = data;
     state.size = size;
     ReadHandle handle;
-    handle.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, OnError, OnWarning);
+    handle.png = CreatePngReadStruct(state);
     if (handle.png) handle.info = png_create_info_struct(handle.png);
     if (!handle.png || !handle.info) throw fail("out of memory");
     png_structp png = handle.png;

@@ -3,20 +3,17 @@
 // runs inside a guard whose frame holds nothing to destroy.
 #include <png.h>
 
-#include <csetjmp>
-#include <cstring>
 #include <string>
 
 #include "imaging/MosaicReader.h"
+#include "imaging/PngErrors.h"
 #include "support/Errors.h"
 #include "support/File.h"
 
 namespace pixadra {
 namespace {
 
-struct PngReadState {
-    std::jmp_buf jump;
-    std::string message;
+struct PngReadState : PngErrorHook {
     File file;
     int64_t position = 0;
     png_structp png = nullptr;
@@ -25,20 +22,8 @@ struct PngReadState {
     ~PngReadState() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
-PngReadState* StateOf(png_structp png) {
-    return static_cast<PngReadState*>(png_get_error_ptr(png));
-}
-
-[[noreturn]] void OnError(png_structp png, png_const_charp message) {
-    PngReadState* state = StateOf(png);
-    if (state->message.empty()) state->message = message ? message : "unknown error";
-    std::longjmp(state->jump, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
-
 void ReadFromFile(png_structp png, png_bytep target, png_size_t length) {
-    PngReadState* state = StateOf(png);
+    PngReadState* state = PngStateOf<PngReadState>(png);
     std::size_t got = 0;
     try {
         got = state->file.ReadAtMost(state->position, target, length);
@@ -47,13 +32,6 @@ void ReadFromFile(png_structp png, png_bytep target, png_size_t length) {
     }
     if (got < length) png_error(png, "the file ends early");
     state->position += static_cast<int64_t>(length);
-}
-
-template <class Call>
-bool PngGuard(PngReadState& state, Call&& call) {
-    if (setjmp(state.jump) != 0) return false;
-    call();
-    return true;
 }
 
 class PngRowReader : public PictureRowReader {
@@ -89,7 +67,7 @@ std::unique_ptr<PictureRowReader> OpenPngRowReader(const std::string& path) {
     auto state = std::make_unique<PngReadState>();
     state->file = File::OpenForReading(path);
     PngReadState& s = *state;
-    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, OnError, OnWarning);
+    s.png = CreatePngReadStruct(s);
     if (s.png) s.info = png_create_info_struct(s.png);
     if (!s.png || !s.info) throw std::bad_alloc();
     png_uint_32 width = 0, height = 0, xPerUnit = 0, yPerUnit = 0;

@@ -5,19 +5,16 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <csetjmp>
-#include <cstring>
 #include <string>
 
 #include "imaging/MosaicFormat.h"
+#include "imaging/PngErrors.h"
 #include "support/AtomicFileWriter.h"
 #include "support/Errors.h"
 
 namespace pixadra {
 
-struct PngWriteState {
-    std::jmp_buf jump;
-    std::string message;
+struct PngWriteState : PngErrorHook {
     std::unique_ptr<AtomicFileWriter> file;
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -31,20 +28,8 @@ struct PngWriteState {
 
 namespace {
 
-PngWriteState* StateOf(png_structp png) {
-    return static_cast<PngWriteState*>(png_get_error_ptr(png));
-}
-
-[[noreturn]] void OnError(png_structp png, png_const_charp message) {
-    PngWriteState* state = StateOf(png);
-    if (state->message.empty()) state->message = message ? message : "unknown error";
-    std::longjmp(state->jump, 1);
-}
-
-void OnWarning(png_structp, png_const_charp) {}
-
 void WriteToFile(png_structp png, png_bytep data, png_size_t length) {
-    PngWriteState* state = StateOf(png);
+    PngWriteState* state = PngStateOf<PngWriteState>(png);
     try {
         state->file->Write(data, length);
     } catch (const std::exception& error) {
@@ -54,13 +39,6 @@ void WriteToFile(png_structp png, png_bytep data, png_size_t length) {
 }
 
 void FlushNothing(png_structp) {}
-
-template <class Call>
-bool PngGuard(PngWriteState& state, Call&& call) {
-    if (setjmp(state.jump) != 0) return false;
-    call();
-    return true;
-}
 
 void Check(PngWriteState& state, bool ok) {
     if (!ok) throw FileError("Cannot write the PNG file: " + state.message);
@@ -77,7 +55,7 @@ PngRowWriter::PngRowWriter(const std::string& path, int32_t width, int32_t heigh
     PngWriteState& state = *state_;
     state.height = height;
     state.file = std::make_unique<AtomicFileWriter>(path);
-    state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnError, OnWarning);
+    state.png = CreatePngWriteStruct(state);
     if (state.png == nullptr) throw std::bad_alloc();
     state.info = png_create_info_struct(state.png);
     if (state.info == nullptr) throw std::bad_alloc();

@@ -81,6 +81,10 @@ void TPixadra_Main::DatabaseChoiceChanged(bool adopted) {
     ui_->Layer_DBAdd->FollowDatabaseChoice(adopted);
 }
 
+void TPixadra_Main::FollowAddingTarget() {
+    ui_->Layer_DBAdd->FollowTarget();
+}
+
 void TPixadra_Main::AdoptDatabase(const std::string& name) {
     ui_->Layer_DBWelcome->AddToExisting(name);
 }

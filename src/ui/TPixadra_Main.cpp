@@ -80,7 +80,7 @@ TPixadra_Main::TPixadra_Main(WizardServices services, QWidget* parent)
 
 TPixadra_Main::~TPixadra_Main() = default;
 
-// Which page reads which other page's choices.
+// Every page works in this window; the pages that keep choices in the state start doing so.
 void TPixadra_Main::AttachPages() {
     auto& p = *ui_;
     p.Layer_Blank->Attach(*this);
@@ -88,12 +88,12 @@ void TPixadra_Main::AttachPages() {
     p.Layer_DBWelcome->Attach(*this);
     p.Layer_ChooseSource->Attach(*this);
     p.Layer_DBAdd->Attach(*this);
-    p.Layer_RenderMovie->Attach(*this, *p.Layer_DBAdd);
+    p.Layer_RenderMovie->Attach(*this);
     p.Layer_DBDel->Attach(*this);
-    p.Layer_File->Attach(*this, *p.Layer_ChooseDataBase);
+    p.Layer_File->Attach(*this);
     p.Layer_ChooseDataBase->Attach(*this);
-    p.Layer_Options->Attach(*this, *p.Layer_ChooseDataBase, *p.Layer_File);
-    p.Layer_Blend->Attach(*this, *p.Layer_Options);
+    p.Layer_Options->Attach(*this);
+    p.Layer_Blend->Attach(*this);
     p.Layer_Done->Attach(*this);
 }
 

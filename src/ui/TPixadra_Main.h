@@ -1,9 +1,9 @@
 #pragma once
-// The wizard window: twelve pages on the right (each a page class of its own with its .ui, in
-// pages/), the shared preview on the left, "Zurück" and "Weiter" below. The window owns the
-// session, the user's choices and the page switch; each page does its own work. Every handler
-// runs on the user-interface thread; long work runs inside a handler between SetBusy(true) and
-// SetBusy(false) and processes window events as it goes.
+// The wizard window: twelve pages on the right (each a page class of its own in pages/, with its
+// .ui where it has controls), the shared preview on the left, "Zurück" and "Weiter" below. The window owns
+// the session, the user's choices and the page switch; each page does its own work. Every handler runs on the
+// user-interface thread; long work runs inside a handler between SetBusy(true) and SetBusy(false) and
+// processes window events as it goes.
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -57,6 +57,7 @@ class TPixadra_Main : public QWidget, public Wizard {
     // Database lists of the database page and of the database choice.
     void RefreshDataBaseLists() override;
     void DatabaseChoiceChanged(bool adopted) override;
+    void FollowAddingTarget() override;
     void AdoptDatabase(const std::string& name) override;
 
     // The wizard's state, for tests.

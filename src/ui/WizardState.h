@@ -1,13 +1,16 @@
 #pragma once
 // What the user has chosen so far that more than one page reads: the picture and its size, the
-// mosaic file, the database folder, where the file dialogs open, and the tiles the renders
-// scaled. The window owns it.
+// mosaic file, the database folder, the databases and the adding resolution, where the file
+// dialogs open, and the tiles the renders scaled. Each page writes its own choices here as its
+// controls change and reads the other pages' choices from here. The window owns it.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/tilecache/MemoryTileCache.h"
 #include "imaging/Bitmap.h"
+#include "imaging/TileShape.h"
 
 namespace pixadra {
 
@@ -30,6 +33,12 @@ struct DatabaseChoice {
 // Where added pictures come from, as the source page chose.
 enum class PictureSource { None, Folder, Movie };
 
+// The tiles a render was asked for; the cross-fade finds the mosaic's cells by them.
+struct RenderedTiles {
+    int64_t tileCount = 0;
+    TileShape shape = TileShape::Square;
+};
+
 struct WizardState {
     std::string inputPath;   // the picture to rebuild; empty while none is chosen
     int32_t inputWidth = 0;  // its size at full resolution, recorded when it was chosen
@@ -47,6 +56,14 @@ struct WizardState {
     PictureSource pictureSource = PictureSource::None;
     // The database pictures are added to, in the database folder.
     std::string AddTargetPath() const { return databaseFolder + database.addTo; }
+    // The side in pixels that added pictures and movie frames are shrunk to about the square
+    // of, as the adding page's slider shows it (an existing database's own while it follows one).
+    int addingResolution = 300;
+
+    // The databases ticked on the database list, top to bottom: the tiles the mosaic may use.
+    std::vector<std::string> mosaicDatabases;
+    bool sourcesTable = false;  // the mosaic's sources table is wanted (file page)
+    RenderedTiles lastRender;   // what the last render was asked for (options page)
 
     DialogFolder pictureDialog;
     DialogFolder mosaicDialog;

@@ -388,10 +388,12 @@ TEST(CliRenderTest, MatchingByDetailMeasuresTheTilesOnceAndTheReportSaysSo) {
     TempFolder work;
     const std::string db = work.File("db");
     std::filesystem::copy(SharedRenderSetup().databases, db);
-    auto render = [&](const std::string& name, const std::string& match) {
-        std::vector<std::string> args = RenderArgs(
-            work.File(name + ".bmp"), {"--tiles", "40", "--max-uses", "4", "--min-distance", "1", "--match",
-                                       match, "--report", work.File(name + ".json"), "--yes"});
+    auto render = [&](const std::string& name, const std::string& match,
+                      const std::string& assignment = "random") {
+        std::vector<std::string> args =
+            RenderArgs(work.File(name + ".bmp"),
+                       {"--tiles", "40", "--max-uses", "4", "--min-distance", "1", "--match", match,
+                        "--assignment", assignment, "--report", work.File(name + ".json"), "--yes"});
         args[static_cast<std::size_t>(std::find(args.begin(), args.end(), "--databases") - args.begin()) +
              1] = db;
         return RunCli(args);
@@ -408,13 +410,22 @@ TEST(CliRenderTest, MatchingByDetailMeasuresTheTilesOnceAndTheReportSaysSo) {
     ASSERT_EQ(render("signature", "signature").status, 0);
     EXPECT_NE(ReadFileText(work.File("signature.json")).find("\"matching\": \"signature\""),
               std::string::npos);
+    // With the best assignment too.
+    const CliResult best = render("best", "detail", "optimal");
+    ASSERT_EQ(best.status, 0) << Describe(best);
+    const std::string report = ReadFileText(work.File("best.json"));
+    EXPECT_NE(report.find("\"matching\": \"detail\""), std::string::npos);
+    EXPECT_LE(ReportNumber(report, "highest_use"), 4);
+    EXPECT_EQ(ReportNumber(report, "cells_without_tile"), 0);
 }
 
 TEST(CliRenderTest, LikenessOptionsThatMakeNoSenseAreUsageErrors) {
     TempFolder out;
-    const std::vector<std::vector<std::string>> wrong = {
-        {"--assignment", "best"}, {"--min-uses", "1"},   {"--color-correction", "101"},
-        {"--min-distance", "-1"}, {"--match", "colour"}, {"--match", "detail", "--assignment", "optimal"}};
+    const std::vector<std::vector<std::string>> wrong = {{"--assignment", "best"},
+                                                         {"--min-uses", "1"},
+                                                         {"--color-correction", "101"},
+                                                         {"--min-distance", "-1"},
+                                                         {"--match", "colour"}};
     for (const auto& extra : wrong) {
         const CliResult result = RunCli(RenderArgs(out.File("m.bmp"), extra));
         EXPECT_EQ(result.status, 2) << extra[0] << " " << Describe(result);

@@ -36,17 +36,17 @@ void LoadTiles(Session& session, const std::vector<TileEntry>& entries, TileShap
     }
 }
 
-void MakeGrid(Session& session, int columns, int rows, const std::vector<ColorSignature>& signatures) {
-    CellGrid& grid = session.grid;
-    grid.assign(static_cast<std::size_t>(columns), std::vector<TTile>(static_cast<std::size_t>(rows)));
+CellGrid MakeGrid(int columns, int rows, const std::vector<ColorSignature>& signatures) {
+    CellGrid grid(static_cast<std::size_t>(columns), std::vector<TTile>(static_cast<std::size_t>(rows)));
     for (int c = 0; c < columns; ++c)
         for (int r = 0; r < rows; ++r)
             grid[c][r].Signature = signatures[static_cast<std::size_t>(c * rows + r)];
+    return grid;
 }
 
-MatchResult CollectMatching(const Session& session) {
+MatchResult CollectMatching(const CellGrid& grid, const Session& session) {
     MatchResult result;
-    for (const auto& column : session.grid)
+    for (const auto& column : grid)
         for (const TTile& cell : column) result.cells.push_back(cell);
     for (const auto& tile : session.tiles) result.useCounts.push_back(tile ? tile->UseCount : -1);
     return result;
@@ -56,10 +56,9 @@ MatchResult RunFindTiles(int columns, int rows, const std::vector<ColorSignature
                          const std::vector<TileEntry>& tiles, int32_t limit, TileShape shape,
                          const MatchingOptions& options) {
     TestSession session;
-    MakeGrid(session, columns, rows, cells);
     LoadTiles(session, tiles, shape);
-    FindTiles(session, limit, shape, {}, options);
-    return CollectMatching(session);
+    const CellGrid matched = FindTiles(session, MakeGrid(columns, rows, cells), limit, shape, {}, options);
+    return CollectMatching(matched, session);
 }
 
 void ExpectSameMatching(const MatchResult& expected, const MatchResult& actual, const std::string& what) {

@@ -22,15 +22,16 @@ using TileEntry = std::optional<ColorSignature>;
 // database name, offset and size that tell them apart.
 void LoadTiles(Session& session, const std::vector<TileEntry>& entries, TileShape shape);
 
-// Replaces the session's grid by columns x rows cells with the signatures, column by column.
-void MakeGrid(Session& session, int columns, int rows, const std::vector<ColorSignature>& signatures);
+// A grid of columns x rows cells with the signatures, column by column, none with a tile.
+CellGrid MakeGrid(int columns, int rows, const std::vector<ColorSignature>& signatures);
 
 struct MatchResult {
     std::vector<TTile> cells;  // column by column
     std::vector<int32_t> useCounts;
 };
 
-MatchResult CollectMatching(const Session& session);
+// The matched grid's cells and the session's use counts.
+MatchResult CollectMatching(const CellGrid& grid, const Session& session);
 
 // FindTiles in a fresh session with the grid and the tiles.
 MatchResult RunFindTiles(int columns, int rows, const std::vector<ColorSignature>& cells,

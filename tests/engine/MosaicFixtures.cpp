@@ -54,14 +54,12 @@ int32_t AppendBrokenTile(const std::string& databasePath, const std::string& sou
     return AppendBytes(databasePath, bytes, ColorSignature{}, source);
 }
 
-void MakeEmptyGrid(Session& session, int columns, int rows) {
-    session.grid.assign(static_cast<std::size_t>(columns),
-                        std::vector<TTile>(static_cast<std::size_t>(rows)));
+CellGrid EmptyGrid(int columns, int rows) {
+    return CellGrid(static_cast<std::size_t>(columns), std::vector<TTile>(static_cast<std::size_t>(rows)));
 }
 
-void PlaceTile(Session& session, int c, int r, const std::string& databaseName, int32_t offset,
-               int32_t size) {
-    TTile& cell = session.grid[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+void PlaceTile(CellGrid& grid, int c, int r, const std::string& databaseName, int32_t offset, int32_t size) {
+    TTile& cell = grid[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
     cell.Found = true;
     cell.DataBaseName = databaseName;
     cell.DataOffset = offset;

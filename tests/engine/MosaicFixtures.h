@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/session/CellGrid.h"
 #include "engine/session/ColorSignature.h"
 #include "engine/session/Session.h"
 #include "imaging/Bitmap.h"
@@ -28,10 +29,10 @@ int32_t AppendPictureTile(const std::string& databasePath, const Bitmap& picture
 // Appends bytes that are no JPEG as a tile; returns the offset.
 int32_t AppendBrokenTile(const std::string& databasePath, const std::string& source);
 
-// The session's grid becomes `columns` x `rows` cells without tile.
-void MakeEmptyGrid(Session& session, int columns, int rows);
-// Points cell (c, r) of the session's grid at a stored tile.
-void PlaceTile(Session& session, int c, int r, const std::string& databaseName, int32_t offset, int32_t size);
+// A grid of `columns` x `rows` cells without tile.
+CellGrid EmptyGrid(int columns, int rows);
+// Points cell (c, r) of the grid at a stored tile.
+void PlaceTile(CellGrid& grid, int c, int r, const std::string& databaseName, int32_t offset, int32_t size);
 
 // The tile as composition paints it: read, decoded, cut to the shape and scaled.
 Bitmap ExpectedTile(const std::string& databasePath, int32_t offset, int32_t size, TileShape shape,

@@ -1,6 +1,7 @@
 // The movie page driven through its buttons: frames reach the chosen database every interval
-// until Stop or the movie's end, the database and resolution are read at every tick, only a movie
-// that plays can be played, and an error while storing is shown without stopping the grabbing.
+// until Stop or the movie's end, the database and resolution are read at every tick (an existing
+// database's own resolution, a new one's the user's), only a movie that plays can be played, and
+// an error while storing is shown without stopping the grabbing.
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
@@ -298,6 +299,46 @@ class MoviePageTest : public QObject {
 
     // "Abspielen" only for a movie that plays: without one it cannot be pressed, and a file that
     // does not play is warned about when it is opened (a playing movie stops first).
+    // Frames go to an existing database at its own resolution, whatever the adding page's slider
+    // showed before, and to a new one at the user's (no movie needs to play for this).
+    void anExistingDatabaseTakesFramesAtItsOwnResolution() {
+        Sandbox sandbox;
+        Harness h(sandbox);
+        auto& c = h.c;
+        c.Btn_Next->click();
+        AddFromFolder(h, "Urlaub", PictureFolder(sandbox, 2));  // stored at 100 pixels
+        QVERIFY(h.window->LayerActive("Layer_File"));
+        c.Btn_Prev->click();
+        c.Btn_Prev->click();
+        QVERIFY(h.window->LayerActive("Layer_DBWelcome"));
+        c.Radio_DBWelcome_New->click();
+        c.Edit_NewDB->setText(QStringLiteral("Neu"));
+        c.Btn_Next->click();
+        c.Radio_ChooseSource_Folder->click();
+        c.Btn_Next->click();
+        QVERIFY(h.window->LayerActive("Layer_DBAdd"));
+        QVERIFY(c.TrackBar_DBResolution->isEnabled());
+        c.TrackBar_DBResolution->setValue(250);
+        c.Btn_Prev->click();
+
+        const auto enterMoviePageFor = [&](bool existing) {
+            (existing ? c.Radio_DBWelcome_Existing : c.Radio_DBWelcome_New)->click();
+            if (existing) ChooseDataBase(c.Combo_Existing_Add, QStringLiteral("Urlaub"));
+            c.Btn_Next->click();
+            c.Radio_ChooseSource_Movie->click();
+            c.Btn_Next->click();
+            return h.window->LayerActive("Layer_RenderMovie");
+        };
+        QVERIFY(enterMoviePageFor(true));
+        QCOMPARE(h.window->State().addingResolution, 100);
+        QCOMPARE(c.TrackBar_DBResolution->value(), 100);
+        QVERIFY(!c.TrackBar_DBResolution->isEnabled());
+        c.Btn_Prev->click();
+        QVERIFY(enterMoviePageFor(false));
+        QCOMPARE(h.window->State().addingResolution, 250);
+        QVERIFY(c.TrackBar_DBResolution->isEnabled());
+    }
+
     void aMovieThatDoesNotPlayCannotBePlayed_data() {
         QTest::addColumn<QString>("scenario");
         QTest::newRow("no movie opened") << "none";

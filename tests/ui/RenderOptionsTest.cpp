@@ -213,16 +213,22 @@ class RenderOptionsTest : public QObject {
         QCOMPARE(request.colorCorrection, 40);
         QVERIFY(request.assignment == TileAssignment::Optimal);
         QCOMPARE(request.minUses, 1);
-        // The best assignment and the detail matching exclude each other.
-        QVERIFY(!DetailMatching(h)->isEnabled());
-        BestAssignment(h)->setChecked(false);
-        QVERIFY(!EveryTileOnce(h)->isEnabled());
-        QVERIFY(Options(h).Request().assignment == TileAssignment::Random);
-        QCOMPARE(Options(h).Request().minUses, 0);
+        QVERIFY(request.match == TileMatch::Signature);
+        // The best assignment and the detail matching go together.
         QVERIFY(DetailMatching(h)->isEnabled());
         DetailMatching(h)->setChecked(true);
-        QVERIFY(!BestAssignment(h)->isEnabled());
-        QVERIFY(Options(h).Request().match == TileMatch::Detail);
+        QVERIFY(BestAssignment(h)->isEnabled());
+        request = Options(h).Request();
+        QVERIFY(request.assignment == TileAssignment::Optimal && request.match == TileMatch::Detail);
+        QCOMPARE(request.minUses, 1);
+        BestAssignment(h)->setChecked(false);
+        QVERIFY(!EveryTileOnce(h)->isEnabled());
+        QVERIFY(DetailMatching(h)->isEnabled());
+        request = Options(h).Request();
+        QVERIFY(request.assignment == TileAssignment::Random && request.match == TileMatch::Detail);
+        QCOMPARE(request.minUses, 0);
+        DetailMatching(h)->setChecked(false);
+        QVERIFY(Options(h).Request().match == TileMatch::Signature);
     }
 
     void theControlsPersistAcrossTwoStarts() {
@@ -246,7 +252,7 @@ class RenderOptionsTest : public QObject {
             QCOMPARE(ColorCorrection(second)->value(), 25);
             QVERIFY(BestAssignment(second)->isChecked());
             QVERIFY(EveryTileOnce(second)->isChecked() && EveryTileOnce(second)->isEnabled());
-            QVERIFY(!DetailMatching(second)->isChecked() && !DetailMatching(second)->isEnabled());
+            QVERIFY(!DetailMatching(second)->isChecked() && DetailMatching(second)->isEnabled());
             QVERIFY(QuickDecode(second)->isChecked());
             BestAssignment(second)->setChecked(false);
             DetailMatching(second)->setChecked(true);
@@ -256,8 +262,13 @@ class RenderOptionsTest : public QObject {
         Harness third(sandbox);
         QVERIFY(!BestAssignment(third)->isChecked());
         QVERIFY(!EveryTileOnce(third)->isEnabled());
-        QVERIFY(DetailMatching(third)->isChecked() && !BestAssignment(third)->isEnabled());
+        QVERIFY(DetailMatching(third)->isChecked() && BestAssignment(third)->isEnabled());
         QCOMPARE(Dpi(third)->value(), 72);
+        // Both kept together.
+        BestAssignment(third)->setChecked(true);
+        third.c.Btn_Next->click();
+        Harness fourth(sandbox);
+        QVERIFY(BestAssignment(fourth)->isChecked() && DetailMatching(fourth)->isChecked());
     }
 
     void offRendersTodaysBytesAndEachControlChangesTheMosaic() {
@@ -313,6 +324,17 @@ class RenderOptionsTest : public QObject {
         DetailMatching(h)->setChecked(true);
         RenderAndReturn(h, output);
         QVERIFY(FileExists(h.window->DataBaseFolder() + "Farben.detail"));
+        // With the best assignment as well: every tile once still brings in the blue tile, and
+        // the likeness line says that the tiles were matched by their detail.
+        BestAssignment(h)->setChecked(true);
+        EveryTileOnce(h)->setChecked(true);
+        QVERIFY(RenderAndReturn(h, output) != off);
+        QVERIFY(TableNames(output, "blue.bmp"));
+        const std::string byDetail = GetLanguageWord(testing::ProgramWords(), "Other", "LikenessByDetail");
+        const std::string tail = byDetail.substr(byDetail.find("%s") + 2);
+        const std::string& summary = h.window->State().likenessSummary;
+        QVERIFY2(summary.size() > tail.size() && summary.ends_with(tail), summary.c_str());
+        BestAssignment(h)->setChecked(false);
         DetailMatching(h)->setChecked(false);
         QVERIFY(h.dialogs.requests.empty());
         QVERIFY(h.errors.isEmpty());

@@ -13,8 +13,8 @@
 #include "WizardSteps.h"
 #include "engine/database/IndexFormat.h"
 #include "engine/matching/TileGrid.h"
-#include "engine/render/Composition.h"
 #include "imaging/PictureLoader.h"
+#include "imaging/TileShape.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
 

@@ -319,6 +319,10 @@ int64_t MeanColorTree::CostOf(double sum) {
     return std::llround(sum * kCostScale);
 }
 
+int64_t MeanColorTree::CostOf(double sum, TileMetric metric) {
+    return std::llround(sum * CostScale(metric));
+}
+
 void MeanColorTree::SetPrices(std::span<const int64_t> priceByIndex) {
     slotPrice_.assign(colors_.size(), 0);
     for (std::size_t index = 0; index < slotOfIndex_.size() && index < priceByIndex.size(); ++index)
@@ -346,10 +350,8 @@ namespace {
 // The smallest whole cost a tile with this float bound can have. The float bound is at most
 // 1 + 1e-6 times the exact sum, and CostOf rounds by at most a half: the result is below every
 // cost the bound allows.
-int64_t LowestCost(float bound) {
-    return static_cast<int64_t>(
-               std::floor(static_cast<double>(bound) * MeanColorTree::kCostScale * (1.0 - 1e-5))) -
-           1;
+int64_t LowestCost(float bound, double scale) {
+    return static_cast<int64_t>(std::floor(static_cast<double>(bound) * scale * (1.0 - 1e-5))) - 1;
 }
 
 // Whether (value, index) belongs among the `count` best of `out` below `limit`.
@@ -376,8 +378,8 @@ void MeanColorTree::CheapestInBlock(int32_t blockId, const Query& query, int cou
         const int lane = __builtin_ctz(lanes);
         const std::size_t slot = static_cast<std::size_t>(blockId) * kLanes + lane;
         const int64_t price = slotPrice_.empty() ? 0 : slotPrice_[slot];
-        if (LowestCost(bounds[lane]) + price > Ceiling(out, count, limit)) continue;
-        const int64_t cost = CostOf(Distance(blockId, lane, query));
+        if (LowestCost(bounds[lane], CostScale(metric_)) + price > Ceiling(out, count, limit)) continue;
+        const int64_t cost = CostOf(Distance(blockId, lane, query), metric_);
         const int32_t index = block.index[lane];
         if (!Admits(out, count, limit, cost + price, index)) continue;
         const Priced entry{cost + price, cost, index};
@@ -395,7 +397,7 @@ void MeanColorTree::Cheapest(const Query& query, int count, int64_t limit, std::
     auto lowest = [&](int32_t id) {
         const Node& node = nodes_[static_cast<std::size_t>(id)];
         const int64_t price = nodePrice_.empty() ? 0 : nodePrice_[static_cast<std::size_t>(id)];
-        return LowestCost(NodeBound(node, query)) + price;
+        return LowestCost(NodeBound(node, query), CostScale(metric_)) + price;
     };
     struct Pending {
         int64_t lowest;

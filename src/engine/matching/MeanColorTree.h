@@ -56,6 +56,13 @@ class MeanColorTree {
     // distances of at most 441.7 each stay below 2^29 and a total over 10^9 cells fits 64 bits.
     static constexpr double kCostScale = 65536.0;
     static int64_t CostOf(double sum);
+    // The detail metric's distances are far larger (48 x 255^2 plus the weighted detail, 5.5
+    // million at the weight 12), so its costs are units of 1/256: a pair stays below 2^31 and a
+    // total over 10^8 cells below 2^58, as the signature's. The squared differences are whole
+    // numbers; only the weighted detail is rounded, and equal distances still cost the same.
+    static constexpr double kDetailCostScale = 256.0;
+    static double CostScale(TileMetric metric) { return metric.detail ? kDetailCostScale : kCostScale; }
+    static int64_t CostOf(double sum, TileMetric metric);
 
     // A tile's price is added to its cost where Cheapest ranks tiles (0 for every tile until
     // set). `priceByIndex` holds one price >= 0 for each tile index.
@@ -63,7 +70,7 @@ class MeanColorTree {
 
     struct Priced {
         int64_t value;  // cost + price
-        int64_t cost;   // CostOf(the exact sum)
+        int64_t cost;   // CostOf(the exact sum, the tree's metric)
         int32_t index;
     };
     // The up to `count` tiles not removed whose value is below `limit`, by ascending value and

@@ -27,15 +27,19 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "engine/matching/DetailDistance.h"
 #include "engine/matching/MatchingKernel.h"
 #include "engine/matching/MeanColorTree.h"
 #include "engine/matching/NearbyTiles.h"
 #include "engine/matching/PairCosts.h"
 #include "engine/matching/TilePlacement.h"
 #include "engine/matching/UseAuction.h"
+#include "support/Errors.h"
 #include "support/WorkerTeam.h"
 
 namespace pixadra {
@@ -58,6 +62,21 @@ int64_t HubCost() {
     return MeanColorTree::CostOf(16.0 * std::sqrt(195075.0)) + 1;
 }
 
+// The detail metric: the 48 squared differences reach at most 48 x 255^2, a detail (a mean of
+// three squared 8-bit differences) at most 3 x 255^2.
+constexpr double kLargestSquares = 48.0 * 255 * 255;
+constexpr float kLargestDetail = 3.0f * 255 * 255;
+// The hub's cost times the cells stays below this, so no total or potential path of the flow
+// comes near the 64 bits (the solver's own artificial costs take 2^62).
+constexpr int64_t kTotalCostCeiling = int64_t{1} << 59;
+
+// The cost of a pair under the detail metric from its squared differences, exactly as
+// DetailDistance and the tree compute the distance.
+int64_t DetailPairCost(int64_t squares, float detail, TileMetric metric) {
+    return MeanColorTree::CostOf(static_cast<double>(squares) + metric.weight * static_cast<double>(detail),
+                                 metric);
+}
+
 struct Candidate {
     int32_t tile;  // tile node
     int64_t cost;
@@ -69,6 +88,7 @@ struct Problem {
     std::vector<int32_t> upper;
     int64_t assigned = 0;  // cells that get a tile
     int32_t minUses = 0;
+    int64_t hubCost = HubCost();  // above every pair's cost under the metric
 };
 
 struct Solution {
@@ -140,7 +160,7 @@ Solution Solve(const Problem& problem, const std::vector<std::vector<Candidate>>
     for (int32_t c = 0; c < cells; ++c)
         for (const Candidate& candidate : lists[static_cast<std::size_t>(c)])
             arcs.push_back({c, nodeOfTile[static_cast<std::size_t>(candidate.tile)], 0, 1, candidate.cost});
-    const int64_t hubCost = HubCost();
+    const int64_t hubCost = problem.hubCost;
     for (int32_t c = 0; c < cells; ++c) arcs.push_back({c, hub, 0, 1, hubCost});
     for (const int32_t t : ownNodes)
         arcs.push_back(
@@ -249,7 +269,8 @@ void Place(LoadedTileList& tiles, const Problem& problem, std::span<TTile* const
 // short lists of the flow would grow round after round). Plenty of uses leave most cells their
 // nearest tiles, which the lists settle at once.
 bool SuitsTheAuction(const Problem& problem, std::size_t cells, const AssignmentOptions& options) {
-    if (options.denseGraph || options.candidates > 0) return false;
+    // The pair costs it holds are the signature's.
+    if (options.denseGraph || options.candidates > 0 || options.metric.detail) return false;
     const std::size_t tiles = problem.tileIndex.size();
     if (cells * tiles > kMostAuctionPairs) return false;
     int64_t uses = 0;
@@ -291,10 +312,12 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
     AssignmentResult result;
     for (TTile* cell : cells) cell->Found = false;
 
+    const TileMetric metric = options.metric;
     Problem problem;
     std::vector<MeanColorTree::Tile> treeTiles;
     std::vector<int32_t> nodeOfIndex(tiles.size(), -1);
     int64_t uses = 0;
+    float largestDetail = 0.0f;
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         const TDataBaseTile* tile = tiles[i].get();
         if (tile == nullptr || tile->UseCount >= bounds.useLimit) continue;
@@ -302,10 +325,27 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
         problem.tileIndex.push_back(static_cast<int32_t>(i));
         problem.upper.push_back(bounds.useLimit - tile->UseCount);
         uses += problem.upper.back();
-        treeTiles.push_back({SubCellColorsOf(tile->Signatures[ShapeIndex(shape)]), static_cast<int32_t>(i)});
+        const float detail = metric.detail ? tile->Detail[ShapeIndex(shape)] : 0.0f;
+        // A cost below 0 would break the pricing, one beyond every bound the hub.
+        if (!(detail >= 0.0f && detail <= kLargestDetail))
+            throw PixadraError("Tile " + std::to_string(i) + " has a detail of " + std::to_string(detail) +
+                               ", which no tile can have; its database's detail file is damaged");
+        largestDetail = std::max(largestDetail, detail);
+        treeTiles.push_back(
+            {SubCellColorsOf(tile->Signatures[ShapeIndex(shape)]), static_cast<int32_t>(i), detail});
     }
     const std::size_t tileCount = problem.tileIndex.size();
     if (cells.empty() || tileCount == 0) return result;
+    if (metric.detail) {
+        const double largest = kLargestSquares + metric.weight * static_cast<double>(largestDetail);
+        if (!(metric.weight >= 0.0 &&
+              largest * MeanColorTree::kDetailCostScale <
+                  static_cast<double>(kTotalCostCeiling / static_cast<int64_t>(cells.size()))))
+            throw PixadraError("A detail weight of " + std::to_string(metric.weight) +
+                               " is too large for the best assignment of " + std::to_string(cells.size()) +
+                               " cells");
+        problem.hubCost = MeanColorTree::CostOf(largest, metric) + 1;
+    }
     problem.assigned = std::min<int64_t>(static_cast<int64_t>(cells.size()), uses);
     problem.minUses = FeasibleMinUses(tiles, problem, bounds.minUses);
     for (std::size_t t = 0; t < tileCount; ++t) {
@@ -325,7 +365,7 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
         result.arcs = cells.size() * tileCount;
         return result;
     }
-    MeanColorTree tree(treeTiles, parts);
+    MeanColorTree tree(treeTiles, parts, metric);
     std::vector<MeanColorTree::Query> queries(cells.size());
     for (std::size_t c = 0; c < cells.size(); ++c)
         queries[c] = MeanColorTree::MakeQuery(SubCellColorsOf(cells[c]->Signature));
@@ -349,13 +389,14 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
     // Where uses are scarce or asked for, a tile far from every cell would be reached only
     // through the hub, a few pairs a round. So each tile also lists its nearest cells, and after
     // each solve the tiles look for the cells whose pairs the prices say are missing, as the
-    // cells look for tiles.
+    // cells look for tiles. With the detail metric the cells' tree measures the squared
+    // differences alone (a cell has no detail); the tile's own detail is added to what it finds.
     std::unique_ptr<MeanColorTree> cellTree;
     if (!options.denseGraph && (slack < 2 || problem.minUses > 0)) {
         std::vector<MeanColorTree::Tile> cellItems(cells.size());
         for (std::size_t c = 0; c < cells.size(); ++c)
             cellItems[c] = {SubCellColorsOf(cells[c]->Signature), static_cast<int32_t>(c)};
-        cellTree = std::make_unique<MeanColorTree>(cellItems);
+        cellTree = std::make_unique<MeanColorTree>(cellItems, 1, metric);
     }
     std::vector<std::vector<Candidate>> cellsOfTile(tileCount);
     // Each tile's `count` cheapest cells below its bound (or all tiles' nearest when the bounds are
@@ -368,10 +409,21 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
                 const int64_t bound =
                     tileBounds.empty() ? std::numeric_limits<int64_t>::max() : tileBounds[t];
                 if (bound <= 0) continue;
-                cellTree->Cheapest(MeanColorTree::MakeQuery(treeTiles[t].colors), count, bound, found);
-                for (const auto& f : found)
-                    if (!Listed(lists[static_cast<std::size_t>(f.index)], static_cast<int32_t>(t)))
-                        cellsOfTile[t].push_back({f.index, f.cost});
+                // Less the tile's own detail, which CostOf rounds apart from the sum by at most 1.
+                const int64_t limit =
+                    !metric.detail || tileBounds.empty()
+                        ? bound
+                        : bound - MeanColorTree::CostOf(metric.weight * treeTiles[t].detail, metric) + 1;
+                cellTree->Cheapest(MeanColorTree::MakeQuery(treeTiles[t].colors), count, limit, found);
+                for (const auto& f : found) {
+                    if (Listed(lists[static_cast<std::size_t>(f.index)], static_cast<int32_t>(t))) continue;
+                    const int64_t cost =
+                        metric.detail
+                            ? DetailPairCost(f.cost / static_cast<int64_t>(MeanColorTree::kDetailCostScale),
+                                             treeTiles[t].detail, metric)
+                            : f.cost;
+                    cellsOfTile[t].push_back({f.index, cost});
+                }
             }
         });
         bool grew = false;
@@ -467,7 +519,7 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
 
 void RepairMinimumDistance(LoadedTileList& tiles, std::span<TTile* const> cells,
                            std::span<const int32_t> order, GridExtent grid, TileShape shape, UseBounds bounds,
-                           int32_t minDistance) {
+                           int32_t minDistance, TileMetric metric) {
     if (minDistance <= 0 || order.empty()) return;
     NearbyTiles nearby(grid.columns, grid.rows, minDistance);
     std::vector<int32_t> excluded;
@@ -490,23 +542,47 @@ void RepairMinimumDistance(LoadedTileList& tiles, std::span<TTile* const> cells,
     for (std::size_t i = 0; i < tiles.size(); ++i)
         if (tiles[i] && tiles[i]->UseCount < std::min(bounds.minUses, bounds.useLimit))
             needy.push_back(static_cast<int32_t>(i));
-    FastTileMatcher matcher(tiles, shape, bounds.useLimit, 1);
+    // The signature's scan, or for the detail metric a tree of the tiles under the limit from
+    // which a tile leaves when it reaches the limit; both choose as the plain loops do.
+    std::optional<FastTileMatcher> matcher;
+    std::optional<MeanColorTree> detailTree;
+    if (metric.detail) {
+        std::vector<MeanColorTree::Tile> under;
+        for (std::size_t i = 0; i < tiles.size(); ++i)
+            if (tiles[i] && tiles[i]->UseCount < bounds.useLimit)
+                under.push_back({SubCellColorsOf(tiles[i]->Signatures[ShapeIndex(shape)]),
+                                 static_cast<int32_t>(i), tiles[i]->Detail[ShapeIndex(shape)]});
+        detailTree.emplace(under, 1, metric);
+    } else {
+        matcher.emplace(tiles, shape, bounds.useLimit, 1);
+    }
+    auto place = [&](TTile& cell, int32_t index) {
+        TDataBaseTile& tile = *tiles[static_cast<std::size_t>(index)];
+        PlaceTileInCell(cell, index, tile);
+        if (++tile.UseCount >= bounds.useLimit) detailTree->Remove(index);
+    };
     for (int32_t number : released) {
         TTile& cell = *cells[static_cast<std::size_t>(number)];
         nearby.Collect(number, excluded);
-        // The closest needy tile that is allowed here, as FindBestTile would rank it.
-        double best = 10000.0;
+        // The closest needy tile that is allowed here, as FindBestTile (or FindBestTileByDetail)
+        // would rank it.
+        double best = metric.detail ? std::numeric_limits<double>::infinity() : 10000.0;
         int32_t chosen = -1;
         const SubCellColors colors = SubCellColorsOf(cell.Signature);
         for (int32_t index : needy) {
             if (std::binary_search(excluded.begin(), excluded.end(), index)) continue;
-            const SubCellColors tile =
-                SubCellColorsOf(tiles[static_cast<std::size_t>(index)]->Signatures[ShapeIndex(shape)]);
+            const TDataBaseTile& candidate = *tiles[static_cast<std::size_t>(index)];
             double sum = 0.0;
-            for (int k = 0; k < 16; ++k) {
-                const int dr = tile[k * 3] - colors[k * 3], dg = tile[k * 3 + 1] - colors[k * 3 + 1],
-                          db = tile[k * 3 + 2] - colors[k * 3 + 2];
-                sum += std::sqrt(static_cast<double>(dr * dr + dg * dg + db * db));
+            if (metric.detail) {
+                sum = DetailDistance(candidate.Signatures[ShapeIndex(shape)],
+                                     candidate.Detail[ShapeIndex(shape)], cell.Signature, metric.weight);
+            } else {
+                const SubCellColors tile = SubCellColorsOf(candidate.Signatures[ShapeIndex(shape)]);
+                for (int k = 0; k < 16; ++k) {
+                    const int dr = tile[k * 3] - colors[k * 3], dg = tile[k * 3 + 1] - colors[k * 3 + 1],
+                              db = tile[k * 3 + 2] - colors[k * 3 + 2];
+                    sum += std::sqrt(static_cast<double>(dr * dr + dg * dg + db * db));
+                }
             }
             if (sum < best) {
                 best = sum;
@@ -514,13 +590,22 @@ void RepairMinimumDistance(LoadedTileList& tiles, std::span<TTile* const> cells,
             }
         }
         if (chosen >= 0) {
-            TDataBaseTile& tile = *tiles[static_cast<std::size_t>(chosen)];
-            PlaceTileInCell(cell, chosen, tile);
-            ++tile.UseCount;
-            matcher.Refresh(chosen);
-            if (tile.UseCount >= bounds.minUses) needy.erase(std::find(needy.begin(), needy.end(), chosen));
+            if (matcher) {
+                TDataBaseTile& tile = *tiles[static_cast<std::size_t>(chosen)];
+                PlaceTileInCell(cell, chosen, tile);
+                ++tile.UseCount;
+                matcher->Refresh(chosen);
+            } else {
+                place(cell, chosen);
+            }
+            if (tiles[static_cast<std::size_t>(chosen)]->UseCount >= bounds.minUses)
+                needy.erase(std::find(needy.begin(), needy.end(), chosen));
+        } else if (matcher) {
+            matcher->Match(cell, excluded);
         } else {
-            matcher.Match(cell, excluded);
+            cell.Found = false;
+            const MeanColorTree::Best found = detailTree->Nearest(MeanColorTree::MakeQuery(colors), excluded);
+            if (found.index >= 0) place(cell, found.index);
         }
         nearby.Show(number, cell.Found ? cell.TileIndex : -1);
     }

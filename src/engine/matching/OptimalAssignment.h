@@ -1,5 +1,5 @@
 #pragma once
-// The best assignment of tiles to cells: the smallest total signature distance such that no
+// The best assignment of tiles to cells: the smallest total distance such that no
 // tile passes the use limit, as many cells get a tile as the random order would give
 // (min(cells, the uses left under the limit)), and every tile is used at least a given number
 // of times as far as the cells allow. Where the uses are scarce and every pair's cost fits in
@@ -11,6 +11,7 @@
 #include <functional>
 #include <span>
 
+#include "engine/matching/DistanceBounds.h"
 #include "engine/session/CellGrid.h"
 #include "engine/session/LoadedTiles.h"
 #include "imaging/TileShape.h"
@@ -31,10 +32,13 @@ struct AssignmentOptions {
     // assignment, which then leaves the cells without tiles and the use counts as they were. The
     // auction calls it every few thousand bids; a flow solve itself is not interrupted.
     std::function<void(int percent)> checkpoint = nullptr;
+    // The distance to minimise: the signature's, or with `detail` DetailDistance with the tiles'
+    // Detail for the shape, as the random order's matching computes them.
+    TileMetric metric = {};
 };
 
 struct AssignmentResult {
-    int64_t totalCost = 0;  // sum of MeanColorTree::CostOf of the assigned cells' distances
+    int64_t totalCost = 0;  // sum of MeanColorTree::CostOf(the assigned cells' distances, metric)
     int32_t minUses = 0;    // the least uses per tile that the cells allowed
     int rounds = 0;         // solves until the prices proved the flow optimal
     std::size_t arcs = 0;   // cell-to-tile arcs of the last solve
@@ -42,8 +46,10 @@ struct AssignmentResult {
 
 // Gives the cells (the grid's cells by number, column by column) their tiles as described
 // above and raises the tiles' UseCount; tiles already used count against the limit. Costs are
-// the exact sums of FindBestTile in units of 1/65536 (MeanColorTree::CostOf), so the total is
-// optimal for those; ties fall the same way in every run and with any number of threads.
+// the exact sums of FindBestTile (FindBestTileByDetail with the detail metric) in the units of
+// MeanColorTree::CostOf for the metric, so the total is optimal for those; ties fall the same
+// way in every run and with any number of threads. Throws PixadraError when a tile's detail is
+// none a tile can have (below 0, above 3 x 255^2 or not a number).
 // When the cells cannot give every tile minUses uses, every tile gets at least
 // min(minUses, cells with a tile / tiles).
 AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* const> cells, TileShape shape,
@@ -59,8 +65,9 @@ struct GridExtent {
 // columns and rows gives its tile back. Those cells then, in the same order, take the closest
 // tile under the use limit that no cell within the distance shows, a tile still below
 // `minUses` first where one is allowed; a cell that none is allowed stays without tile.
+// "Closest" is by `metric`, as the assignment's.
 void RepairMinimumDistance(LoadedTileList& tiles, std::span<TTile* const> cells,
                            std::span<const int32_t> order, GridExtent grid, TileShape shape, UseBounds bounds,
-                           int32_t minDistance);
+                           int32_t minDistance, TileMetric metric = {});
 
 }  // namespace pixadra

@@ -83,8 +83,8 @@ ColorSignature MeansOf(BandSums& sums, int column, const QuarterBounds& xq, cons
 
 }  // namespace
 
-void AnalysePicture(Session& session, const Bitmap& picture, int64_t tileCount, TileShape shape,
-                    const Progress& progress) {
+CellGrid AnalysePicture(const Session& session, const Bitmap& picture, int64_t tileCount, TileShape shape,
+                        const Progress& progress) {
     const GridSize size = CalcTileGrid(picture.Width(), picture.Height(), tileCount, shape);
     if (size.Columns <= 0 || size.Rows <= 0) {
         throw SizeError("The picture of " + std::to_string(picture.Width()) + " x " +
@@ -102,9 +102,7 @@ void AnalysePicture(Session& session, const Bitmap& picture, int64_t tileCount, 
     progress.Begin(progress.Both() ? FormatLanguageWord(session.messages, "GaugeMessages", "AnalysePicture",
                                                         {std::to_string(cellCount)})
                                    : std::string());
-    CellGrid& grid = session.grid;
-    grid = CellGrid();
-    grid.assign(static_cast<std::size_t>(columns), std::vector<TTile>(static_cast<std::size_t>(rows)));
+    CellGrid grid(static_cast<std::size_t>(columns), std::vector<TTile>(static_cast<std::size_t>(rows)));
 
     // The rows of one sub-row are first added column by column (a vector loop), then the
     // column sums are split into the cells' runs once.
@@ -130,6 +128,7 @@ void AnalysePicture(Session& session, const Bitmap& picture, int64_t tileCount, 
         progress.Update(static_cast<int>(Trunc(finished / (static_cast<long double>(cellCount) / 100))));
     }
     progress.End();
+    return grid;
 }
 
 }  // namespace pixadra

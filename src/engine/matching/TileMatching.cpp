@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "engine/matching/DetailDistance.h"
 #include "engine/matching/MatchingOrder.h"
@@ -95,17 +96,16 @@ void FindBestTileByDetail(LoadedTileList& tiles, TTile& cell, int32_t useLimit, 
     if (cell.Found) ++tiles[static_cast<std::size_t>(cell.TileIndex)]->UseCount;
 }
 
-void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progress& progress,
-               std::optional<uint64_t> seed) {
+CellGrid FindTiles(Session& session, CellGrid grid, int32_t useLimit, TileShape shape,
+                   const Progress& progress, std::optional<uint64_t> seed) {
     MatchingOptions options;
     options.seed = seed;
-    FindTiles(session, useLimit, shape, progress, options);
+    return FindTiles(session, std::move(grid), useLimit, shape, progress, options);
 }
 
-void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progress& progress,
-               const MatchingOptions& options) {
+CellGrid FindTiles(Session& session, CellGrid grid, int32_t useLimit, TileShape shape,
+                   const Progress& progress, const MatchingOptions& options) {
     CheckShape(shape);
-    CellGrid& grid = session.grid;
     LoadedTileList& tiles = session.tiles;
     const int columns = GridColumns(grid);
     const int rows = GridRows(grid);
@@ -142,7 +142,8 @@ void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progre
             byNumber.push_back(&cellAt(number));
         // At the solver's checkpoints (a few tens of milliseconds apart) the bar and the label move
         // and a stop is noticed.
-        AssignmentOptions solving{.threads = options.threads};
+        const TileMetric metric{options.match == TileMatch::Detail, options.detailWeight};
+        AssignmentOptions solving{.threads = options.threads, .metric = metric};
         int shown = -1;
         solving.checkpoint = [&](int percent) {
             progress.Update(std::max(1, percent));
@@ -159,10 +160,10 @@ void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progre
             AssignTilesOptimally(tiles, byNumber, shape, {useLimit, options.minUses}, solving);
         if (options.minDistance > 0)
             RepairMinimumDistance(tiles, byNumber, order, {columns, rows}, shape,
-                                  {useLimit, assigned.minUses}, options.minDistance);
+                                  {useLimit, assigned.minUses}, options.minDistance, metric);
         for (std::size_t i = 0; i < order.size(); ++i) matched(i);
         progress.End();
-        return;
+        return grid;
     }
 
     NearbyTiles nearby(columns, rows, options.minDistance);
@@ -203,6 +204,7 @@ void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progre
         }
     }
     progress.End();
+    return grid;
 }
 
 }  // namespace pixadra

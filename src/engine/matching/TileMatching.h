@@ -83,13 +83,15 @@ struct MatchingOptions {
     double detailWeight = kDetailWeight;
 };
 
-// Matches every cell of the session's grid against its tiles in the order of MatchingOrder.
-// The label (given alone or with the bar) shows "FindTiles" with the highest tile index; the
-// bar runs 1..100 over the cells. Throws Cancelled when the session's cancel flag is set, after
-// at most a row's worth of further cells (the grid then holds some matched cells).
-void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progress& progress = {},
-               std::optional<uint64_t> seed = std::nullopt);
-void FindTiles(Session& session, int32_t useLimit, TileShape shape, const Progress& progress,
-               const MatchingOptions& options);
+// Matches every cell of `grid` against the session's tiles in the order of MatchingOrder and
+// returns the grid with the tiles its cells got (the placement the composition paints); the
+// chosen tiles' UseCount is raised. The label (given alone or with the bar) shows "FindTiles"
+// with the highest tile index; the bar runs 1..100 over the cells. Throws Cancelled when the
+// session's cancel flag is set, after at most a row's worth of further cells (the use counts
+// then hold the cells matched so far).
+CellGrid FindTiles(Session& session, CellGrid grid, int32_t useLimit, TileShape shape,
+                   const Progress& progress = {}, std::optional<uint64_t> seed = std::nullopt);
+CellGrid FindTiles(Session& session, CellGrid grid, int32_t useLimit, TileShape shape,
+                   const Progress& progress, const MatchingOptions& options);
 
 }  // namespace pixadra

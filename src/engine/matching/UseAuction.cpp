@@ -90,9 +90,14 @@ class LowestPrices {
 class Auction {
   public:
     Auction(const UseAuctionProblem& problem, const std::function<void(double)>& checkpoint)
-        : problem_(problem), checkpoint_(checkpoint), tiles_(static_cast<std::size_t>(problem.tiles)),
-          columns_(tiles_ + (problem.cellsWithoutTile > 0 ? 1 : 0)), required_(columns_), optional_(columns_),
-          lowest_(columns_, kNone), stand_in_(tiles_) {
+        : problem_(problem),
+          checkpoint_(checkpoint),
+          tiles_(static_cast<std::size_t>(problem.tiles)),
+          columns_(tiles_ + (problem.cellsWithoutTile > 0 ? 1 : 0)),
+          required_(columns_),
+          optional_(columns_),
+          lowest_(columns_, kNone),
+          stand_in_(tiles_) {
         const int64_t cells = problem.cells;
         int64_t uses = 0, maxCost = 0;
         for (std::size_t t = 0; t < tiles_; ++t) uses += std::min<int64_t>(problem.uses[t], cells);
@@ -124,14 +129,16 @@ class Auction {
             if (checkpoint_) checkpoint_(static_cast<double>(result.phases - 1) / (expectedPhases_ + 1));
             waiting.clear();
             if (result.phases == 1) {
-                for (int64_t bidder = bidders_; bidder-- > 0;) waiting.push_back(static_cast<int32_t>(bidder));
+                for (int64_t bidder = bidders_; bidder-- > 0;)
+                    waiting.push_back(static_cast<int32_t>(bidder));
             } else {
                 ReleaseUnsettled(waiting);
             }
             while (!waiting.empty()) {
                 const int32_t bidder = waiting.back();
                 waiting.pop_back();
-                const int32_t outbid = static_cast<std::size_t>(bidder) < cells ? CellBids(bidder) : StandInBids(bidder);
+                const int32_t outbid =
+                    static_cast<std::size_t>(bidder) < cells ? CellBids(bidder) : StandInBids(bidder);
                 if (outbid >= 0) waiting.push_back(outbid);
                 if (++result.bids % kBidsPerCheckpoint == 0 && checkpoint_) {
                     const double phaseShare =
@@ -187,7 +194,9 @@ class Auction {
         return best;
     }
 
-    int64_t StandInBest() const { return optional_[static_cast<std::size_t>(stand_in_.LowestTile())].Cheapest(); }
+    int64_t StandInBest() const {
+        return optional_[static_cast<std::size_t>(stand_in_.LowestTile())].Cheapest();
+    }
 
     void Refresh(std::size_t column) {
         lowest_[column] = std::min(required_[column].Cheapest(), optional_[column].Cheapest());
@@ -260,7 +269,8 @@ class Auction {
 
 }  // namespace
 
-UseAuctionResult SolveByUseAuction(const UseAuctionProblem& problem, const std::function<void(double)>& checkpoint) {
+UseAuctionResult SolveByUseAuction(const UseAuctionProblem& problem,
+                                   const std::function<void(double)>& checkpoint) {
     if (problem.cells == 0) return {};
     return Auction(problem, checkpoint).Run();
 }

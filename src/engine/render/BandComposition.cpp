@@ -88,11 +88,10 @@ int BandTileRows(int tileHeight) {
     return tileHeight <= 0 ? 1 : std::max(1, (kMinBandRows + tileHeight - 1) / tileHeight);
 }
 
-BandStatistics ComposeMosaicInBands(const Session& session, int64_t targetArea, TileShape shape,
-                                    const std::string& databaseFolder,
+BandStatistics ComposeMosaicInBands(const Session& session, const CellGrid& grid, int64_t targetArea,
+                                    TileShape shape, const std::string& databaseFolder,
                                     const std::vector<RowConsumer*>& consumers, const Progress& progress,
                                     const BandOptions& options) {
-    const CellGrid& grid = session.grid;
     const int columns = GridColumns(grid), rows = GridRows(grid);
     if (targetArea < 0 || targetArea > INT32_MAX)
         throw SizeError("A tile area of " + std::to_string(targetArea) + " pixels is not possible");

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/Composition.h"
+#include "engine/session/CellGrid.h"
 #include "imaging/RowConsumer.h"
 #include "imaging/TileShape.h"
 #include "support/Progress.h"
@@ -48,13 +48,14 @@ struct BandStatistics {
 // Rows of tiles in one band for tiles of `tileHeight` pixels.
 int BandTileRows(int tileHeight);
 
-// Composes the session's grid (cells without tile stay white) and hands its rows, top to
+// Composes the matched grid (cells without tile stay white) and hands its rows, top to
 // bottom, band by band, to every consumer in the order given; each consumer sees every row
-// once. The pixels are exactly those of ComposeMosaic. Throws SizeError before any work for an
-// impossible size, FileError and DamagedTileError (named as the edit page lists it) as
-// CreatePicture does; the consumers have then seen only some of the rows.
-BandStatistics ComposeMosaicInBands(const Session& session, int64_t targetArea, TileShape shape,
-                                    const std::string& databaseFolder,
+// once. The pixels are exactly those of the whole mosaic composed in memory. Throws SizeError
+// before any work for an impossible size, FileError for a missing data file and DamagedTileError
+// (named as the edit page lists it) for a tile that cannot be read, decoded or scaled; the
+// consumers have then seen only some of the rows.
+BandStatistics ComposeMosaicInBands(const Session& session, const CellGrid& grid, int64_t targetArea,
+                                    TileShape shape, const std::string& databaseFolder,
                                     const std::vector<RowConsumer*>& consumers, const Progress& progress = {},
                                     const BandOptions& options = {});
 

@@ -7,8 +7,7 @@
 
 namespace pixadra {
 
-std::string SourcesTableText(const Session& session, const Progress& progress) {
-    const CellGrid& grid = session.grid;
+std::string SourcesTableText(const CellGrid& grid, const Progress& progress) {
     const int columns = GridColumns(grid), rows = GridRows(grid);
     const long double hundredth = static_cast<long double>(int64_t{columns} * rows) / 100;
     std::string text;
@@ -24,12 +23,13 @@ std::string SourcesTableText(const Session& session, const Progress& progress) {
     return text;
 }
 
-std::unique_ptr<AtomicFileWriter> WriteSourcesTableBeside(const Session& session, const std::string& fileName,
+std::unique_ptr<AtomicFileWriter> WriteSourcesTableBeside(const Session& session, const CellGrid& grid,
+                                                          const std::string& fileName,
                                                           const Progress& progress) {
     if (progress.Both()) progress.Begin(GetLanguageWord(session.messages, "GaugeMessages", "CreateCSV"));
     std::unique_ptr<AtomicFileWriter> file;
     {
-        const std::string text = SourcesTableText(session, progress);
+        const std::string text = SourcesTableText(grid, progress);
         file = std::make_unique<AtomicFileWriter>(fileName);
         file->Write(text.data(), text.size());
     }
@@ -38,8 +38,9 @@ std::unique_ptr<AtomicFileWriter> WriteSourcesTableBeside(const Session& session
     return file;
 }
 
-void CreateSourcesTable(const Session& session, const std::string& fileName, const Progress& progress) {
-    WriteSourcesTableBeside(session, fileName, progress)->Publish();
+void CreateSourcesTable(const Session& session, const CellGrid& grid, const std::string& fileName,
+                        const Progress& progress) {
+    WriteSourcesTableBeside(session, grid, fileName, progress)->Publish();
 }
 
 }  // namespace pixadra

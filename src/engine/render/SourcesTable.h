@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/session/CellGrid.h"
 #include "support/AtomicFileWriter.h"
 #include "support/Progress.h"
 
@@ -11,15 +12,18 @@ namespace pixadra {
 
 struct Session;
 
-// The table of the session's grid as it is written.
-std::string SourcesTableText(const Session& session, const Progress& progress = {});
+// The table of the matched grid as it is written.
+std::string SourcesTableText(const CellGrid& grid, const Progress& progress = {});
 
 // Writes the table to `fileName` beside it and renames it into place, so an error leaves an
 // earlier file as it was. Throws FileError naming the file.
-void CreateSourcesTable(const Session& session, const std::string& fileName, const Progress& progress = {});
+void CreateSourcesTable(const Session& session, const CellGrid& grid, const std::string& fileName,
+                        const Progress& progress = {});
 // Writes the table beside `fileName` and leaves it completed but not yet in place, for a caller
 // that publishes it together with the mosaic. Throws FileError naming the file.
-std::unique_ptr<AtomicFileWriter> WriteSourcesTableBeside(const Session& session, const std::string& fileName,
+// The session gives the words of the progress.
+std::unique_ptr<AtomicFileWriter> WriteSourcesTableBeside(const Session& session, const CellGrid& grid,
+                                                          const std::string& fileName,
                                                           const Progress& progress = {});
 
 }  // namespace pixadra

@@ -1,12 +1,12 @@
 #pragma once
 // One user's work with the engine, passed to its procedures as a connection is to a database
-// library's: the tiles loaded, the mosaic's cell grid, the sources list read last, how to speak
-// to the user, the largest picture it reads, and the cancel flag. The wizard and the command
-// line each own one; a test makes a fresh one per case. Nothing an engine call depends on is
-// hidden elsewhere in the process.
+// library's: the tiles loaded, the sources list read last, how to speak to the user, the largest
+// picture it reads, and the cancel flag: what lives from one render to the next. A render's own
+// results (the cell grid, the tiles its cells got) pass from step to step as values. The wizard
+// and the command line each own one; a test makes a fresh one per case. Nothing an engine call
+// depends on is hidden elsewhere in the process.
 #include <atomic>
 
-#include "engine/session/CellGrid.h"
 #include "engine/session/LoadedTiles.h"
 #include "engine/session/SourcesCache.h"
 #include "imaging/PictureCeiling.h"
@@ -18,7 +18,6 @@ namespace pixadra {
 struct Session {
     Messages messages;
     LoadedTileList tiles;
-    CellGrid grid;  // replaced by every analysis
     SourcesCache sources;
     // The most pixels a picture read by the session's work may claim (pixadra-cli --max-pixels).
     int64_t pictureCeiling = kDefaultPictureCeiling;

@@ -1,5 +1,7 @@
 #include "pages/BlankPage.h"
 
+#include "pages/PageOrder.h"
+
 namespace pixadra {
 
 BlankPage::BlankPage(QWidget* parent) : WizardPage(parent) {}
@@ -9,7 +11,7 @@ std::optional<PageId> BlankPage::Next() {
 }
 
 std::optional<PageId> BlankPage::Back() {
-    return std::nullopt;
+    return PageBefore(PageId::Blank, wizard().State());
 }
 
 }  // namespace pixadra

@@ -6,7 +6,7 @@
 #include "engine/crossfade/CrossFade.h"
 #include "engine/session/Session.h"
 #include "imaging/Resampling.h"
-#include "pages/OptionsPage.h"
+#include "pages/PageOrder.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
 #include "support/SystemInfo.h"
@@ -22,11 +22,6 @@ BlendPage::BlendPage(QWidget* parent) : WizardPage(parent), ui_(std::make_unique
 }
 
 BlendPage::~BlendPage() = default;
-
-void BlendPage::Attach(Wizard& wizard, const OptionsPage& options) {
-    WizardPage::Attach(wizard);
-    options_ = &options;
-}
 
 void BlendPage::Enter() {
     // The render has shown its mosaic. The slider keeps its share between runs: the preview
@@ -67,7 +62,7 @@ std::optional<PageId> BlendPage::Next() {
 }
 
 std::optional<PageId> BlendPage::Back() {
-    return PageId::Options;
+    return PageBefore(PageId::Blend, wizard().State());
 }
 
 CrossFadeRequest BlendPage::LastRender() const {
@@ -76,8 +71,8 @@ CrossFadeRequest BlendPage::LastRender() const {
     const WizardState& state = wizard().State();
     return {.mosaicPath = state.outputPath,
             .inputPath = state.inputPath,
-            .tileCount = options_->TileCount(),
-            .shape = options_->Shape(),
+            .tileCount = state.lastRender.tileCount,
+            .shape = state.lastRender.shape,
             .blendPercent = ui_->TrackBar_BlendFactor->value(),
             .ceiling = session().pictureCeiling,
             .losslessCopyFolder = UserCacheFolder(),

@@ -13,7 +13,6 @@ class BlendPage;
 
 namespace pixadra {
 
-class OptionsPage;
 struct CrossFadeFailure;
 struct CrossFadeRequest;
 
@@ -23,8 +22,6 @@ class BlendPage : public WizardPage {
   public:
     explicit BlendPage(QWidget* parent = nullptr);
     ~BlendPage() override;
-    // The options page, whose tile count and shape the mosaic was rendered with.
-    void Attach(Wizard& wizard, const OptionsPage& options);
 
     // The preview shows the cross-fade for the share the slider shows.
     void Enter() override;
@@ -52,7 +49,6 @@ class BlendPage : public WizardPage {
     bool PreviewCrossFade();
 
     std::unique_ptr<Ui::BlendPage> ui_;
-    const OptionsPage* options_ = nullptr;
     int previewShare_ = 0;  // the share the preview shows the mosaic with
 };
 

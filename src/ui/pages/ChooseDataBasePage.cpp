@@ -1,6 +1,7 @@
 #include "pages/ChooseDataBasePage.h"
 
 #include "DataBaseNames.h"
+#include "pages/PageOrder.h"
 #include "ui_ChooseDataBasePage.h"
 
 namespace pixadra {
@@ -12,8 +13,22 @@ ChooseDataBasePage::ChooseDataBasePage(QWidget* parent)
 
 ChooseDataBasePage::~ChooseDataBasePage() = default;
 
+void ChooseDataBasePage::Attach(Wizard& wizard) {
+    WizardPage::Attach(wizard);
+    connect(ui_->ListBox_DB, &QListWidget::itemChanged, this, [this] { KeepChecked(); });
+    KeepChecked();
+}
+
+void ChooseDataBasePage::Enter() {
+    // Reached by "Weiter" from the page before it (still the current page while this one
+    // prepares), not by "Zurück" from the options.
+    const std::optional<PageId> before = PageBefore(PageId::ChooseDataBase, wizard().State());
+    if (before && wizard().IsCurrent(*before) && ui_->ListBox_DB->count() > 0)
+        ui_->ListBox_DB->setCurrentRow(0);
+}
+
 std::optional<PageId> ChooseDataBasePage::Next() {
-    if (CheckedDataBases().empty()) {
+    if (wizard().State().mosaicDatabases.empty()) {
         Inform("NoDataBaseChoosen");
         return std::nullopt;
     }
@@ -22,7 +37,7 @@ std::optional<PageId> ChooseDataBasePage::Next() {
 
 // The picture and the mosaic file stay chosen: going back to look at them must not cost them.
 std::optional<PageId> ChooseDataBasePage::Back() {
-    return PageId::File;
+    return PageBefore(PageId::ChooseDataBase, wizard().State());
 }
 
 void ChooseDataBasePage::ListDataBases(const std::string& folder) {
@@ -42,10 +57,11 @@ void ChooseDataBasePage::ListDataBases(const std::string& folder) {
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(checked.contains(entry.name) ? Qt::Checked : Qt::Unchecked);
     }
+    KeepChecked();
 }
 
-void ChooseDataBasePage::HighlightFirst() {
-    if (ui_->ListBox_DB->count() > 0) ui_->ListBox_DB->setCurrentRow(0);
+void ChooseDataBasePage::KeepChecked() {
+    wizard().State().mosaicDatabases = CheckedDataBases();
 }
 
 std::vector<std::string> ChooseDataBasePage::CheckedDataBases() const {

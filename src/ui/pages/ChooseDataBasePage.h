@@ -1,5 +1,6 @@
 #pragma once
-// The databases whose tiles the mosaic may use, ticked in a list.
+// The databases whose tiles the mosaic may use, ticked in a list; the ticked ones are kept in the
+// wizard's state.
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ class ChooseDataBasePage : public WizardPage {
   public:
     explicit ChooseDataBasePage(QWidget* parent = nullptr);
     ~ChooseDataBasePage() override;
+    // Every tick and every new listing reaches the wizard's state from now on.
+    void Attach(Wizard& wizard);
+
+    // After the file page, the first database is highlighted (no tick).
+    void Enter() override;
     std::optional<PageId> Next() override;
     std::optional<PageId> Back() override;
 
@@ -25,12 +31,12 @@ class ChooseDataBasePage : public WizardPage {
     // forth through the pages renders from the same databases; a database of another folder is
     // another database.
     void ListDataBases(const std::string& folder);
-    // Highlights the first database (no tick), as the page shows after the file page.
-    void HighlightFirst();
-    // The ticked databases, from top to bottom.
-    std::vector<std::string> CheckedDataBases() const;
 
   private:
+    // The ticked databases, from top to bottom.
+    std::vector<std::string> CheckedDataBases() const;
+    void KeepChecked();
+
     std::unique_ptr<Ui::ChooseDataBasePage> ui_;
     std::string listedFolder_;  // the folder whose databases the list shows
 };

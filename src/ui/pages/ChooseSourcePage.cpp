@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "Artwork.h"
+#include "pages/PageOrder.h"
 #include "ui_ChooseSourcePage.h"
 
 namespace pixadra {
@@ -41,7 +42,7 @@ std::optional<PageId> ChooseSourcePage::Next() {
 }
 
 std::optional<PageId> ChooseSourcePage::Back() {
-    return PageId::DBWelcome;
+    return PageBefore(PageId::ChooseSource, wizard().State());
 }
 
 bool ChooseSourcePage::FromFolder() const {

@@ -9,6 +9,7 @@
 #include "engine/adding/AddPictures.h"
 #include "engine/database/DatabaseResolution.h"
 #include "engine/session/Session.h"
+#include "pages/PageOrder.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
 #include "support/PathNames.h"
@@ -30,6 +31,12 @@ DBAddPage::~DBAddPage() = default;
 
 void DBAddPage::Attach(Wizard& wizard) {
     WizardPage::Attach(wizard);
+    // Every change, by the user, the settings or the database followed, reaches the state.
+    const auto keep = [this] {
+        this->wizard().State().addingResolution = ui_->TrackBar_DBResolution->value();
+    };
+    connect(ui_->TrackBar_DBResolution, &QSlider::valueChanged, this, keep);
+    keep();
 }
 
 void DBAddPage::FollowDatabaseChoice(bool adopted) {
@@ -84,7 +91,7 @@ std::optional<PageId> DBAddPage::Next() {
 std::optional<PageId> DBAddPage::Back() {
     wizard().Preview().Clear();
     ui_->Label_DBAdd_Summary->clear();
-    return PageId::DBWelcome;
+    return PageBefore(PageId::DBAdd, wizard().State());
 }
 
 void DBAddPage::KeepWhatWasStored(const std::string& database) {
@@ -141,10 +148,6 @@ void DBAddPage::ShowResolution() {
     ui_->Label_DBResolution->setText(QString::fromStdString(
         FormatLanguageWord(messages(), "Other", resolutionFixed_ ? "ResolutionOfDataBase" : "ResolutionLabel",
                            {FormatDecimal(megapixels, 4, separator), side, side})));
-}
-
-int DBAddPage::Resolution() const {
-    return ui_->TrackBar_DBResolution->value();
 }
 
 QLineEdit& DBAddPage::SearchFolderField() const {

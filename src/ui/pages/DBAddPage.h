@@ -1,6 +1,7 @@
 #pragma once
 // Adding pictures from a folder: the folder, its options and the resolution the pictures are
-// stored at. "Weiter" adds them to the database chosen on the database page.
+// stored at, which the wizard's state keeps for the movie page too. "Weiter" adds them to the
+// database chosen on the database page.
 #include <memory>
 #include <string>
 
@@ -23,7 +24,8 @@ class DBAddPage : public WizardPage {
     explicit DBAddPage(QWidget* parent = nullptr);
     ~DBAddPage() override;
     // The database the pictures go to comes from the wizard's state (DatabaseChoice); a new one
-    // that a stopped run made is handed to the database page through the wizard.
+    // that a stopped run made is handed to the database page through the wizard. The slider's
+    // value reaches the state from now on (WizardState::addingResolution).
     void Attach(Wizard& wizard);
 
     void Enter() override;
@@ -38,10 +40,8 @@ class DBAddPage : public WizardPage {
     void FollowDatabaseChoice(bool adopted);
     // The resolution's figure beside its slider (TrackBar_DBResolution).
     void ShowResolution();
-    // The slider's side length in pixels: stored pictures are shrunk to about its square.
-    int Resolution() const;
     // The slider follows the database chosen: an existing one's resolution is fixed, so the
-    // slider shows it and cannot be moved; a new one takes the user's.
+    // slider shows it and cannot be moved; a new one takes the user's (Wizard::FollowAddingTarget).
     void FollowTarget();
     // The user's own resolution, which the settings keep (not an existing database's).
     int ChosenResolution() const;

@@ -15,6 +15,7 @@
 #include "engine/session/Session.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/Resampling.h"
+#include "pages/PageOrder.h"
 #include "pages/TileLineDelegate.h"
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
@@ -111,7 +112,7 @@ std::optional<PageId> DBDelPage::Back() {
         return std::nullopt;
     unsavedDeletions_ = 0;
     wizard().Preview().Clear();
-    return PageId::DBWelcome;
+    return PageBefore(PageId::DBDel, wizard().State());
 }
 
 std::string DBDelPage::EditedDataBasePath() const {

@@ -9,6 +9,7 @@
 #include "DataBaseNames.h"
 #include "engine/database/DatabaseList.h"
 #include "engine/session/Session.h"
+#include "pages/PageOrder.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
 #include "support/PathNames.h"
@@ -108,7 +109,7 @@ std::optional<PageId> DBWelcomePage::Next() {
 }
 
 std::optional<PageId> DBWelcomePage::Back() {
-    return PageId::Welcome;
+    return PageBefore(PageId::DBWelcome, wizard().State());
 }
 
 bool DBWelcomePage::TakeNameOfExisting(const std::string& name) {

@@ -8,6 +8,7 @@
 #include "PreviewView.h"
 #include "WizardState.h"
 #include "imaging/deepzoom/DeepZoomStaging.h"
+#include "pages/PageOrder.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
 #include "support/PathNames.h"
@@ -101,7 +102,7 @@ std::optional<PageId> DonePage::Next() {
 
 std::optional<PageId> DonePage::Back() {
     RestoreNextButton();
-    return PageId::Welcome;
+    return PageBefore(PageId::Done, wizard().State());
 }
 
 }  // namespace pixadra

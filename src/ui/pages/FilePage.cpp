@@ -10,7 +10,7 @@
 #include "imaging/PictureFailureWords.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/Resampling.h"
-#include "pages/ChooseDataBasePage.h"
+#include "pages/PageOrder.h"
 #include "support/Dialogs.h"
 #include "support/FileSystem.h"
 #include "support/PathNames.h"
@@ -28,9 +28,12 @@ FilePage::FilePage(QWidget* parent) : WizardPage(parent), ui_(std::make_unique<U
 
 FilePage::~FilePage() = default;
 
-void FilePage::Attach(Wizard& wizard, ChooseDataBasePage& databases) {
+void FilePage::Attach(Wizard& wizard) {
     WizardPage::Attach(wizard);
-    databases_ = &databases;
+    // Every change, by the user or the settings, reaches the state.
+    const auto keep = [this] { this->wizard().State().sourcesTable = SourcesTableBox().isChecked(); };
+    connect(ui_->CheckBox_File_CreateSourcesTable, &QCheckBox::toggled, this, keep);
+    keep();
 }
 
 void FilePage::Enter() {
@@ -51,30 +54,14 @@ std::optional<PageId> FilePage::Next() {
         return std::nullopt;
     }
     wizard().RefreshDataBaseLists();
-    databases_->HighlightFirst();
     return PageId::ChooseDataBase;
 }
 
 std::optional<PageId> FilePage::Back() {
-    const WizardState& state = wizard().State();
-    const DatabaseChoice& choice = state.database;
-    std::optional<PageId> previous;
-    if (choice.adding) {
-        if (state.pictureSource == PictureSource::Folder) {
-            wizard().Preview().Clear();
-            previous = PageId::DBAdd;
-        }
-        if (state.pictureSource == PictureSource::Movie) {
-            wizard().Preview().Clear();
-            previous = PageId::RenderMovie;
-        }
-    }
-    if (choice.editing) {
-        // The edit page loads the chosen database afresh.
-        wizard().Preview().Clear();
-        previous = PageId::DBDel;
-    }
-    if (!choice.adding && !choice.editing) previous = PageId::DBWelcome;
+    const std::optional<PageId> previous = PageBefore(PageId::File, wizard().State());
+    // The adding pages show their own pictures, and the edit page loads the chosen database
+    // afresh; back on the database page the preview stays as it is.
+    if (previous && previous != PageId::DBWelcome) wizard().Preview().Clear();
     return previous;
 }
 
@@ -164,10 +151,6 @@ bool FilePage::ReplacingAgreed(const std::string& chosen) const {
     if (!FileExists(written)) return true;
     return AskBeforeDestroying(messages(), MessageText("ConfirmFileOverwrite", {written})) ==
            ModalResult::Yes;
-}
-
-bool FilePage::SourcesTableWanted() const {
-    return ui_->CheckBox_File_CreateSourcesTable->isChecked();
 }
 
 QCheckBox& FilePage::SourcesTableBox() const {

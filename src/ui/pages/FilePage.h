@@ -1,6 +1,6 @@
 #pragma once
-// The picture to rebuild, the mosaic file to write and whether its sources table is wanted.
-// "Zurück" leads to where the database page's choices came from.
+// The picture to rebuild, the mosaic file to write and whether its sources table is wanted, all
+// kept in the wizard's state. "Zurück" leads to where the database page's choices came from.
 #include <memory>
 #include <string>
 
@@ -15,16 +15,14 @@ class FilePage;
 
 namespace pixadra {
 
-class ChooseDataBasePage;
-
 class FilePage : public WizardPage {
     Q_OBJECT
 
   public:
     explicit FilePage(QWidget* parent = nullptr);
     ~FilePage() override;
-    // The list of databases that follows; the way back follows the choices in the wizard's state.
-    void Attach(Wizard& wizard, ChooseDataBasePage& databases);
+    // The sources table's check box keeps its state in the wizard's state from now on.
+    void Attach(Wizard& wizard);
 
     // Shows the chosen picture again in the preview.
     void Enter() override;
@@ -35,7 +33,6 @@ class FilePage : public WizardPage {
     void ChoosePicture();
     void ChooseMosaic();
 
-    bool SourcesTableWanted() const;
     // The check box whose state the settings keep.
     QCheckBox& SourcesTableBox() const;
 
@@ -48,7 +45,6 @@ class FilePage : public WizardPage {
     void ShowNone(QLabel& label);
 
     std::unique_ptr<Ui::FilePage> ui_;
-    ChooseDataBasePage* databases_ = nullptr;
 };
 
 }  // namespace pixadra

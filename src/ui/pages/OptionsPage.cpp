@@ -13,8 +13,7 @@
 #include "engine/session/Session.h"
 #include "imaging/MosaicFormat.h"
 #include "imaging/Resampling.h"
-#include "pages/ChooseDataBasePage.h"
-#include "pages/FilePage.h"
+#include "pages/PageOrder.h"
 #include "support/Errors.h"
 #include "support/Language.h"
 #include "support/SystemInfo.h"
@@ -64,12 +63,6 @@ OptionsPage::OptionsPage(QWidget* parent) : WizardPage(parent), ui_(std::make_un
 
 OptionsPage::~OptionsPage() = default;
 
-void OptionsPage::Attach(Wizard& wizard, const ChooseDataBasePage& databases, const FilePage& files) {
-    WizardPage::Attach(wizard);
-    databases_ = &databases;
-    files_ = &files;
-}
-
 void OptionsPage::Enter() {
     ShowTakenNote({});
     Refresh(true, true);
@@ -77,7 +70,7 @@ void OptionsPage::Enter() {
 
 std::optional<PageId> OptionsPage::Next() {
     // Without a database the render would overwrite the mosaic with a white picture.
-    if (databases_->CheckedDataBases().empty()) {
+    if (wizard().State().mosaicDatabases.empty()) {
         Inform("NoDataBaseChoosen");
         return std::nullopt;
     }
@@ -85,8 +78,10 @@ std::optional<PageId> OptionsPage::Next() {
     // "Abbrechen" (or closing the window) stops the render at the next row of tiles.
     CancelButtonScope cancel(wizard());
     const RenderRequest request = Request();
-    const RenderResult result = RenderMosaic(session(), request, &wizard().Preview(), wizard().Gauge());
     WizardState& state = wizard().State();
+    // Only a render leads to the cross-fade, which finds the mosaic's cells by these.
+    state.lastRender = {.tileCount = TileCount(), .shape = Shape()};
+    const RenderResult result = RenderMosaic(session(), request, &wizard().Preview(), wizard().Gauge());
     state.outputPath = result.outputPath;
     KeepLikenessSummary(result, request);
     std::optional<PageId> next;
@@ -111,7 +106,7 @@ std::optional<PageId> OptionsPage::Next() {
 }
 
 std::optional<PageId> OptionsPage::Back() {
-    return PageId::ChooseDataBase;
+    return PageBefore(PageId::Options, wizard().State());
 }
 
 void OptionsPage::Refresh(const QObject* sender) {
@@ -261,13 +256,13 @@ RenderRequest OptionsPage::Request() const {
     request.inputHeight = state.inputHeight;
     request.outputPath = state.outputPath;
     request.databaseFolder = state.databaseFolder;
-    request.databaseNames = databases_->CheckedDataBases();
+    request.databaseNames = state.mosaicDatabases;
     request.tileCount = static_cast<int32_t>(TileCount());
     request.tileWidth = static_cast<int32_t>(SpinValue(ui_->Spin_TileResolution));
     request.tileHeight = static_cast<int32_t>(SpinValue(ui_->Spin_TileResolution_2));
     request.useLimit = static_cast<int32_t>(SpinValue(ui_->Spin_MaxCount));
     request.shape = Shape();
-    request.sourcesTable = files_->SourcesTableWanted();
+    request.sourcesTable = state.sourcesTable;
     request.losslessCopyFolder = UserCacheFolder();  // a JPEG's pixels for the cross-fade
     // The memory the size figure was judged by.
     if (wizard().Services().availableMemory) request.availableMemory = wizard().Services().availableMemory;

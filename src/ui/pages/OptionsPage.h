@@ -19,22 +19,17 @@ class OptionsPage;
 
 namespace pixadra {
 
-class ChooseDataBasePage;
-class FilePage;
-
 class OptionsPage : public WizardPage {
     Q_OBJECT
 
   public:
     explicit OptionsPage(QWidget* parent = nullptr);
     ~OptionsPage() override;
-    // The pages whose choices the render takes besides this one's: the databases and the
-    // sources table.
-    void Attach(Wizard& wizard, const ChooseDataBasePage& databases, const FilePage& files);
 
     // Proportions, the size figure and the grid, as a change of the tile count brings them.
     void Enter() override;
-    // Renders the mosaic; the cross-fade follows, or the last page when the preview failed.
+    // Renders the mosaic, noting its tiles in the wizard's state for the cross-fade; the
+    // cross-fade follows, or the last page when the preview failed.
     std::optional<PageId> Next() override;
     std::optional<PageId> Back() override;
 
@@ -48,7 +43,8 @@ class OptionsPage : public WizardPage {
     // The tile shape chosen with the three radios ("FormatType").
     TileShape Shape() const;
     int64_t TileCount() const;
-    // What the render job is asked to do: this page's values with the other pages' choices.
+    // What the render job is asked to do: this page's values with the other pages' choices as
+    // the wizard's state holds them.
     RenderRequest Request() const;
 
     // The fields whose values the settings keep.
@@ -100,8 +96,6 @@ class OptionsPage : public WizardPage {
     SizeVerdict JudgeSize(const PlannedRender& planned) const;
 
     std::unique_ptr<Ui::OptionsPage> ui_;
-    const ChooseDataBasePage* databases_ = nullptr;
-    const FilePage* files_ = nullptr;
     QString typedCount_;  // the text typed into a field since it last took a value
     QString typedWidth_;
 };

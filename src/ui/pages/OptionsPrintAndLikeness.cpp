@@ -8,8 +8,8 @@
 #include "engine/likeness/LikenessAdvice.h"
 #include "engine/likeness/LikenessReport.h"
 #include "engine/matching/TileGrid.h"
-#include "engine/render/Composition.h"
 #include "engine/render/PrintSize.h"
+#include "imaging/TileShape.h"
 #include "pages/OptionsPage.h"
 #include "support/Language.h"
 #include "ui_OptionsPage.h"
@@ -29,14 +29,9 @@ void OptionsPage::ConnectPrintAndLikeness() {
     connect(ui_->Spin_Options_Dpi, &QSpinBox::valueChanged, this, [this] {
         if (wizard().IsCurrent(PageId::Options)) RefreshPrintSize();
     });
-    // Every tile at least once needs the best assignment, which alone can promise it; the best
-    // assignment knows only the signature distance, so it and the detail matching exclude each other.
-    connect(ui_->CheckBox_Options_BestAssignment, &QCheckBox::toggled, this, [this](bool best) {
-        ui_->CheckBox_Options_EveryTileOnce->setEnabled(best);
-        ui_->CheckBox_Options_DetailMatching->setEnabled(!best);
-    });
-    connect(ui_->CheckBox_Options_DetailMatching, &QCheckBox::toggled, ui_->CheckBox_Options_BestAssignment,
-            [this](bool detail) { ui_->CheckBox_Options_BestAssignment->setEnabled(!detail); });
+    // Every tile at least once needs the best assignment, which alone can promise it.
+    connect(ui_->CheckBox_Options_BestAssignment, &QCheckBox::toggled, this,
+            [this](bool best) { ui_->CheckBox_Options_EveryTileOnce->setEnabled(best); });
 }
 
 void OptionsPage::RefreshPrintSize() {
@@ -69,9 +64,8 @@ void OptionsPage::ApplyPrintAndLikeness(RenderRequest& request) const {
     if (ui_->CheckBox_Options_BestAssignment->isChecked()) {
         request.assignment = TileAssignment::Optimal;
         if (ui_->CheckBox_Options_EveryTileOnce->isChecked()) request.minUses = 1;
-    } else if (ui_->CheckBox_Options_DetailMatching->isChecked()) {
-        request.match = TileMatch::Detail;
     }
+    if (ui_->CheckBox_Options_DetailMatching->isChecked()) request.match = TileMatch::Detail;
     request.measureLikeness = true;
 }
 

@@ -14,7 +14,7 @@
 #include "engine/adding/AddPictures.h"
 #include "engine/session/Session.h"
 #include "imaging/Resampling.h"
-#include "pages/DBAddPage.h"
+#include "pages/PageOrder.h"
 #include "support/Dialogs.h"
 #include "support/Language.h"
 #include "support/PathNames.h"
@@ -72,14 +72,9 @@ RenderMoviePage::RenderMoviePage(QWidget* parent)
 
 RenderMoviePage::~RenderMoviePage() = default;
 
-void RenderMoviePage::Attach(Wizard& wizard, DBAddPage& adding) {
-    WizardPage::Attach(wizard);
-    adding_ = &adding;
-}
-
 void RenderMoviePage::Enter() {
     // Frames go to an existing database at its own resolution.
-    adding_->FollowTarget();
+    wizard().FollowAddingTarget();
     ShowMovieName(false);
     ShowAddedCount();
 }
@@ -122,7 +117,7 @@ std::optional<PageId> RenderMoviePage::Next() {
 
 std::optional<PageId> RenderMoviePage::Back() {
     wizard().Preview().Clear();
-    return PageId::DBWelcome;
+    return PageBefore(PageId::RenderMovie, wizard().State());
 }
 
 void RenderMoviePage::OpenMovie() {
@@ -232,8 +227,9 @@ void RenderMoviePage::GrabFrame() {
         Bitmap fitted;
         preview.Show(FitIntoBox(frame, fitted, preview.Width(), preview.Height()) ? fitted : frame);
 
-        // Read afresh: the database and the resolution come from other pages' controls.
-        const long double resolution = adding_->Resolution();
+        // Read afresh: the database and the resolution are other pages' choices, which may have
+        // changed since the last tick.
+        const long double resolution = wizard().State().addingResolution;
         const std::string& movie = wizard().State().movieDialog.lastChosen;
         // The tile says which movie and when: "film.mp4 00:01:12". Each time code is taken once:
         // the tick after the movie's last frame, or its end, may meet a time code taken already.

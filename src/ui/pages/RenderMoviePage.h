@@ -1,6 +1,7 @@
 #pragma once
 // Adding frames of a movie: the player, and every few seconds its current frame into the database
-// chosen on the database page, until Stop or a failed grab.
+// chosen on the database page, at the adding resolution, until Stop or a failed grab. Both come
+// from the wizard's state at every grab.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -18,7 +19,6 @@ class RenderMoviePage;
 
 namespace pixadra {
 
-class DBAddPage;
 class MovieFrameSource;
 
 class RenderMoviePage : public WizardPage {
@@ -27,11 +27,8 @@ class RenderMoviePage : public WizardPage {
   public:
     explicit RenderMoviePage(QWidget* parent = nullptr);
     ~RenderMoviePage() override;
-    // The adding page, whose resolution the frames are stored at; the database they go to comes
-    // from the wizard's state at every grab.
-    void Attach(Wizard& wizard, DBAddPage& adding);
-
-    // The adding page's resolution follows the database; the movie's name shows.
+    // The adding resolution follows the database (Wizard::FollowAddingTarget); the movie's name
+    // shows.
     void Enter() override;
     std::optional<PageId> Next() override;
     std::optional<PageId> Back() override;
@@ -62,7 +59,6 @@ class RenderMoviePage : public WizardPage {
     std::set<std::string>& TakenTimeCodes();
 
     std::unique_ptr<Ui::RenderMoviePage> ui_;
-    DBAddPage* adding_ = nullptr;
     MovieFrameSource* movie_ = nullptr;  // child of the page
     std::string openedMovie_;            // the file given to movie_
     QTimer* Timer_SnapShot = nullptr;

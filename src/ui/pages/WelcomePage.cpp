@@ -2,6 +2,7 @@
 
 #include "ApplicationSetup.h"
 #include "Artwork.h"
+#include "pages/PageOrder.h"
 #include "ui_WelcomePage.h"
 
 namespace pixadra {
@@ -23,7 +24,7 @@ std::optional<PageId> WelcomePage::Next() {
 }
 
 std::optional<PageId> WelcomePage::Back() {
-    return std::nullopt;
+    return PageBefore(PageId::Welcome, wizard().State());
 }
 
 }  // namespace pixadra

@@ -51,6 +51,9 @@ class Wizard {
     // for an existing database and, when `adopted` (a name given as new that exists, or a
     // database a stopped run made), ticked.
     virtual void DatabaseChoiceChanged(bool adopted) = 0;
+    // The adding resolution follows the database pictures go to: an existing one's own, which
+    // cannot be changed, or else the user's (WizardState::addingResolution shows the outcome).
+    virtual void FollowAddingTarget() = 0;
     // A new database that a stopped run made is an existing one from now on: the database page
     // chooses it as such.
     virtual void AdoptDatabase(const std::string& name) = 0;

@@ -20,7 +20,9 @@ class WizardPage : public QWidget {
     explicit WizardPage(QWidget* parent = nullptr);
 
     // Gives the page the wizard it works in; the window calls this once, before the first page
-    // shows. Pages that read other pages' choices take those pages too.
+    // shows. A page holds no other page: it reads their choices from the wizard's state, and
+    // pages whose choices others read hide this with their own Attach, which starts keeping them
+    // there.
     void Attach(Wizard& wizard) { wizard_ = &wizard; }
 
     // Makes the page ready to be shown, whichever way it is reached. It runs before the page
@@ -29,8 +31,8 @@ class WizardPage : public QWidget {
     // "Weiter" on this page: checks the page and does its work. The page to show next, or nullopt
     // to stay (after a message that says why, or when the work was cancelled or declined).
     virtual std::optional<PageId> Next() = 0;
-    // "Zurück" on this page: gives up what the page had prepared. The page to go back to, or
-    // nullopt where there is none.
+    // "Zurück" on this page: gives up what the page had prepared. The page to go back to
+    // (PageBefore), or nullopt where there is none or the page stays.
     virtual std::optional<PageId> Back() = 0;
     // Escape that no control took and no long work's "Abbrechen" answered; true when the page
     // acted on it.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
@@ -337,14 +338,14 @@ TEST(LoadDataBase, TilesWithoutAShapeCropAreNeverChosen) {
         LoadDataBase(session, db);
         ASSERT_EQ(session.tiles.size(), 2u);
         ASSERT_TRUE(session.tiles[0]);  // still listed for the edit page
-        testing::MakeEmptyGrid(session, 4, 3);
-        for (auto& column : session.grid)
+        CellGrid grid = testing::EmptyGrid(4, 3);
+        for (auto& column : grid)
             for (TTile& cell : column) cell.Signature = testing::UniformSignature(black);
         MatchingOptions options;
         options.seed = 3;
         options.plainLoop = plainLoop;
-        FindTiles(session, 100, TileShape::Landscape, {}, options);
-        for (const auto& column : session.grid) {
+        const CellGrid matched = FindTiles(session, std::move(grid), 100, TileShape::Landscape, {}, options);
+        for (const auto& column : matched) {
             for (const TTile& cell : column) {
                 EXPECT_TRUE(cell.Found) << plainLoop;
                 EXPECT_EQ(cell.TileIndex, 1) << plainLoop;

@@ -1,11 +1,13 @@
 #pragma once
-// Composition: the matched cell grid becomes the mosaic BMP, every cell a block filled with its
-// tile cut to the shape and scaled to the tile size.
+// The whole mosaic composed in memory: the matched cell grid becomes the mosaic BMP, every cell a
+// block filled with its tile cut to the shape and scaled to the tile size. The program composes
+// band by band (ComposeMosaicInBands); the tests and benchmarks measure that against this.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "engine/session/CellGrid.h"
 #include "imaging/Resampling.h"
 #include "imaging/TileShape.h"
 #include "support/Progress.h"
@@ -29,24 +31,25 @@ struct CompositionOptions {
 class TBigBmp;
 struct Session;
 
-// Composes the session's grid into a mosaic of Columns x tile width by Rows x tile height
-// pixels (cells without tile stay white) and returns it; `save` writes it while the progress still
-// shows the composition. Fails as CreatePicture does, before `save` is called; also throws
-// Cancelled, before `save`, when the session's cancel flag is set (checked per column of cells,
-// or per tile on several threads).
-std::unique_ptr<TBigBmp> ComposeMosaic(const Session& session, int64_t targetArea, TileShape shape,
-                                       const std::string& databaseFolder,
+// Composes the matched grid (the cells with the tiles matching gave them) into a mosaic of
+// Columns x tile width by Rows x tile height pixels (cells without tile stay white) and returns
+// it; the session gives the words, the picture ceiling and the cancel flag. `save` writes it
+// while the progress still shows the composition. Fails as CreatePicture does, before `save` is
+// called; also throws Cancelled, before `save`, when the session's cancel flag is set (checked
+// per column of cells, or per tile on several threads).
+std::unique_ptr<TBigBmp> ComposeMosaic(const Session& session, const CellGrid& grid, int64_t targetArea,
+                                       TileShape shape, const std::string& databaseFolder,
                                        const std::function<void(const TBigBmp&)>& save,
                                        const Progress& progress = {}, const CompositionOptions& options = {});
 
-// Composes the session's grid into a mosaic of Columns x tile width by Rows x tile height
-// pixels (cells without tile stay white) and saves it as `outputFile`, written beside it and renamed
+// Composes the matched grid into a mosaic of Columns x tile width by Rows x tile height pixels
+// (cells without tile stay white) and saves it as `outputFile`, written beside it and renamed
 // into place. Throws SizeError before allocating when the mosaic or the tile size is not
 // possible; FileError for a missing data file, and DamagedTileError (naming the tile by its
 // number and picture as the edit page lists it) for a tile that cannot be read, decoded or
 // scaled; either ends the composition with the output file as it was.
-void CreatePicture(const Session& session, const std::string& outputFile, int64_t targetArea, TileShape shape,
-                   const std::string& databaseFolder, const Progress& progress = {},
-                   const CompositionOptions& options = {});
+void CreatePicture(const Session& session, const CellGrid& grid, const std::string& outputFile,
+                   int64_t targetArea, TileShape shape, const std::string& databaseFolder,
+                   const Progress& progress = {}, const CompositionOptions& options = {});
 
 }  // namespace pixadra

@@ -13,6 +13,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "common/ExifFixtures.h"
@@ -24,8 +25,9 @@
 #include "engine/database/DamagedTile.h"
 #include "engine/database/IndexFormat.h"
 #include "engine/database/IndexLoading.h"
+#include "engine/matching/DetailDistance.h"
 #include "engine/matching/TileGrid.h"
-#include "engine/render/Composition.h"
+#include "engine/matching/TileMatching.h"
 #include "engine/render/RenderJob.h"
 #include "engine/session/LoadedTiles.h"
 #include "imaging/BmpWriter.h"
@@ -36,6 +38,7 @@
 #include "imaging/Resampling.h"
 #include "imaging/deepzoom/DeepZoomOwnership.h"
 #include "imaging/deepzoom/DeepZoomStaging.h"
+#include "reference/Composition.h"
 #include "support/Dialogs.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
@@ -144,6 +147,9 @@ TEST_F(RenderJobTest, RendersThePictureFromTheDatabasesWithItsSourcesTable) {
     const Bitmap mosaic = testing::ReadMosaic(request.outputPath);
     ASSERT_EQ(mosaic.Width(), 8 * 28);
     ASSERT_EQ(mosaic.Height(), 8 * 21);
+    // The result hands back the cells as they were composed, each with its tile.
+    ASSERT_EQ(GridColumns(result.grid), 8);
+    ASSERT_EQ(GridRows(result.grid), 8);
     std::string csv;
     for (int r = 0; r < 8; ++r) {
         for (int c = 0; c < 8; ++c) {
@@ -156,6 +162,8 @@ TEST_F(RenderJobTest, RendersThePictureFromTheDatabasesWithItsSourcesTable) {
             EXPECT_NEAR(pixel[2], colour.red, 3);
             EXPECT_NEAR(pixel[1], colour.green, 3);
             EXPECT_NEAR(pixel[0], colour.blue, 3);
+            EXPECT_EQ(result.grid[c][r].Source, sourceOf(c, r)) << c << "," << r;
+            EXPECT_EQ(result.grid[c][r].DataOffset, tile->DataOffset) << c << "," << r;
             csv += (c > 0 ? ";" : "") + sourceOf(c, r);
         }
         csv += "\r\n";
@@ -227,6 +235,64 @@ TEST_F(RenderJobTest, UseLimitOneWithTooFewTilesWarnsAndYesLeavesCellsWhite) {
     for (const auto& tile : session.tiles) EXPECT_EQ(tile->UseCount, 1);
 }
 
+// The best assignment by detail: tiles striped in two of the palette's colours at several
+// contrasts, so that their details differ, and uses that just suffice. Its total detail distance
+// is no larger than the random order's, the likeness says it matched by detail, and colour
+// correction, which acts on the placed tiles only, keeps its choices.
+TEST_F(RenderJobTest, TheBestAssignmentByDetailBeatsTheRandomOrderByDetail) {
+    CreateFolders(folder.File("pictures"));
+    int added = 0;
+    for (int a = 0; a < 6; ++a)
+        for (int b = 0; b < 6; ++b)
+            for (int contrast : {0, 1}) {
+                if (a == b && contrast == 1) continue;
+                Bitmap picture(346, 259);
+                for (int y = 0; y < 259; ++y)
+                    for (int x = 0; x < 346; ++x) {
+                        const bool other = contrast == 0 ? x >= 173 : (x / 7) % 2 == 1;
+                        const Rgb color = kPalette[other ? b : a];
+                        uint8_t* p = picture.Row(y) + x * 3;
+                        p[0] = color.blue;
+                        p[1] = color.green;
+                        p[2] = color.red;
+                    }
+                const std::string path = folder.File("pictures/s" + std::to_string(added++) + ".bmp");
+                ASSERT_TRUE(
+                    AddPicture(session, picture, path, folder.File("stripes"), 90000, false, nullptr, 0));
+            }
+    request.databaseNames = {"stripes"};
+    request.useLimit = 1;
+    request.match = TileMatch::Detail;
+    request.measureLikeness = true;
+    auto render = [&](TileAssignment assignment, int32_t correction) {
+        request.assignment = assignment;
+        request.colorCorrection = correction;
+        const RenderResult result = RenderMosaic(session, request, nullptr);
+        EXPECT_EQ(result.outcome, RenderOutcome::Previewed);
+        EXPECT_TRUE(result.likeness && result.likeness->byDetail);
+        double total = 0.0;
+        std::vector<int32_t> choices;
+        for (const auto& column : result.grid)
+            for (const TTile& cell : column) {
+                EXPECT_TRUE(cell.Found);
+                if (!cell.Found) continue;
+                const TDataBaseTile& tile = *session.tiles[static_cast<std::size_t>(cell.TileIndex)];
+                const std::size_t shape = ShapeIndex(request.shape);
+                total +=
+                    DetailDistance(tile.Signatures[shape], tile.Detail[shape], cell.Signature, kDetailWeight);
+                choices.push_back(cell.TileIndex);
+            }
+        return std::make_pair(total, choices);
+    };
+    const auto random = render(TileAssignment::Random, 0);
+    const auto best = render(TileAssignment::Optimal, 0);
+    EXPECT_EQ(best.second.size(), 64u);
+    EXPECT_LT(best.first, random.first);
+    const auto corrected = render(TileAssignment::Optimal, 50);
+    EXPECT_EQ(corrected.second, best.second);
+    EXPECT_TRUE(dialogs.requests.empty());
+}
+
 // "Abbrechen" at any step of the job: nothing is written, the earlier mosaic and its table stay
 // as they were, and no file is left beside them.
 TEST_F(RenderJobTest, ACancelAtAnyStepLeavesTheEarlierMosaicAndTableWhole) {
@@ -255,6 +321,7 @@ TEST_F(RenderJobTest, ACancelAtAnyStepLeavesTheEarlierMosaicAndTableWhole) {
         const RenderResult result = RenderMosaic(session, request, nullptr, progress);
         EXPECT_EQ(result.outcome, RenderOutcome::Cancelled);
         EXPECT_EQ(result.outputPath, request.outputPath);
+        EXPECT_TRUE(result.grid.empty()) << "a stopped render describes no mosaic";
         EXPECT_EQ(testing::ReadFileText(folder.File("mosaic.bmp")), "earlier mosaic");
         EXPECT_EQ(testing::ReadFileText(folder.File("mosaic.bmp.source.csv")), "earlier table");
         EXPECT_EQ(names(), before);
@@ -272,17 +339,17 @@ TEST_F(RenderJobTest, WithoutDatabasesRefusesBeforeAnyWorkAndKeepsTheEarlierMosa
     request.databaseNames = {};
     request.sourcesTable = true;
     available = 0;  // the memory warning would come first if the refusal were late
-    session.grid.clear();
     dialogs.Answer(ModalResult::Yes);
     dialogs.Answer(ModalResult::Yes);
-    EXPECT_EQ(RenderMosaic(session, request, nullptr).outcome, RenderOutcome::Declined);
+    const RenderResult result = RenderMosaic(session, request, nullptr);
+    EXPECT_EQ(result.outcome, RenderOutcome::Declined);
     ASSERT_EQ(dialogs.requests.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].text, Message("NoDataBaseChoosen"));
     EXPECT_EQ(dialogs.requests[0].kind, DialogKind::Information);
     ASSERT_EQ(dialogs.requests[0].buttons.size(), 1u);
     EXPECT_EQ(dialogs.requests[0].buttons[0].result, ModalResult::Ok);
     EXPECT_TRUE(EarlierTilesKept());
-    EXPECT_TRUE(session.grid.empty());
+    EXPECT_TRUE(result.grid.empty());
     EXPECT_EQ(testing::ReadFileText(folder.File("mosaic.bmp")), "earlier mosaic");
     EXPECT_EQ(testing::ReadFileText(folder.File("mosaic.bmp.source.csv")), "earlier table");
 }
@@ -675,10 +742,12 @@ TEST_F(RenderJobTest, DamagedTileEndsTheRenderNamedAsTheEditPageListsIt) {
     const std::vector<uint8_t> data = ReadWholeFile(folder.File("many.dat"));
     testing::WriteFile(folder.File("many.dat"),
                        std::string(data.begin(), data.begin() + last.DataOffset + 1));
-    testing::MakeEmptyGrid(session, 2, 2);
-    testing::PlaceTile(session, 1, 1, "many", last.DataOffset, last.DataSize);
+    CellGrid grid = testing::EmptyGrid(2, 2);
+    testing::PlaceTile(grid, 1, 1, "many", last.DataOffset, last.DataSize);
     EXPECT_THAT(
-        [&] { CreatePicture(session, request.outputPath, 28 * 21, TileShape::Landscape, folder.Path()); },
+        [&] {
+            CreatePicture(session, grid, request.outputPath, 28 * 21, TileShape::Landscape, folder.Path());
+        },
         testing::ThrowsMessage<DamagedTileError>(testing::StartsWith(
             testing::WordsBefore(session.messages, "DamagedTile", {"11", "/pictures/many3", "many"}))))
         << "the cut tile was not noticed";

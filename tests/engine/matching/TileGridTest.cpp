@@ -80,6 +80,7 @@ CellGrid ReferenceAnalysis(const Bitmap& picture, int64_t tiles, TileShape shape
 
 TEST(AnalysePicture, MatchesTheCellByCellVisit) {
     testing::TestSession session;
+    CellGrid grid;
     std::mt19937 random(99);
     Bitmap picture(123, 97);
     for (std::size_t i = 0; i < picture.ByteCount(); ++i) picture.Data()[i] = static_cast<uint8_t>(random());
@@ -89,13 +90,13 @@ TEST(AnalysePicture, MatchesTheCellByCellVisit) {
             const GridSize size = CalcTileGrid(picture.Width(), picture.Height(), tiles, shape);
             if (size.Columns == 0 || size.Rows == 0) continue;  // refused; tested below
             ++analysed;
-            AnalysePicture(session, picture, tiles, shape);
+            grid = AnalysePicture(session, picture, tiles, shape);
             const CellGrid expected = ReferenceAnalysis(picture, tiles, shape);
-            ASSERT_EQ(GridColumns(session.grid), GridColumns(expected)) << tiles << " shape " << shape;
-            ASSERT_EQ(GridRows(session.grid), GridRows(expected)) << tiles << " shape " << shape;
+            ASSERT_EQ(GridColumns(grid), GridColumns(expected)) << tiles << " shape " << shape;
+            ASSERT_EQ(GridRows(grid), GridRows(expected)) << tiles << " shape " << shape;
             for (int c = 0; c < GridColumns(expected); ++c)
                 for (int r = 0; r < GridRows(expected); ++r)
-                    ASSERT_EQ(session.grid[c][r].Signature, expected[c][r].Signature)
+                    ASSERT_EQ(grid[c][r].Signature, expected[c][r].Signature)
                         << "cell " << c << "/" << r << ", " << tiles << " tiles, shape " << shape;
         }
     }
@@ -111,6 +112,7 @@ struct QuarterCase {
 // falls into; the same for pixel rows and sub-rows.
 TEST(AnalysePicture, MapsPixelsToRealQuarters) {
     testing::TestSession session;
+    CellGrid grid;
     const QuarterCase cases[] = {
         {10, {1, 1, 1, 2, 2, 3, 3, 3, 4, 4}},
         {7, {1, 1, 2, 2, 3, 3, 4}},
@@ -127,9 +129,9 @@ TEST(AnalysePicture, MapsPixelsToRealQuarters) {
                     uint8_t* px = columns ? picture.Row(i) + 3 * line : picture.Row(line) + 3 * i;
                     px[2] = 255;
                 }
-                AnalysePicture(session, picture, 1, TileShape::Square);
-                ASSERT_EQ(GridColumns(session.grid), 1);
-                const ColorSignature& s = session.grid[0][0].Signature;
+                grid = AnalysePicture(session, picture, 1, TileShape::Square);
+                ASSERT_EQ(GridColumns(grid), 1);
+                const ColorSignature& s = grid[0][0].Signature;
                 for (int k = 0; k < 4; ++k) {
                     const bool hit = k + 1 == c.subColumns[line];
                     const int red = columns ? s[SignatureIndex(k, 0, 0)] : s[SignatureIndex(0, k, 0)];
@@ -141,8 +143,8 @@ TEST(AnalysePicture, MapsPixelsToRealQuarters) {
         // A quarter that no pixel falls into keeps 0 in all four values.
         Bitmap picture(n, n);
         picture.Fill(90, 90, 90);
-        AnalysePicture(session, picture, 1, TileShape::Square);
-        const ColorSignature& s = session.grid[0][0].Signature;
+        grid = AnalysePicture(session, picture, 1, TileShape::Square);
+        const ColorSignature& s = grid[0][0].Signature;
         for (int k = 0; k < 4; ++k) {
             const int count = static_cast<int>(std::count(c.subColumns.begin(), c.subColumns.end(), k + 1));
             EXPECT_EQ(s[SignatureIndex(k, k, 3)], count * count) << "cell " << n << " quarter " << k + 1;
@@ -155,12 +157,10 @@ TEST(AnalysePicture, UniformCellsHaveTheirColourInEverySubCell) {
     testing::TestSession session;
     Bitmap picture(800, 600);
     picture.Fill(200, 100, 50);
-    session.grid = CellGrid(2, std::vector<TTile>(2));
-    session.grid[1][1].Found = true;
-    AnalysePicture(session, picture, 1000, TileShape::Square);
-    ASSERT_EQ(GridColumns(session.grid), 38);
-    ASSERT_EQ(GridRows(session.grid), 28);
-    for (const auto& column : session.grid) {
+    const CellGrid grid = AnalysePicture(session, picture, 1000, TileShape::Square);
+    ASSERT_EQ(GridColumns(grid), 38);
+    ASSERT_EQ(GridRows(grid), 28);
+    for (const auto& column : grid) {
         for (const TTile& cell : column) {
             EXPECT_FALSE(cell.Found);
             for (int sc = 0; sc < 4; ++sc)
@@ -177,16 +177,17 @@ TEST(AnalysePicture, UniformCellsHaveTheirColourInEverySubCell) {
 // columns and 20 rows each; the pixels right of and below the cells are not read.
 TEST(AnalysePicture, UsesTheRealCellSizeAndIgnoresTheRest) {
     testing::TestSession session;
+    CellGrid grid;
     Bitmap picture(3000, 2000);
     picture.Fill(10, 10, 10);
     for (int y = 0; y < 2000; ++y)
         for (int x = 0; x < 3000; ++x)
             if (x >= 38 * 78 || y >= 25 * 80) std::fill_n(picture.Row(y) + 3 * x, 3, 255);
-    AnalysePicture(session, picture, 1000, TileShape::Square);
-    ASSERT_EQ(GridColumns(session.grid), 38);
-    ASSERT_EQ(GridRows(session.grid), 25);
+    grid = AnalysePicture(session, picture, 1000, TileShape::Square);
+    ASSERT_EQ(GridColumns(grid), 38);
+    ASSERT_EQ(GridRows(grid), 25);
     const int widths[] = {20, 19, 20, 19};
-    for (const auto& column : session.grid)
+    for (const auto& column : grid)
         for (const TTile& cell : column)
             for (int sc = 0; sc < 4; ++sc)
                 for (int sr = 0; sr < 4; ++sr) {
@@ -197,14 +198,15 @@ TEST(AnalysePicture, UsesTheRealCellSizeAndIgnoresTheRest) {
 
 TEST(AnalysePicture, RefusesAGridWithoutCellsAndKeepsTheOldGrid) {
     testing::TestSession session;
-    session.grid = CellGrid(3, std::vector<TTile>(2));
-    session.grid[2][1].Found = true;
-    EXPECT_THAT([&] { AnalysePicture(session, Bitmap(100, 100), 20000, TileShape::Square); },
+    // The caller's grid from before stays as it was.
+    CellGrid grid(3, std::vector<TTile>(2));
+    grid[2][1].Found = true;
+    EXPECT_THAT([&] { grid = AnalysePicture(session, Bitmap(100, 100), 20000, TileShape::Square); },
                 testing::ThrowsMessage<SizeError>(
                     testing::StrEq("The picture of 100 x 100 pixels is too small for 20000 tiles")));
-    EXPECT_THROW(AnalysePicture(session, Bitmap(), 10, TileShape::Square), SizeError);
-    EXPECT_EQ(GridColumns(session.grid), 3);
-    EXPECT_TRUE(session.grid[2][1].Found);
+    EXPECT_THROW(grid = AnalysePicture(session, Bitmap(), 10, TileShape::Square), SizeError);
+    EXPECT_EQ(GridColumns(grid), 3);
+    EXPECT_TRUE(grid[2][1].Found);
 }
 
 TEST(AnalysePicture, ReportsProgressOnlyWithBarAndLabel) {

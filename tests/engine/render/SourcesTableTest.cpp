@@ -14,15 +14,16 @@ namespace pixadra {
 namespace {
 
 // Sources given row by row; cells with an empty text have no tile.
-void MakeGrid(Session& session, const std::vector<std::vector<std::string>>& rows) {
+CellGrid MakeGrid(const std::vector<std::vector<std::string>>& rows) {
     const std::size_t columns = rows.empty() ? 0 : rows.front().size();
-    session.grid.assign(columns, std::vector<TTile>(rows.size()));
+    CellGrid grid(columns, std::vector<TTile>(rows.size()));
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (std::size_t c = 0; c < columns; ++c) {
-            TTile& cell = session.grid[c][r];
+            TTile& cell = grid[c][r];
             cell.Source = rows[r][c];
             cell.Found = !cell.Source.empty();
         }
+    return grid;
 }
 
 class SourcesTableTest : public ::testing::Test {
@@ -50,9 +51,8 @@ TEST_F(SourcesTableTest, LinesAreRowsAndFieldsAreColumnsWithoutQuoting) {
          "/bilder/\xE4pfel.jpg;Gr\xC3\xBC\xC3\x9F\r\n"},
     };
     for (const Case& c : cases) {
-        MakeGrid(session, c.rows);
         const std::string path = folder.File("table.csv");
-        CreateSourcesTable(session, path, {});
+        CreateSourcesTable(session, MakeGrid(c.rows), path, {});
         EXPECT_EQ(testing::ReadFileText(path), c.expected) << c.what;
     }
 }
@@ -60,18 +60,18 @@ TEST_F(SourcesTableTest, LinesAreRowsAndFieldsAreColumnsWithoutQuoting) {
 TEST_F(SourcesTableTest, ReplacesAnEarlierTableAndKeepsItWhenWritingFails) {
     const std::string path = folder.File("mosaic.bmp.source.csv");
     testing::WriteFile(path, "old table, longer than the new one\r\n");
-    MakeGrid(session, {{"n"}});
-    CreateSourcesTable(session, path);
+    const CellGrid grid = MakeGrid({{"n"}});
+    CreateSourcesTable(session, grid, path);
     EXPECT_EQ(testing::ReadFileText(path), "n\r\n");
 
-    EXPECT_THROW(CreateSourcesTable(session, folder.File("missing/folder.csv")), FileError);
+    EXPECT_THROW(CreateSourcesTable(session, grid, folder.File("missing/folder.csv")), FileError);
     EXPECT_EQ(ListFolder(folder.Path()).files, std::vector<std::string>{"mosaic.bmp.source.csv"});
 }
 
 TEST_F(SourcesTableTest, ProgressCountsCellsRowByRow) {
-    MakeGrid(session, {{"a", "b", "c"}, {"d", "e", "f"}});
     testing::ProgressRecorder recorder;
-    CreateSourcesTable(session, folder.File("t.csv"), recorder.Outputs());
+    CreateSourcesTable(session, MakeGrid({{"a", "b", "c"}, {"d", "e", "f"}}), folder.File("t.csv"),
+                       recorder.Outputs());
     // k = r * 3 + c + 1 of 6 cells: Trunc(k / 0.06).
     EXPECT_EQ(recorder.positions, (std::vector<int>{0, 16, 33, 50, 66, 83, 100, 0}));
     EXPECT_EQ(recorder.labels, (std::vector<std::string>{

@@ -23,10 +23,10 @@
 #include "engine/database/IndexLoading.h"
 #include "engine/database/Maintenance.h"
 #include "engine/render/BandComposition.h"
-#include "engine/render/Composition.h"
 #include "engine/session/LoadedTiles.h"
 #include "engine/tilecache/DiskTileCache.h"
 #include "engine/tilecache/MemoryTileCache.h"
+#include "reference/Composition.h"
 #include "support/FileSystem.h"
 
 namespace pixadra {
@@ -90,16 +90,16 @@ class TileCacheRenderTest : public ::testing::TestWithParam<bool> {
     }
 
     void FillGrid() {
-        testing::MakeEmptyGrid(session, kColumns, kRows);
+        grid = testing::EmptyGrid(kColumns, kRows);
         for (int c = 0; c < kColumns; ++c)
             for (int r = 0; r < kRows; ++r) {
                 const StoredTile& tile = tiles[static_cast<std::size_t>(c + 2 * r) % tiles.size()];
-                if ((c + r) % 7 != 3) testing::PlaceTile(session, c, r, "tiles", tile.offset, tile.size);
+                if ((c + r) % 7 != 3) testing::PlaceTile(grid, c, r, "tiles", tile.offset, tile.size);
             }
     }
 
     Bitmap Oracle() {
-        CreatePicture(session, folder.File("oracle.bmp"), kArea, kShape, folder.Path(), {},
+        CreatePicture(session, grid, folder.File("oracle.bmp"), kArea, kShape, folder.Path(), {},
                       {.threads = 1, .decodeEveryCell = true});
         return testing::ReadMosaic(folder.File("oracle.bmp"));
     }
@@ -116,7 +116,7 @@ class TileCacheRenderTest : public ::testing::TestWithParam<bool> {
         const TilePixels tile = MosaicTileSize(area, kShape);
         RowCollector rows(kColumns * tile.width, kRows * tile.height);
         const BandStatistics made = ComposeMosaicInBands(
-            session, area, kShape, folder.Path(), {&rows}, {},
+            session, grid, area, kShape, folder.Path(), {&rows}, {},
             {.threads = 2, .tileStore = cached ? store.get() : nullptr, .quickDecode = quickDecode});
         if (statistics != nullptr) *statistics = made;
         return rows.picture;
@@ -124,6 +124,7 @@ class TileCacheRenderTest : public ::testing::TestWithParam<bool> {
 
     testing::TempFolder folder, cache;
     testing::TestSession session;
+    CellGrid grid;  // the cells with the tiles they show
     std::unique_ptr<TileCacheStore> store;
     std::vector<StoredTile> tiles;
 };
@@ -183,13 +184,13 @@ TEST_P(TileCacheRenderTest, ATileDeletedOnTheEditPageIsNotShown) {
     LoadDataBase(session, DatabasePath());
     ASSERT_EQ(session.tiles.size(), tiles.size() - 1);
     // The grid from what the index now holds, as the next matching sees it.
-    testing::MakeEmptyGrid(session, kColumns, kRows);
+    grid = testing::EmptyGrid(kColumns, kRows);
     for (int c = 0; c < kColumns; ++c)
         for (int r = 0; r < kRows; ++r) {
             const TDataBaseTile& tile =
                 *session.tiles[static_cast<std::size_t>(c + r) % session.tiles.size()];
             EXPECT_NE(tile.DataOffset, tiles[0].offset);
-            testing::PlaceTile(session, c, r, "tiles", tile.DataOffset, tile.DataSize);
+            testing::PlaceTile(grid, c, r, "tiles", tile.DataOffset, tile.DataSize);
         }
     EXPECT_TRUE(Composed() == Oracle());
 }

@@ -22,7 +22,6 @@
 #include "engine/crossfade/CrossFade.h"
 #include "engine/crossfade/LosslessCopy.h"
 #include "engine/render/BandComposition.h"
-#include "engine/render/Composition.h"
 #include "engine/render/RenderJob.h"
 #include "imaging/BmpWriter.h"
 #include "imaging/MosaicFormat.h"
@@ -31,6 +30,7 @@
 #include "imaging/Resampling.h"
 #include "imaging/TiffRowWriter.h"
 #include "imaging/deepzoom/DeepZoomReader.h"
+#include "reference/Composition.h"
 #include "support/ByteOrder.h"
 #include "support/FileSystem.h"
 #include "support/PathNames.h"
@@ -149,18 +149,18 @@ class MosaicFormatsTest : public ::testing::Test {
 
     // Cell (c, r) gets tile (c + 2 r) % 5, where 4 means no tile.
     void FillGrid(int columns, int rows) {
-        testing::MakeEmptyGrid(session, columns, rows);
+        grid = testing::EmptyGrid(columns, rows);
         for (int c = 0; c < columns; ++c)
             for (int r = 0; r < rows; ++r) {
                 const int t = (c + 2 * r) % 5;
-                if (t < 4) testing::PlaceTile(session, c, r, "tiles", offsets[t], sizes[t]);
+                if (t < 4) testing::PlaceTile(grid, c, r, "tiles", offsets[t], sizes[t]);
             }
     }
 
     // The cell-by-cell composition's file and its pixels.
     std::vector<uint8_t> OracleBytes(const ShapeCase& c) {
         FillGrid(c.columns, c.rows);
-        CreatePicture(session, folder.File("oracle.bmp"), c.area, c.shape, folder.Path(), {},
+        CreatePicture(session, grid, folder.File("oracle.bmp"), c.area, c.shape, folder.Path(), {},
                       {.threads = 1, .decodeEveryCell = true});
         return ReadWholeFile(folder.File("oracle.bmp"));
     }
@@ -173,7 +173,7 @@ class MosaicFormatsTest : public ::testing::Test {
         auto writer = OpenMosaicWriter(MosaicFormatOf(path), path, int64_t{c.columns} * tile.width,
                                        int64_t{c.rows} * tile.height, options);
         const BandStatistics statistics =
-            ComposeMosaicInBands(session, c.area, c.shape, folder.Path(), {writer.get()}, {}, bands);
+            ComposeMosaicInBands(session, grid, c.area, c.shape, folder.Path(), {writer.get()}, {}, bands);
         writer->Publish();
         return statistics;
     }
@@ -204,6 +204,7 @@ class MosaicFormatsTest : public ::testing::Test {
     }
 
     testing::TestSession session;
+    CellGrid grid;  // the cells with the tiles they show
     testing::ScriptedDialogs dialogs{session.messages};
     testing::TempFolder folder;
     testing::TempFolder cache;

@@ -79,12 +79,12 @@ TEST_F(SessionTest, TwoSessionsRenderAtOnceAsEachRendersAlone) {
     testing::TestSession warm, cold;
     RenderRequest warmRequest = Request("warm", "warm-together.bmp");
     RenderRequest coldRequest = Request("cold", "cold-together.bmp");
-    RenderOutcome warmOutcome = RenderOutcome::Declined, coldOutcome = RenderOutcome::Declined;
+    RenderOutcome coldOutcome = RenderOutcome::Declined;
     std::thread other([&] { coldOutcome = RenderMosaic(cold, coldRequest, nullptr).outcome; });
-    warmOutcome = RenderMosaic(warm, warmRequest, nullptr).outcome;
+    const RenderResult warmResult = RenderMosaic(warm, warmRequest, nullptr);
     other.join();
 
-    EXPECT_EQ(warmOutcome, RenderOutcome::Previewed);
+    EXPECT_EQ(warmResult.outcome, RenderOutcome::Previewed);
     EXPECT_EQ(coldOutcome, RenderOutcome::Previewed);
     for (const std::string database : {"warm", "cold"}) {
         const std::string alone = folder.File(database + "-alone.bmp");
@@ -94,12 +94,14 @@ TEST_F(SessionTest, TwoSessionsRenderAtOnceAsEachRendersAlone) {
                   testing::ReadFileText(together + ".source.csv"))
             << database;
     }
-    // Each session holds its own databases' tiles and grid.
+    // Each session holds its own databases' tiles; each render hands back its own grid.
     ASSERT_EQ(warm.tiles.size(), 3u);
     ASSERT_EQ(cold.tiles.size(), 3u);
     EXPECT_EQ(warm.tiles[0]->DataBaseName, "warm");
     EXPECT_EQ(cold.tiles[0]->DataBaseName, "cold");
-    EXPECT_FALSE(warm.grid.empty());
+    ASSERT_FALSE(warmResult.grid.empty());
+    for (const auto& column : warmResult.grid)
+        for (const TTile& cell : column) EXPECT_TRUE(!cell.Found || cell.DataBaseName == "warm");
 }
 
 TEST_F(SessionTest, WhatOneSessionSetsStaysInIt) {

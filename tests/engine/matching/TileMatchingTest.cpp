@@ -190,7 +190,7 @@ TEST_F(FindBestTileTest, NothingLeftLeavesTheCellWithoutTile) {
 TEST_F(FindBestTileTest, ShapeOutsideTheThreeIsRefused) {
     TTile cell;
     EXPECT_THROW(FindBestTile(session.tiles, cell, 5, static_cast<TileShape>(3)), PixadraError);
-    EXPECT_THROW(FindTiles(session, 5, static_cast<TileShape>(-1)), PixadraError);
+    EXPECT_THROW(FindTiles(session, CellGrid(), 5, static_cast<TileShape>(-1)), PixadraError);
 }
 
 class FindTilesTest : public FindBestTileTest {};
@@ -235,9 +235,8 @@ TEST_F(FindTilesTest, OneCellGridIsMatchedOnce) {
 TEST_F(FindTilesTest, EmptyGridOrNoTilesMatchNothing) {
     MatchingOptions options;
     options.seed = 1;
-    session.grid.clear();
     LoadTiles(session, {UniformSignature(0)}, TileShape::Square);
-    FindTiles(session, 5, TileShape::Square, {}, options);
+    EXPECT_TRUE(FindTiles(session, CellGrid(), 5, TileShape::Square, {}, options).empty());
     EXPECT_EQ(session.tiles[0]->UseCount, 0);
 
     const MatchResult result =
@@ -247,10 +246,10 @@ TEST_F(FindTilesTest, EmptyGridOrNoTilesMatchNothing) {
 
 TEST_F(FindTilesTest, ProgressShowsHighestTileIndexAndRunsToOneHundred) {
     std::vector<TileEntry> tiles(100, UniformSignature(0x010101));
-    MakeGrid(session, 25, 10, std::vector<ColorSignature>(250));
     LoadTiles(session, tiles, TileShape::Square);
     testing::ProgressRecorder recorder;
-    FindTiles(session, 5, TileShape::Square, recorder.Outputs(), std::optional<uint64_t>(17));
+    FindTiles(session, MakeGrid(25, 10, std::vector<ColorSignature>(250)), 5, TileShape::Square,
+              recorder.Outputs(), std::optional<uint64_t>(17));
     const std::string label = FormatLanguageWord(session.messages, "GaugeMessages", "FindTiles", {"99"});
     EXPECT_EQ(recorder.labels, (std::vector<std::string>{label, ""}));
     // 250 cells: p = Trunc(i / 2.5) + 1 takes every value 1..100, then the bar returns to 0.
@@ -262,11 +261,11 @@ TEST_F(FindTilesTest, ProgressShowsHighestTileIndexAndRunsToOneHundred) {
 }
 
 TEST_F(FindTilesTest, LabelAloneIsSetWithoutBar) {
-    MakeGrid(session, 2, 2, std::vector<ColorSignature>(4));
     LoadTiles(session, {}, TileShape::Square);
     testing::ProgressRecorder recorder;
     Progress progress{nullptr, &recorder, [&] { ++recorder.eventPasses; }};
-    FindTiles(session, 5, TileShape::Square, progress, std::optional<uint64_t>(1));
+    FindTiles(session, MakeGrid(2, 2, std::vector<ColorSignature>(4)), 5, TileShape::Square, progress,
+              std::optional<uint64_t>(1));
     EXPECT_EQ(recorder.labels, (std::vector<std::string>{FormatLanguageWord(session.messages, "GaugeMessages",
                                                                             "FindTiles", {"-1"})}));
     EXPECT_TRUE(recorder.positions.empty());

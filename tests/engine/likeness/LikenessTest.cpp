@@ -97,14 +97,14 @@ TEST(LikenessFiguresTest, CountUsesRepeatsAndDistances) {
     for (int i = 0; i < 3; ++i) entries.push_back(testing::NaturalSignature(rng));
     std::vector<ColorSignature> cells;
     for (int i = 0; i < 12; ++i) cells.push_back(testing::NaturalSignature(rng));
-    testing::MakeGrid(session, 4, 3, cells);
+    CellGrid grid = testing::MakeGrid(4, 3, cells);
     testing::LoadTiles(session, entries, TileShape::Square);
     // Tile 0 in (0,0) and (3,2): 3 apart; tile 1 in (1,0), (1,2) and (2,1): 1 apart; (3,0) empty.
     const int placed[4][3] = {{0, -1, -1}, {1, -1, 1}, {-1, 1, 2}, {-1, -1, 0}};
     std::vector<double> distances;
     for (int c = 0; c < 4; ++c)
         for (int r = 0; r < 3; ++r) {
-            TTile& cell = session.grid[c][r];
+            TTile& cell = grid[c][r];
             cell.Found = placed[c][r] >= 0;
             cell.TileIndex = placed[c][r];
             if (!cell.Found) continue;
@@ -116,7 +116,7 @@ TEST(LikenessFiguresTest, CountUsesRepeatsAndDistances) {
                         SignatureColor(*entries[static_cast<std::size_t>(cell.TileIndex)], sc, sr));
             distances.push_back(sum);
         }
-    const LikenessFigures f = MeasureMatching(session.grid, session.tiles, TileShape::Square);
+    const LikenessFigures f = MeasureMatching(grid, session.tiles, TileShape::Square);
     EXPECT_EQ(f.cells, 12);
     EXPECT_EQ(f.cellsWithoutTile, 6);
     EXPECT_EQ(f.distinctTiles, 3);
@@ -129,10 +129,10 @@ TEST(LikenessFiguresTest, CountUsesRepeatsAndDistances) {
     EXPECT_EQ(f.distance90, distances[5]);  // nearest rank: ceil(0.9 * 6) = 6
     EXPECT_EQ(f.largestDistance, distances[5]);
 
-    session.grid[1][2].Found = session.grid[2][1].Found = false;  // tile 1 once, tile 0 three apart
-    EXPECT_EQ(MeasureMatching(session.grid, session.tiles, TileShape::Square).closestRepeat, 3);
-    session.grid[3][2].Found = false;
-    EXPECT_EQ(MeasureMatching(session.grid, session.tiles, TileShape::Square).closestRepeat, 0);
+    grid[1][2].Found = grid[2][1].Found = false;  // tile 1 once, tile 0 three apart
+    EXPECT_EQ(MeasureMatching(grid, session.tiles, TileShape::Square).closestRepeat, 3);
+    grid[3][2].Found = false;
+    EXPECT_EQ(MeasureMatching(grid, session.tiles, TileShape::Square).closestRepeat, 0);
 }
 
 TEST(LikenessFiguresTest, JsonAndGermanLine) {

@@ -1,6 +1,7 @@
 #pragma once
-// The preview of a finished mosaic, made from the mosaic in memory: the same pixels as reading
-// the written BMP back and fitting it, without a second copy of the mosaic.
+// The preview of a finished mosaic, made from the whole mosaic in memory: the same pixels as
+// reading the written BMP back and fitting it, without a second copy of the mosaic. The benchmarks
+// weigh it against reading the file back.
 #include "engine/render/BigBmp.h"
 #include "imaging/Bitmap.h"
 

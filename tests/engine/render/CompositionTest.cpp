@@ -6,8 +6,8 @@
 #include "common/Matchers.h"
 #include "common/TestSupport.h"
 #include "engine/MosaicFixtures.h"
-#include "engine/render/Composition.h"
 #include "imaging/Resampling.h"
+#include "reference/Composition.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
 #include "support/Language.h"
@@ -56,6 +56,7 @@ TEST(MosaicTileSizeTest, AgreesWithTheSizeTilesAreScaledTo) {
 class CompositionTest : public ::testing::Test {
   protected:
     testing::TestSession session;
+    CellGrid grid;  // the cells with the tiles they show
     std::string Database(const std::string& name) const { return folder.Path() + name; }
 
     testing::TempFolder folder;
@@ -72,9 +73,9 @@ TEST_F(CompositionTest, GridWithoutTilesGivesAWhiteMosaicOfFullSize) {
                           {44, 25, 1200, TileShape::Portrait, 1320, 1000},
                           {3, 2, 1200, TileShape::Landscape, 120, 60}};
     for (const Case& c : cases) {
-        testing::MakeEmptyGrid(session, c.columns, c.rows);
+        grid = testing::EmptyGrid(c.columns, c.rows);
         const std::string out = folder.File("white.bmp");
-        CreatePicture(session, out, c.area, c.shape, folder.Path());
+        CreatePicture(session, grid, out, c.area, c.shape, folder.Path());
         const Bitmap mosaic = testing::ReadMosaic(out);
         EXPECT_EQ(mosaic.Width(), c.width);
         EXPECT_EQ(mosaic.Height(), c.height);
@@ -106,11 +107,11 @@ class ComposedMosaicTest : public CompositionTest {
 
     // Cell (c, r) gets tile (c + 2 r) % 4, where 3 means no tile.
     void FillGrid(int columns, int rows) {
-        testing::MakeEmptyGrid(session, columns, rows);
+        grid = testing::EmptyGrid(columns, rows);
         for (int c = 0; c < columns; ++c)
             for (int r = 0; r < rows; ++r) {
                 const int t = (c + 2 * r) % 4;
-                if (t < 3) testing::PlaceTile(session, c, r, "tiles", offsets[t], sizes[t]);
+                if (t < 3) testing::PlaceTile(grid, c, r, "tiles", offsets[t], sizes[t]);
             }
     }
 
@@ -128,7 +129,7 @@ TEST_F(ComposedMosaicTest, EveryBlockHoldsItsTileCutAndScaled) {
         FillGrid(5, 3);
         const TilePixels size = MosaicTileSize(c.area, c.shape);
         const std::string out = folder.File("mosaic.bmp");
-        CreatePicture(session, out, c.area, c.shape, folder.Path());
+        CreatePicture(session, grid, out, c.area, c.shape, folder.Path());
         const Bitmap mosaic = testing::ReadMosaic(out);
         ASSERT_EQ(mosaic.Width(), 5 * size.width);
         ASSERT_EQ(mosaic.Height(), 3 * size.height);
@@ -158,14 +159,14 @@ TEST_F(ComposedMosaicTest, ParallelCompositionIsByteForByteTheCellByCellOne) {
     FillGrid(9, 7);
     CompositionOptions reference;
     reference.decodeEveryCell = true;
-    CreatePicture(session, folder.File("reference.bmp"), 28 * 21, TileShape::Landscape, folder.Path(), {},
-                  reference);
+    CreatePicture(session, grid, folder.File("reference.bmp"), 28 * 21, TileShape::Landscape, folder.Path(),
+                  {}, reference);
     const std::vector<uint8_t> expected = ReadWholeFile(folder.File("reference.bmp"));
     for (int threads : {1, 2, 4}) {
         CompositionOptions options;
         options.threads = threads;
-        CreatePicture(session, folder.File("fast.bmp"), 28 * 21, TileShape::Landscape, folder.Path(), {},
-                      options);
+        CreatePicture(session, grid, folder.File("fast.bmp"), 28 * 21, TileShape::Landscape, folder.Path(),
+                      {}, options);
         EXPECT_EQ(ReadWholeFile(folder.File("fast.bmp")), expected) << threads << " threads";
     }
 }
@@ -187,7 +188,7 @@ TEST_F(ComposedMosaicTest, ProgressFollowsTheCellsWithTilesColumnByColumn) {
         CompositionOptions options;
         options.decodeEveryCell = everyCell;
         options.threads = 2;
-        CreatePicture(session, folder.File("progress.bmp"), 588, TileShape::Landscape, folder.Path(),
+        CreatePicture(session, grid, folder.File("progress.bmp"), 588, TileShape::Landscape, folder.Path(),
                       recorder.Outputs(), options);
         EXPECT_EQ(recorder.positions, expected) << everyCell;
         EXPECT_EQ(recorder.labels,
@@ -219,13 +220,15 @@ TEST_F(ComposedMosaicTest, TileErrorEndsCompositionAndLeavesTheEarlierFileAsItWa
         for (bool everyCell : {true, false}) {
             FillGrid(6, 4);
             // The first failing cell in column order decides the error: (1, 2) comes before (4, 0).
-            testing::PlaceTile(session, 4, 0, "tiles", broken2, 14);
-            testing::PlaceTile(session, 1, 2, c.database, c.offset, c.size);
+            testing::PlaceTile(grid, 4, 0, "tiles", broken2, 14);
+            testing::PlaceTile(grid, 1, 2, c.database, c.offset, c.size);
             CompositionOptions options;
             options.decodeEveryCell = everyCell;
             options.threads = 3;
             EXPECT_THAT(
-                [&] { CreatePicture(session, out, 588, TileShape::Landscape, folder.Path(), {}, options); },
+                [&] {
+                    CreatePicture(session, grid, out, 588, TileShape::Landscape, folder.Path(), {}, options);
+                },
                 testing::ThrowsMessage<PixadraError>(testing::HasSubstr(c.expectedInMessage)))
                 << c.what;
             EXPECT_EQ(testing::ReadFileText(out), "earlier mosaic") << c.what;
@@ -235,13 +238,14 @@ TEST_F(ComposedMosaicTest, TileErrorEndsCompositionAndLeavesTheEarlierFileAsItWa
 }
 
 TEST_F(CompositionTest, RefusesImpossibleSizesBeforeAllocating) {
-    testing::MakeEmptyGrid(session, 40000, 2);
-    EXPECT_THROW(
-        CreatePicture(session, folder.File("huge.bmp"), 2000 * 1500, TileShape::Landscape, folder.Path()),
-        SizeError);
-    testing::MakeEmptyGrid(session, 2, 2);
-    EXPECT_THROW(CreatePicture(session, folder.File("none.bmp"), 5, TileShape::Landscape, folder.Path()),
+    grid = testing::EmptyGrid(40000, 2);
+    EXPECT_THROW(CreatePicture(session, grid, folder.File("huge.bmp"), 2000 * 1500, TileShape::Landscape,
+                               folder.Path()),
                  SizeError);
+    grid = testing::EmptyGrid(2, 2);
+    EXPECT_THROW(
+        CreatePicture(session, grid, folder.File("none.bmp"), 5, TileShape::Landscape, folder.Path()),
+        SizeError);
     EXPECT_FALSE(FileExists(folder.File("huge.bmp")));
     EXPECT_FALSE(FileExists(folder.File("none.bmp")));
 }
@@ -257,9 +261,9 @@ TEST_F(ComposedMosaicTest, CorrectedTilesTakeTheirCellsTone) {
             FillGrid(5, 3);
             for (int c = 0; c < 5; ++c)
                 for (int r = 0; r < 3; ++r)
-                    session.grid[c][r].Signature = testing::UniformSignature(cellColors[(c + r) % 3]);
+                    grid[c][r].Signature = testing::UniformSignature(cellColors[(c + r) % 3]);
             const std::string out = folder.File("corrected.bmp");
-            CreatePicture(session, out, area, TileShape::Landscape, folder.Path(), {},
+            CreatePicture(session, grid, out, area, TileShape::Landscape, folder.Path(), {},
                           {.decodeEveryCell = everyCell, .colorCorrection = percent});
             const Bitmap mosaic = testing::ReadMosaic(out);
             for (int c = 0; c < 5; ++c)

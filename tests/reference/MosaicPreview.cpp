@@ -1,4 +1,4 @@
-#include "engine/render/MosaicPreview.h"
+#include "reference/MosaicPreview.h"
 
 #include <new>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "engine/render/Composition.h"
+#include "reference/Composition.h"
 
 #include <algorithm>
 #include <atomic>
@@ -71,10 +71,9 @@ int Percent(int64_t done, int64_t cells) {
     return static_cast<int>(Trunc(static_cast<long double>(done) / (static_cast<long double>(cells) / 100)));
 }
 
-void ComposeEveryCell(const Session& session, TBigBmp& mosaic, TileShape shape, DecodingTileSource& tiles,
-                      const std::string& databaseFolder, TilePixels size, int colorCorrection,
-                      const Progress& progress) {
-    const CellGrid& grid = session.grid;
+void ComposeEveryCell(const Session& session, const CellGrid& grid, TBigBmp& mosaic, TileShape shape,
+                      DecodingTileSource& tiles, const std::string& databaseFolder, TilePixels size,
+                      int colorCorrection, const Progress& progress) {
     Bitmap corrected;
     const int columns = GridColumns(grid), rows = GridRows(grid);
     for (int c = 0; c < columns; ++c) {
@@ -197,11 +196,10 @@ class TilePainter {
 
 }  // namespace
 
-std::unique_ptr<TBigBmp> ComposeMosaic(const Session& session, int64_t targetArea, TileShape shape,
-                                       const std::string& databaseFolder,
+std::unique_ptr<TBigBmp> ComposeMosaic(const Session& session, const CellGrid& grid, int64_t targetArea,
+                                       TileShape shape, const std::string& databaseFolder,
                                        const std::function<void(const TBigBmp&)>& save,
                                        const Progress& progress, const CompositionOptions& options) {
-    const CellGrid& grid = session.grid;
     const int columns = GridColumns(grid), rows = GridRows(grid);
     if (targetArea < 0 || targetArea > INT32_MAX)
         throw SizeError("A tile area of " + std::to_string(targetArea) + " pixels is not possible");
@@ -218,8 +216,8 @@ std::unique_ptr<TBigBmp> ComposeMosaic(const Session& session, int64_t targetAre
     if (progress.Both()) progress.Begin(GetLanguageWord(session.messages, "GaugeMessages", "CreatePicture"));
     try {
         if (options.decodeEveryCell) {
-            ComposeEveryCell(session, *mosaic, shape, decoding, databaseFolder, size, options.colorCorrection,
-                             progress);
+            ComposeEveryCell(session, grid, *mosaic, shape, decoding, databaseFolder, size,
+                             options.colorCorrection, progress);
         } else {
             TilePainter painter(grid, *mosaic, shape, decoding, databaseFolder, size,
                                 options.colorCorrection);
@@ -242,11 +240,11 @@ std::unique_ptr<TBigBmp> ComposeMosaic(const Session& session, int64_t targetAre
     return mosaic;
 }
 
-void CreatePicture(const Session& session, const std::string& outputFile, int64_t targetArea, TileShape shape,
-                   const std::string& databaseFolder, const Progress& progress,
-                   const CompositionOptions& options) {
+void CreatePicture(const Session& session, const CellGrid& grid, const std::string& outputFile,
+                   int64_t targetArea, TileShape shape, const std::string& databaseFolder,
+                   const Progress& progress, const CompositionOptions& options) {
     ComposeMosaic(
-        session, targetArea, shape, databaseFolder,
+        session, grid, targetArea, shape, databaseFolder,
         [&outputFile](const TBigBmp& mosaic) { mosaic.SaveToFile(outputFile); }, progress, options);
 }
 

@@ -13,9 +13,9 @@
 #include "engine/MosaicFixtures.h"
 #include "engine/crossfade/CrossFade.h"
 #include "engine/render/BigBmp.h"
-#include "engine/render/Composition.h"
 #include "engine/render/TileSupply.h"
 #include "imaging/BmpWriter.h"
+#include "reference/Composition.h"
 #include "support/Errors.h"
 #include "support/FileSystem.h"
 
@@ -34,10 +34,10 @@ struct CancellingProgress {
     Progress outputs;
 };
 
+// A stopped matching hands back no grid; every cell it gave a tile raised that tile's use count.
 int FoundCells(const Session& session) {
     int found = 0;
-    for (const auto& column : session.grid)
-        for (const TTile& cell : column) found += cell.Found ? 1 : 0;
+    for (const auto& tile : session.tiles) found += tile ? tile->UseCount : 0;
     return found;
 }
 
@@ -67,7 +67,6 @@ TEST(CancellingTest, MatchingStopsWithinARowOfCellsInEverySearch) {
     };
     for (const Case& c : cases) {
         testing::TestSession session;
-        testing::MakeGrid(session, kColumns, kRows, cells);
         testing::LoadTiles(session, tiles, TileShape::Landscape);
         MatchingOptions options;
         options.seed = 11;
@@ -75,7 +74,9 @@ TEST(CancellingTest, MatchingStopsWithinARowOfCellsInEverySearch) {
         options.threads = c.threads;
         options.search = c.search;
         CancellingProgress progress(session, 10);
-        EXPECT_THROW(FindTiles(session, 100, TileShape::Landscape, progress.outputs, options), Cancelled)
+        EXPECT_THROW(FindTiles(session, testing::MakeGrid(kColumns, kRows, cells), 100, TileShape::Landscape,
+                               progress.outputs, options),
+                     Cancelled)
             << c.what;
         // The flag is set after 9 % of the cells; the next row's worth ends the matching.
         const int found = FoundCells(session);
@@ -88,7 +89,7 @@ class CancelledCompositionTest : public ::testing::Test {
   protected:
     // 40 x 30 cells, each column its own tile, so the work is many tiles and many columns.
     void SetUp() override {
-        testing::MakeEmptyGrid(session, kColumns, kRows);
+        grid = testing::EmptyGrid(kColumns, kRows);
         int32_t offset = 0;
         for (int c = 0; c < kColumns; ++c) {
             const Rgb color{static_cast<uint8_t>(6 * c), 90, static_cast<uint8_t>(250 - 6 * c)};
@@ -96,12 +97,13 @@ class CancelledCompositionTest : public ::testing::Test {
                 testing::AppendPictureTile(folder.File("tiles"), testing::SolidPicture(64, 48, color),
                                            testing::UniformSignature(color), "column " + std::to_string(c));
             const int32_t size = static_cast<int32_t>(FileSize(folder.File("tiles") + ".dat")) - offset;
-            for (int r = 0; r < kRows; ++r) testing::PlaceTile(session, c, r, "tiles", offset, size);
+            for (int r = 0; r < kRows; ++r) testing::PlaceTile(grid, c, r, "tiles", offset, size);
         }
     }
 
     static constexpr int kColumns = 40, kRows = 30;
     testing::TestSession session;
+    CellGrid grid;
     testing::TempFolder folder;
 };
 
@@ -124,7 +126,7 @@ TEST_F(CancelledCompositionTest, StopsBeforeTheEndAndSavesNothing) {
         options.decodeEveryCell = c.everyCell;
         options.threads = c.threads;
         EXPECT_THROW(ComposeMosaic(
-                         session, 28 * 21, TileShape::Landscape, folder.Path(),
+                         session, grid, 28 * 21, TileShape::Landscape, folder.Path(),
                          [&](const TBigBmp&) { saved = true; }, progress.outputs, options),
                      Cancelled);
         EXPECT_FALSE(saved);

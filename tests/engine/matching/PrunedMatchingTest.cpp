@@ -173,8 +173,7 @@ CaseData Pictures(TileShape shape, int cellCount) {
                 data.tiles.push_back(signature);
             }
         testing::TestSession session;
-        AnalysePicture(session, picture, 150, shape);
-        for (const auto& column : session.grid)
+        for (const auto& column : AnalysePicture(session, picture, 150, shape))
             for (const TTile& cell : column) data.cells.push_back(cell.Signature);
     }
     std::shuffle(data.cells.begin(), data.cells.end(), std::mt19937(9));
@@ -201,18 +200,21 @@ class PrunedMatchingTest : public ::testing::TestWithParam<PrunedCase> {
     testing::TestSession session;
 };
 
-// Matches a fresh grid against the loaded tiles with their use counts set afresh.
+// Matches a fresh grid against the loaded tiles with their use counts set afresh; the matched
+// grid is kept in `matched` when given.
 MatchResult RunCase(Session& session, const PrunedCase& pc, const CaseData& data, int32_t limit,
-                    const MatchingOptions& options) {
-    MakeGrid(session, pc.columns, pc.rows, data.cells);
+                    const MatchingOptions& options, CellGrid* matched = nullptr) {
     const auto every = static_cast<std::size_t>(pc.presetEvery);
     for (std::size_t i = 0; i < session.tiles.size(); ++i) {
         if (!session.tiles[i]) continue;
         const bool preset = every > 0 && i % every == 0;
         session.tiles[i]->UseCount = !preset ? 0 : (i / every) % 2 == 0 ? limit : limit - 1;
     }
-    FindTiles(session, limit, TileShapeFromCode(pc.shape), {}, options);
-    return CollectMatching(session);
+    CellGrid grid = FindTiles(session, MakeGrid(pc.columns, pc.rows, data.cells), limit,
+                              TileShapeFromCode(pc.shape), {}, options);
+    MatchResult result = CollectMatching(grid, session);
+    if (matched != nullptr) *matched = std::move(grid);
+    return result;
 }
 
 TEST_P(PrunedMatchingTest, PicksTheSameTileAsThePlainLoopForEveryCell) {
@@ -227,10 +229,11 @@ TEST_P(PrunedMatchingTest, PicksTheSameTileAsThePlainLoopForEveryCell) {
             plain.seed = 31 + static_cast<uint64_t>(limit);
             plain.plainLoop = true;
             plain.minDistance = distance;
-            const MatchResult expected = RunCase(session, pc, data, limit, plain);
+            CellGrid matched;
+            const MatchResult expected = RunCase(session, pc, data, limit, plain, &matched);
             if (distance > 0) {
                 const LikenessFigures figures =
-                    MeasureMatching(session.grid, session.tiles, TileShapeFromCode(pc.shape));
+                    MeasureMatching(matched, session.tiles, TileShapeFromCode(pc.shape));
                 EXPECT_TRUE(figures.closestRepeat == 0 || figures.closestRepeat > distance)
                     << pc.name << " distance " << distance << " repeat at " << figures.closestRepeat;
             }
@@ -340,14 +343,13 @@ TEST(PrunedMatchingProgressTest, BarRunsCellByCellToOneHundred) {
     for (int i = 0; i < 250; ++i) cells.push_back(NaturalSignature(rng));
     std::vector<TileEntry> tiles;
     for (int i = 0; i < 100; ++i) tiles.push_back(NaturalSignature(rng));
-    MakeGrid(session, 25, 10, cells);
     LoadTiles(session, tiles, TileShape::Square);
     testing::ProgressRecorder recorder;
     MatchingOptions options;
     options.seed = 17;
     options.search = MatchingSearch::Pruned;
     options.threads = 2;
-    FindTiles(session, 5, TileShape::Square, recorder.Outputs(), options);
+    FindTiles(session, MakeGrid(25, 10, cells), 5, TileShape::Square, recorder.Outputs(), options);
     const std::string label = FormatLanguageWord(session.messages, "GaugeMessages", "FindTiles", {"99"});
     EXPECT_EQ(recorder.labels, (std::vector<std::string>{label, ""}));
     std::vector<int> expected;
