@@ -106,12 +106,10 @@ class Auction {
         if (objects < cells) throw std::logic_error("the tiles' uses cannot take the cells");
         bidders_ = objects;  // the cells and a stand-in for each use no cell needs
         scale_ = bidders_ + 1;
-        // A required use is worth more than any change of the other pairs could gain.
-        const int64_t bonus = (maxCost + 1) * (static_cast<int64_t>(tiles_) + 3) * scale_;
         for (std::size_t t = 0; t < tiles_; ++t) {
             const int64_t all = std::min<int64_t>(problem.uses[t], cells);
             const int64_t must = std::min<int64_t>(problem.required[t], all);
-            required_[t].Fill(static_cast<std::size_t>(must), -bonus);
+            required_[t].Fill(static_cast<std::size_t>(must), 0);
             optional_[t].Fill(static_cast<std::size_t>(all - must), 0);
         }
         if (columns_ > tiles_) optional_[tiles_].Fill(static_cast<std::size_t>(problem.cellsWithoutTile), 0);

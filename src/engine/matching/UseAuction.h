@@ -5,9 +5,9 @@
 // better it is than the cell's next choice, plus epsilon; the cell it outbids bids again.
 // Epsilon shrinks phase by phase down to 1 on costs multiplied by (bidders + 1), which makes the
 // final assignment optimal for the whole costs. Uses that nobody needs are taken by stand-in
-// bidders at cost 0; a tile's required uses start at a price far below every other, so cells
-// fill them first whenever the requirements can be met at all. Every bid is a pass over one
-// row of costs, and the solver looks at the checkpoint every few thousand bids.
+// bidders at cost 0. A stand-in never takes a tile's required use, and at the end every use has
+// a bidder, so the required uses all go to cells without a price of their own. Every bid is a
+// pass over one row of costs, and the solver looks at the checkpoint every few thousand bids.
 #include <cstdint>
 #include <functional>
 #include <vector>
