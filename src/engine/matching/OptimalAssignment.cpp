@@ -269,8 +269,9 @@ void Place(LoadedTileList& tiles, const Problem& problem, std::span<TTile* const
 // short lists of the flow would grow round after round). Plenty of uses leave most cells their
 // nearest tiles, which the lists settle at once.
 bool SuitsTheAuction(const Problem& problem, std::size_t cells, const AssignmentOptions& options) {
-    // The pair costs it holds are the signature's.
-    if (options.denseGraph || options.candidates > 0 || options.metric.detail) return false;
+    // It holds the pair costs in 31 bits; the hub's cost lies above every pair's.
+    if (options.denseGraph || options.candidates > 0 || problem.hubCost > std::numeric_limits<int32_t>::max())
+        return false;
     const std::size_t tiles = problem.tileIndex.size();
     if (cells * tiles > kMostAuctionPairs) return false;
     int64_t uses = 0;
@@ -284,13 +285,13 @@ struct AuctionSolution {
 };
 
 AuctionSolution SolveByAuction(const LoadedTileList& tiles, const Problem& problem,
-                               std::span<TTile* const> cells, TileShape shape, WorkerTeam& team,
-                               const std::function<void(int percent)>& checkpoint) {
+                               std::span<TTile* const> cells, TileShape shape, TileMetric metric,
+                               WorkerTeam& team, const std::function<void(int percent)>& checkpoint) {
     UseAuctionProblem auction;
     auction.cells = static_cast<int32_t>(cells.size());
     auction.tiles = static_cast<int32_t>(problem.tileIndex.size());
     // The costs take a few per cent of the time, the bids the rest.
-    auction.costs = PairCosts(tiles, problem.tileIndex, cells, shape, team, [&] {
+    auction.costs = PairCosts(tiles, problem.tileIndex, cells, shape, metric, team, [&] {
         if (checkpoint) checkpoint(0);
     });
     auction.uses = problem.upper;
@@ -358,7 +359,7 @@ AssignmentResult AssignTilesOptimally(LoadedTileList& tiles, std::span<TTile* co
     if (SuitsTheAuction(problem, cells.size(), options)) {
         WorkerTeam team(parts);
         const AuctionSolution solution =
-            SolveByAuction(tiles, problem, cells, shape, team, options.checkpoint);
+            SolveByAuction(tiles, problem, cells, shape, metric, team, options.checkpoint);
         Place(tiles, problem, cells, solution.tileOfCell);
         result.totalCost = solution.total;
         result.rounds = 1;

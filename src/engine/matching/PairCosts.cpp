@@ -20,8 +20,8 @@ int Channel(uint32_t color, int channel) {
 }  // namespace
 
 std::vector<int32_t> PairCosts(const LoadedTileList& tiles, std::span<const int32_t> tileIndex,
-                               std::span<TTile* const> cells, TileShape shape, WorkerTeam& team,
-                               const std::function<void()>& between) {
+                               std::span<TTile* const> cells, TileShape shape, TileMetric metric,
+                               WorkerTeam& team, const std::function<void()>& between) {
     const std::size_t tileCount = tileIndex.size();
     // planes[(k * 3 + channel) * tileCount + t]: sub-cell k (column by column) of tile t
     std::vector<int32_t> planes(static_cast<std::size_t>(kSubCells) * 3 * tileCount);
@@ -36,6 +36,9 @@ std::vector<int32_t> PairCosts(const LoadedTileList& tiles, std::span<const int3
                            t] = Channel(color, channel);
             }
     }
+    std::vector<float> details(tileCount);
+    for (std::size_t t = 0; t < tileCount; ++t)
+        details[t] = tiles[static_cast<std::size_t>(tileIndex[t])]->Detail[ShapeIndex(shape)];
     std::vector<int32_t> costs(cells.size() * tileCount);
     const std::size_t parts = static_cast<std::size_t>(team.Parts());
     // A step of a few million pairs, so that `between` comes every few tens of milliseconds.
@@ -46,9 +49,11 @@ std::vector<int32_t> PairCosts(const LoadedTileList& tiles, std::span<const int3
         team.Run([&](int part) {
             const std::size_t p = static_cast<std::size_t>(part);
             std::vector<double> sums(tileCount);
+            std::vector<int32_t> squares(tileCount);
             for (std::size_t cell = first + (end - first) * p / parts;
                  cell < first + (end - first) * (p + 1) / parts; ++cell) {
                 std::fill(sums.begin(), sums.end(), 0.0);
+                std::fill(squares.begin(), squares.end(), 0);
                 for (int c = 0; c < 4; ++c)
                     for (int r = 0; r < 4; ++r) {
                         const uint32_t color = SignatureColor(cells[cell]->Signature, c, r);
@@ -57,14 +62,29 @@ std::vector<int32_t> PairCosts(const LoadedTileList& tiles, std::span<const int3
                         const int32_t* green = red + tileCount;
                         const int32_t* blue = green + tileCount;
                         const int32_t cr = Channel(color, 0), cg = Channel(color, 1), cb = Channel(color, 2);
-                        for (std::size_t t = 0; t < tileCount; ++t) {
-                            const int32_t dr = red[t] - cr, dg = green[t] - cg, db = blue[t] - cb;
-                            sums[t] += std::sqrt(static_cast<double>(dr * dr + dg * dg + db * db));
+                        if (metric.detail) {
+                            for (std::size_t t = 0; t < tileCount; ++t) {
+                                const int32_t dr = red[t] - cr, dg = green[t] - cg, db = blue[t] - cb;
+                                squares[t] += dr * dr + dg * dg + db * db;
+                            }
+                        } else {
+                            for (std::size_t t = 0; t < tileCount; ++t) {
+                                const int32_t dr = red[t] - cr, dg = green[t] - cg, db = blue[t] - cb;
+                                sums[t] += std::sqrt(static_cast<double>(dr * dr + dg * dg + db * db));
+                            }
                         }
                     }
                 int32_t* row = costs.data() + cell * tileCount;
-                for (std::size_t t = 0; t < tileCount; ++t)
-                    row[t] = static_cast<int32_t>(MeanColorTree::CostOf(sums[t]));
+                if (metric.detail) {
+                    // As DetailDistance adds them: the exact squares, then the weighted detail.
+                    for (std::size_t t = 0; t < tileCount; ++t)
+                        row[t] = static_cast<int32_t>(MeanColorTree::CostOf(
+                            static_cast<double>(squares[t]) + metric.weight * static_cast<double>(details[t]),
+                            metric));
+                } else {
+                    for (std::size_t t = 0; t < tileCount; ++t)
+                        row[t] = static_cast<int32_t>(MeanColorTree::CostOf(sums[t]));
+                }
             }
         });
         if (between) between();
