@@ -2,9 +2,12 @@
 // be stopped and leaves the old mosaic whole, choices survive "Zurück", the cross-fade preview
 // follows the kept share, the options page says which typed value it took, and the keys.
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QProgressBar>
 #include <QTimer>
 #include <QtTest>
+#include <chrono>
 #include <filesystem>
 
 #include "PreviewView.h"
@@ -169,6 +172,44 @@ class KeepingWorkTest : public QObject {
             h.c.Btn_Next->click();
             QVERIFY(h.window->LayerActive("Layer_Blend"));
         }
+    }
+
+    // "Beste Zuordnung": while the tiles are assigned the bar climbs, and "Abbrechen" stops the
+    // render within half a second, the old mosaic kept and the options page usable again.
+    void theBestAssignmentShowsProgressAndStopsSoon() {
+        using Clock = std::chrono::steady_clock;
+        Sandbox sandbox;
+        Harness h(sandbox);
+        const std::string output = sandbox.root.File("out/mosaic.bmp");
+        CreateFolders(sandbox.root.File("out"));
+        testing::WriteFile(output, "the mosaic of yesterday");
+        h.dialogs.Answer(ModalResult::Yes);  // its name chosen knowingly, and any warning
+        ReachOptions(h, sandbox, 40, output);
+        QVERIFY(h.window->LayerActive("Layer_Options"));
+        Control<QCheckBox>(*h.window, "CheckBox_Options_BestAssignment")->setChecked(true);
+        h.c.Spin_TileCount->setValue(4000);
+        h.c.Spin_MaxCount->setValue(100);  // 40 tiles used 100 times: the supply just suffices
+        const auto* bar = Control<QProgressBar>(*h.window, "Gauge_Main");
+        std::vector<int> climbing;  // the bar's values while the tiles are assigned, as they rise
+        Clock::time_point clicked{};
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!h.c.Label_Gauge->text().startsWith("Suche passende Kacheln") || bar->value() <= 0) return;
+            if (climbing.empty() || bar->value() > climbing.back()) climbing.push_back(bar->value());
+            if (climbing.size() < 3) return;
+            watch.stop();
+            clicked = Clock::now();
+            h.c.Btn_Cancel->click();
+        });
+        watch.start(0);
+        h.c.Btn_Next->click();
+        const double stopping = std::chrono::duration<double>(Clock::now() - clicked).count();
+        QVERIFY2(clicked != Clock::time_point{}, "the bar never climbed while the tiles were assigned");
+        QVERIFY2(stopping < 0.5, qPrintable(QString::number(stopping)));
+        QCOMPARE(testing::ReadFileText(output), std::string("the mosaic of yesterday"));
+        QVERIFY(h.window->LayerActive("Layer_Options"));
+        QVERIFY(!h.window->Busy() && h.c.Btn_Next->isEnabled() && !h.session.cancel);
+        QVERIFY(h.errors.isEmpty());
     }
 
     // From the database choice back to the file page, the picture and the mosaic file stay chosen.
