@@ -174,7 +174,7 @@ class KeepingWorkTest : public QObject {
         }
     }
 
-    // "Beste Zuordnung": while the tiles are assigned the bar climbs, and "Abbrechen" stops the
+    // "Beste Zuordnung": while the tiles are assigned the bar and its label climb, and "Abbrechen" stops the
     // render within half a second, the old mosaic kept and the options page usable again.
     void theBestAssignmentShowsProgressAndStopsSoon() {
         using Clock = std::chrono::steady_clock;
@@ -194,7 +194,7 @@ class KeepingWorkTest : public QObject {
         Clock::time_point clicked{};
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (!h.c.Label_Gauge->text().startsWith("Suche passende Kacheln") || bar->value() <= 0) return;
+            if (!h.c.Label_Gauge->text().startsWith("Beste Zuordnung") || bar->value() <= 0) return;
             if (climbing.empty() || bar->value() > climbing.back()) climbing.push_back(bar->value());
             if (climbing.size() < 3) return;
             watch.stop();
