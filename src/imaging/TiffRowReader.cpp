@@ -185,7 +185,9 @@ Bitmap ReadWholeTiff(const std::string& path, int64_t ceiling) {
     uint32_t width = 0, height = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-    if (int64_t{width} * height > std::min<int64_t>(ceiling, kLargestPictureCeiling))
+    // Each side first, so their product cannot overflow.
+    if (width > INT32_MAX || height > INT32_MAX ||
+        int64_t{width} * height > std::min<int64_t>(ceiling, kLargestPictureCeiling))
         Fail(*open,
              std::to_string(width) + " x " + std::to_string(height) + " pixels are more than can be read");
     CheckBacked(*open, width, height, 0);
