@@ -85,6 +85,43 @@ EmbeddedMetadata ProfileOf(const heif_image_handle* handle) {
     return metadata;
 }
 
+uint32_t BigEndian32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// Whether the file's item list names an overlay ('iovl'). libheif 1.15 allocates an overlay's
+// canvas from the overlay's own description while decoding, past any size it lets us check
+// first, so overlays (which cameras do not write; they use grids) are refused. The item list
+// lies in the top-level 'meta' box; each of its 'infe' entries of version 2 or 3 names its type.
+bool NamesAnOverlay(const uint8_t* data, std::size_t size) {
+    std::size_t at = 0;
+    while (at + 8 <= size) {
+        uint64_t boxSize = BigEndian32(data + at);
+        std::size_t header = 8;
+        if (boxSize == 1 && at + 16 <= size) {
+            boxSize = (uint64_t{BigEndian32(data + at + 8)} << 32) | BigEndian32(data + at + 12);
+            header = 16;
+        } else if (boxSize == 0) {
+            boxSize = size - at;
+        }
+        if (boxSize < header || boxSize > size - at) return false;
+        if (std::equal(data + at + 4, data + at + 8, "meta")) {
+            const uint8_t* meta = data + at;
+            const std::size_t length = static_cast<std::size_t>(boxSize);
+            for (std::size_t i = 4; i + 20 <= length; ++i) {
+                if (!std::equal(meta + i, meta + i + 4, "infe")) continue;
+                const uint8_t version = meta[i + 4];
+                const std::size_t type = i + (version == 2 ? 12 : version == 3 ? 14 : 0);
+                if (type > i && type + 4 <= length && std::equal(meta + type, meta + type + 4, "iovl"))
+                    return true;
+            }
+            return false;
+        }
+        at += static_cast<std::size_t>(boxSize);
+    }
+    return false;
+}
+
 }  // namespace
 
 Bitmap DecodeHeif(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling,
@@ -96,6 +133,7 @@ Bitmap DecodeHeif(const uint8_t* data, std::size_t size, const std::string& what
         if (error.code != heif_error_Ok) fail(error.message ? error.message : "libheif refuses it");
     };
     if (size == 0) fail("the file is empty");
+    if (NamesAnOverlay(data, size)) fail("overlay pictures are not supported");
     InitialiseLibrary();
     const std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
     if (!context) throw std::bad_alloc();
