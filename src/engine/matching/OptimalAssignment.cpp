@@ -48,10 +48,12 @@ namespace {
 constexpr int64_t kPriceCap = int64_t{1} << 62;  // far above every cost; prices beyond it change nothing
 constexpr int kAddedPerRound = 16;               // pairs a cell adds per solve
 constexpr int kTileAddsPerRound = 4;             // pairs a tile adds per solve
+// The assignment reports up to this share; placing ends it.
 constexpr int kReportedShare = 99;
-constexpr std::size_t kMostAuctionPairs =
-    std::size_t{48}
-    << 20;  // 192 MiB of costs               // the assignment reports up to this share; placing ends it
+// The auction bids for the uses no cell needs with at most this many stand-ins per cell.
+constexpr int64_t kMostStandInsPerCell = 16;
+// The auction's pair costs: 192 MiB at most.
+constexpr std::size_t kMostAuctionPairs = std::size_t{48} << 20;
 // A cell also adds the pairs that miss its bound by less than the mean cost of an assigned
 // pair divided by this: the next solve moves the prices a little, and those pairs would be
 // the next round's missing ones. It takes 10,000 cells from 2,000 tiles from four or five
@@ -265,9 +267,10 @@ void Place(LoadedTileList& tiles, const Problem& problem, std::span<TTile* const
 }
 
 // The auction holds every pair's cost, and it bids for each use no cell needs with a stand-in:
-// it takes the problems whose pairs fit in kMostAuctionPairs and whose uses are scarce (where the
-// short lists of the flow would grow round after round). Plenty of uses leave most cells their
-// nearest tiles, which the lists settle at once.
+// it takes the problems whose pairs fit in kMostAuctionPairs and whose uses are at most
+// kMostStandInsPerCell + 1 times the cells (on photographs the flow's short lists grow round
+// after round up to far more uses than that: 136 s against 10 s at three times the cells). Past
+// that, most cells keep their nearest tiles, which the lists settle in a few rounds.
 bool SuitsTheAuction(const Problem& problem, std::size_t cells, const AssignmentOptions& options) {
     // It holds the pair costs in 31 bits; the hub's cost lies above every pair's.
     if (options.denseGraph || options.candidates > 0 || problem.hubCost > std::numeric_limits<int32_t>::max())
@@ -276,7 +279,7 @@ bool SuitsTheAuction(const Problem& problem, std::size_t cells, const Assignment
     if (cells * tiles > kMostAuctionPairs) return false;
     int64_t uses = 0;
     for (const int32_t upper : problem.upper) uses += std::min<int64_t>(upper, static_cast<int64_t>(cells));
-    return uses <= 2 * static_cast<int64_t>(cells) + static_cast<int64_t>(tiles);
+    return uses <= (kMostStandInsPerCell + 1) * static_cast<int64_t>(cells) + static_cast<int64_t>(tiles);
 }
 
 struct AuctionSolution {
