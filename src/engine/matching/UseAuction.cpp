@@ -1,6 +1,7 @@
 #include "engine/matching/UseAuction.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <limits>
 #include <stdexcept>
@@ -11,6 +12,7 @@ namespace {
 constexpr int64_t kNone = std::numeric_limits<int64_t>::max() / 4;  // no such use
 constexpr int64_t kBidsPerCheckpoint = 4096;
 constexpr int64_t kEpsilonFactor = 8;  // epsilon shrinks by this from phase to phase
+constexpr std::size_t kShortlist = 4;   // tiles a cell remembers from its last pass over its row
 
 // The uses of one tile of one kind, a min-heap by price.
 class Uses {
@@ -91,7 +93,8 @@ class Auction {
           required_(columns_),
           optional_(columns_),
           lowest_(columns_, kNone),
-          stand_in_(tiles_) {
+          stand_in_(tiles_),
+          shortlists_(static_cast<std::size_t>(problem.cells)) {
         const int64_t cells = problem.cells;
         int64_t uses = 0, maxCost = 0;
         for (std::size_t t = 0; t < tiles_; ++t) uses += std::min<int64_t>(problem.uses[t], cells);
@@ -158,21 +161,65 @@ class Auction {
         if (column < tiles_ && bidders_ > problem_.cells) stand_in_.Set(column, optional_[column].Cheapest());
     }
 
+    // A cell's best value over the tiles and a next value no higher than its second best. Prices
+    // only ever rise, so while the best of the few tiles that led at the cell's last pass over its
+    // row stays at the least value the other tiles had then, it is still the best, and that bound
+    // may stand for the next value: the raise can only come out smaller, which keeps the cell
+    // within epsilon of its best choice. Otherwise the cell passes over its row again.
+    void BestTiles(int32_t cell, int64_t& best, int64_t& next, std::size_t& chosen) {
+        const int32_t* row = problem_.costs.data() + static_cast<std::size_t>(cell) * tiles_;
+        Shortlist& list = shortlists_[static_cast<std::size_t>(cell)];
+        best = kNone;
+        next = kNone;
+        chosen = 0;
+        if (list.bound < kNone) {
+            for (const int32_t t : list.tiles) {
+                const int64_t value = static_cast<int64_t>(row[t]) * scale_ + lowest_[static_cast<std::size_t>(t)];
+                if (value < best || (value == best && static_cast<std::size_t>(t) < chosen)) {
+                    next = best;
+                    best = value;
+                    chosen = static_cast<std::size_t>(t);
+                } else if (value < next) {
+                    next = value;
+                }
+            }
+            if (best <= list.bound) {
+                next = std::min(next, list.bound);
+                return;
+            }
+        }
+        // A pass over the whole row, keeping the best few in order.
+        std::array<int64_t, kShortlist + 1> values;
+        std::array<int32_t, kShortlist + 1> tiles;
+        values.fill(kNone);
+        tiles.fill(-1);
+        for (std::size_t t = 0; t < tiles_; ++t) {
+            const int64_t value = static_cast<int64_t>(row[t]) * scale_ + lowest_[t];
+            if (value >= values[kShortlist]) continue;
+            std::size_t at = kShortlist;
+            while (at > 0 && values[at - 1] > value) {
+                values[at] = values[at - 1];
+                tiles[at] = tiles[at - 1];
+                --at;
+            }
+            values[at] = value;
+            tiles[at] = static_cast<int32_t>(t);
+        }
+        best = values[0];
+        next = values[1];
+        chosen = static_cast<std::size_t>(tiles[0]);
+        if (tiles_ > kShortlist) {
+            std::copy_n(tiles.begin(), kShortlist, list.tiles.begin());
+            list.bound = values[kShortlist];
+        }
+    }
+
     // A cell bids for the cheapest use of its best tile (or of "no tile"); returns the bidder it outbid.
     int32_t CellBids(int32_t cell) {
         const int32_t* row = problem_.costs.data() + static_cast<std::size_t>(cell) * tiles_;
         int64_t best = kNone, next = kNone;
         std::size_t chosen = 0;
-        for (std::size_t t = 0; t < tiles_; ++t) {
-            const int64_t value = static_cast<int64_t>(row[t]) * scale_ + lowest_[t];
-            if (value < best) {
-                next = best;
-                best = value;
-                chosen = t;
-            } else if (value < next) {
-                next = value;
-            }
-        }
+        BestTiles(cell, best, next, chosen);
         if (columns_ > tiles_) {
             const int64_t value = lowest_[tiles_];
             if (value < best) {
@@ -216,6 +263,11 @@ class Auction {
     std::vector<Uses> required_, optional_;
     std::vector<int64_t> lowest_;  // per column: its cheapest use
     LowestPrices stand_in_;
+    struct Shortlist {
+        std::array<int32_t, kShortlist> tiles{};
+        int64_t bound = kNone;  // no value of another tile lay below this at the last pass
+    };
+    std::vector<Shortlist> shortlists_;  // per cell
     int64_t bidders_ = 0;
     int64_t scale_ = 1;
     int64_t epsilon_ = 1;

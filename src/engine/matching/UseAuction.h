@@ -6,8 +6,9 @@
 // Epsilon shrinks phase by phase down to 1 on costs multiplied by (bidders + 1), which makes the
 // final assignment optimal for the whole costs. Uses that nobody needs are taken by stand-in
 // bidders at cost 0. A stand-in never takes a tile's required use, and at the end every use has
-// a bidder, so the required uses all go to cells without a price of their own. Every bid is a
-// pass over one row of costs, and the solver looks at the checkpoint every few thousand bids.
+// a bidder, so the required uses all go to cells without a price of their own. A bid passes over
+// one row of costs, or over the few tiles that led at the cell's last pass where they still
+// prove themselves best, and the solver looks at the checkpoint every few thousand bids.
 #include <cstdint>
 #include <functional>
 #include <vector>
