@@ -12,7 +12,7 @@ namespace {
 constexpr int64_t kNone = std::numeric_limits<int64_t>::max() / 4;  // no such use
 constexpr int64_t kBidsPerCheckpoint = 4096;
 constexpr int64_t kEpsilonFactor = 8;  // epsilon shrinks by this from phase to phase
-constexpr std::size_t kShortlist = 4;   // tiles a cell remembers from its last pass over its row
+constexpr std::size_t kShortlist = 4;  // tiles a cell remembers from its last pass over its row
 
 // The uses of one tile of one kind, a min-heap by price.
 class Uses {
@@ -174,7 +174,8 @@ class Auction {
         chosen = 0;
         if (list.bound < kNone) {
             for (const int32_t t : list.tiles) {
-                const int64_t value = static_cast<int64_t>(row[t]) * scale_ + lowest_[static_cast<std::size_t>(t)];
+                const int64_t value =
+                    static_cast<int64_t>(row[t]) * scale_ + lowest_[static_cast<std::size_t>(t)];
                 if (value < best || (value == best && static_cast<std::size_t>(t) < chosen)) {
                     next = best;
                     best = value;
