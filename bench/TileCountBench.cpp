@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
@@ -114,6 +116,14 @@ PhotoData& Photos() {
             }
             WriteWholeFileAtomically(db + ".idx", index.bytes.data(), index.bytes.size());
             WriteWholeFileAtomically(db + ".dat", pictures.bytes.data(), pictures.bytes.size());
+        }
+        // For timing the whole command: PIXADRA_TILE_COUNT_DATA names a folder that gets the
+        // databases and the input picture.
+        if (const char* folder = std::getenv("PIXADRA_TILE_COUNT_DATA")) {
+            for (const std::string name :
+                 {"tiles1000.idx", "tiles1000.dat", "tiles100000.idx", "tiles100000.dat", "input.jpg"})
+                std::filesystem::copy_file(d->scratch.File(name), std::filesystem::path(folder) / name,
+                                           std::filesystem::copy_options::overwrite_existing);
         }
         return true;
     }();
