@@ -210,12 +210,12 @@ void WriteTiff(const std::string& path, const Bitmap& bitmap, const TiffRecipe& 
         if (!recipe.iccProfile.empty())
             TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(recipe.iccProfile.size()),
                          recipe.iccProfile.data());
-        const uint32_t block = 16;
+        const uint32_t block = static_cast<uint32_t>(recipe.block > 0 ? recipe.block : recipe.tiled ? 16 : 5);
         if (recipe.tiled) {
             TIFFSetField(tiff, TIFFTAG_TILEWIDTH, block);
             TIFFSetField(tiff, TIFFTAG_TILELENGTH, block);
         } else {
-            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 5);
+            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, block);
         }
         // The whole picture as packed samples, then cut into tiles or strips.
         const std::size_t rowBytes = static_cast<std::size_t>(width) * samples * bits / 8;

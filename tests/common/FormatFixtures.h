@@ -33,6 +33,7 @@ struct TiffRecipe {
     TiffColour colour = TiffColour::Rgb;
     int bits = 8;  // 8 or 16 (Palette: 8 only)
     bool tiled = false;
+    int block = 0;  // rows per strip, or the tiles' side (0: 5 rows, 16-pixel tiles)
     int orientation = 1;
     int pages = 1;  // the pages after the first are black
     std::vector<uint8_t> iccProfile{};

@@ -43,6 +43,11 @@ const Bitmap& Smooth() {
     static const Bitmap picture = testing::Gradient(64, 48);
     return picture;
 }
+// Taller than a band of rows, for the strip and tile layouts.
+const Bitmap& Tall() {
+    static const Bitmap picture = testing::Gradient(48, 200);
+    return picture;
+}
 
 // The mean of the absolute differences of all samples; sizes must match.
 double MeanDifference(const Bitmap& a, const Bitmap& b) {
@@ -118,6 +123,12 @@ std::vector<FormatCase> Cases() {
         {"cmyk.tif", tiff(Smooth(), {.colour = TiffColour::Cmyk}), Smooth(), 0},
         {"alpha.tif", tiff(Smooth(), {.colour = TiffColour::RgbAlpha}), Smooth(), 0},
         {"pages.tif", tiff(Smooth(), {.pages = 3}), Smooth(), 0},
+        // Strips and tiles that bands of rows cut across or that are taller than one.
+        {"one-strip.tif", tiff(Tall(), {.block = 200}), Tall(), 0},
+        {"strips7.tif", tiff(Tall(), {.block = 7}), Tall(), 0},
+        {"strips100.tif", tiff(Tall(), {.block = 100}), Tall(), 0},
+        {"cmyk-one-strip.tif", tiff(Tall(), {.colour = TiffColour::Cmyk, .block = 200}), Tall(), 0},
+        {"tiles128.tif", tiff(Tall(), {.tiled = true, .block = 128}), Tall(), 0},
         {"turned.Tif", tiff(StoredTurned(), {.tiled = true, .orientation = 6}), Upright(), 0},
         {"photo.heic", bytes([] { return EncodeHeif(Smooth()); }), Smooth(), 4},
         {"photo.HEIF", bytes([] { return EncodeHeif(Smooth()); }), Smooth(), 4},
