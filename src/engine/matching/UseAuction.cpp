@@ -38,8 +38,11 @@ class Uses {
         std::push_heap(heap_.begin(), heap_.end(), Later);
         return previous;
     }
-    void FreeAll() {
-        for (Use& use : heap_) use.holder = -1;
+    // Frees the uses whose holder `release(holder, price)` says so.
+    template <typename Decide>
+    void Release(Decide release) {
+        for (Use& use : heap_)
+            if (use.holder >= 0 && release(use.holder, use.price)) use.holder = -1;
     }
     template <typename Visit>
     void ForHolders(Visit visit) const {
@@ -122,11 +125,13 @@ class Auction {
         for (;;) {
             ++result.phases;
             if (checkpoint_) checkpoint_(static_cast<double>(result.phases - 1) / (expectedPhases_ + 1));
-            // Each phase starts afresh from the prices the last one left.
-            for (auto& uses : required_) uses.FreeAll();
-            for (auto& uses : optional_) uses.FreeAll();
             waiting.clear();
-            for (int64_t bidder = bidders_; bidder-- > 0;) waiting.push_back(static_cast<int32_t>(bidder));
+            if (result.phases == 1) {
+                for (int64_t bidder = bidders_; bidder-- > 0;)
+                    waiting.push_back(static_cast<int32_t>(bidder));
+            } else {
+                ReleaseUnsettled(waiting);
+            }
             while (!waiting.empty()) {
                 const int32_t bidder = waiting.back();
                 waiting.pop_back();
@@ -156,6 +161,40 @@ class Auction {
     }
 
   private:
+    // At a smaller epsilon, the bidders whose use is no longer within epsilon of their best give
+    // it up (free, at its price); the others keep it, as no price has fallen since they bid.
+    void ReleaseUnsettled(std::vector<int32_t>& waiting) {
+        const int64_t cells = problem_.cells;
+        for (std::size_t column = 0; column < columns_; ++column) {
+            for (Uses* uses : {&required_[column], &optional_[column]}) {
+                uses->Release([&](int32_t holder, int64_t price) {
+                    const int64_t cost =
+                        holder >= cells || column >= tiles_
+                            ? 0
+                            : static_cast<int64_t>(
+                                  problem_.costs[static_cast<std::size_t>(holder) * tiles_ + column]) *
+                                  scale_;
+                    const int64_t best = holder < cells ? BestValue(holder) : StandInBest();
+                    if (cost + price <= best + epsilon_) return false;
+                    waiting.push_back(holder);
+                    return true;
+                });
+            }
+        }
+        std::sort(waiting.begin(), waiting.end(), std::greater<>());
+    }
+
+    int64_t BestValue(int32_t cell) {
+        int64_t best = kNone, next = kNone;
+        std::size_t chosen = 0;
+        BestTiles(cell, best, next, chosen);
+        return columns_ > tiles_ ? std::min(best, lowest_[tiles_]) : best;
+    }
+
+    int64_t StandInBest() const {
+        return optional_[static_cast<std::size_t>(stand_in_.LowestTile())].Cheapest();
+    }
+
     void Refresh(std::size_t column) {
         lowest_[column] = std::min(required_[column].Cheapest(), optional_[column].Cheapest());
         if (column < tiles_ && bidders_ > problem_.cells) stand_in_.Set(column, optional_[column].Cheapest());
