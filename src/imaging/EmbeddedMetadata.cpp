@@ -19,13 +19,6 @@ bool StartsWith(const uint8_t* data, std::size_t size, const uint8_t* prefix, st
     return size >= length && std::memcmp(data, prefix, length) == 0;
 }
 
-uint32_t GetBE16(const uint8_t* p) {
-    return (uint32_t{p[0]} << 8) | p[1];
-}
-uint32_t GetBE32(const uint8_t* p) {
-    return (GetBE16(p) << 16) | GetBE16(p + 2);
-}
-
 // An EXIF block as stored, with or without the "Exif\0\0" that JPEG puts before it.
 std::vector<uint8_t> ExifBlock(const uint8_t* data, std::size_t size) {
     if (StartsWith(data, size, kExifPrefix, sizeof kExifPrefix)) {

@@ -14,6 +14,7 @@
 #include "imaging/ExifOrientation.h"
 #include "imaging/PictureCeiling.h"
 #include "imaging/PictureLoader.h"
+#include "support/ByteOrder.h"
 #include "support/Errors.h"
 
 namespace pixadra {
@@ -85,10 +86,6 @@ EmbeddedMetadata ProfileOf(const heif_image_handle* handle) {
     return metadata;
 }
 
-uint32_t BigEndian32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
-
 // Whether the file's item list names an overlay ('iovl'). libheif 1.15 allocates an overlay's
 // canvas from the overlay's own description while decoding, past any size it lets us check
 // first, so overlays (which cameras do not write; they use grids) are refused. The item list
@@ -96,10 +93,10 @@ uint32_t BigEndian32(const uint8_t* p) {
 bool NamesAnOverlay(const uint8_t* data, std::size_t size) {
     std::size_t at = 0;
     while (at + 8 <= size) {
-        uint64_t boxSize = BigEndian32(data + at);
+        uint64_t boxSize = GetBE32(data + at);
         std::size_t header = 8;
         if (boxSize == 1 && at + 16 <= size) {
-            boxSize = (uint64_t{BigEndian32(data + at + 8)} << 32) | BigEndian32(data + at + 12);
+            boxSize = (uint64_t{GetBE32(data + at + 8)} << 32) | GetBE32(data + at + 12);
             header = 16;
         } else if (boxSize == 0) {
             boxSize = size - at;

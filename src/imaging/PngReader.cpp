@@ -12,6 +12,7 @@
 #include "imaging/PictureCeiling.h"
 #include "imaging/PictureLoader.h"
 #include "imaging/PngErrors.h"
+#include "support/ByteOrder.h"
 #include "support/Errors.h"
 
 namespace pixadra {
@@ -68,10 +69,6 @@ int64_t DecodedRows(png_uint_32 width, png_uint_32 height, bool interlaced) {
     return rows;
 }
 
-uint32_t BigEndian32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
 // The image data that was not inflated must still be whole, its checksums right, as when libpng
 // reads it to its end: every IDAT chunk lies inside the file with the CRC it claims. What follows
 // the last IDAT chunk is not read. Empty when sound, else why not.
@@ -79,14 +76,14 @@ std::string DamageOfImageData(const uint8_t* data, std::size_t size) {
     constexpr uint32_t kIdat = 0x49444154;  // "IDAT"
     bool inImageData = false;
     for (std::size_t at = 8; at + 8 <= size;) {
-        const uint32_t length = BigEndian32(data + at);
-        const bool idat = BigEndian32(data + at + 4) == kIdat;
+        const uint32_t length = GetBE32(data + at);
+        const bool idat = GetBE32(data + at + 4) == kIdat;
         if (!idat && inImageData) break;
         if (length > size - at - 8 || size - at - 8 - length < 4) return "the file ends early";
         if (idat) {
             inImageData = true;
             const uLong crc = crc32(0, data + at + 4, 4 + length);
-            if (crc != BigEndian32(data + at + 8 + length)) return "IDAT: CRC error";
+            if (crc != GetBE32(data + at + 8 + length)) return "IDAT: CRC error";
         }
         at += 12 + std::size_t{length};
     }

@@ -1,6 +1,6 @@
 #pragma once
-// Little-endian fields of the file formats (BMP, HPI, the tile index), independent of the
-// machine's own byte order.
+// Little-endian fields of the file formats (BMP, HPI, the tile index) and big-endian ones (PNG
+// chunks, HEIF boxes), independent of the machine's own byte order.
 #include <cstdint>
 
 namespace pixadra {
@@ -27,6 +27,13 @@ inline int32_t GetLEInt32(const uint8_t* p) {
 }
 inline uint64_t GetLE64(const uint8_t* p) {
     return GetLE32(p) | (uint64_t{GetLE32(p + 4)} << 32);
+}
+
+inline uint16_t GetBE16(const uint8_t* p) {
+    return static_cast<uint16_t>((p[0] << 8) | p[1]);
+}
+inline uint32_t GetBE32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
 }
 
 }  // namespace pixadra
