@@ -8,6 +8,9 @@
 #include <climits>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "imaging/ColourProfile.h"
 #include "imaging/EmbeddedMetadata.h"
@@ -86,11 +89,16 @@ EmbeddedMetadata ProfileOf(const heif_image_handle* handle) {
     return metadata;
 }
 
-// Whether the file's item list names an overlay ('iovl'). libheif 1.15 allocates an overlay's
-// canvas from the overlay's own description while decoding, past any size it lets us check
-// first, so overlays (which cameras do not write; they use grids) are refused. The item list
-// lies in the top-level 'meta' box; each of its 'infe' entries of version 2 or 3 names its type.
-bool NamesAnOverlay(const uint8_t* data, std::size_t size) {
+// A box of a HEIF file: its type and its content (after the header).
+struct Box {
+    const uint8_t* content = nullptr;
+    std::size_t length = 0;
+    const uint8_t* type = nullptr;
+};
+
+// The boxes that lie one after another in `data`; stops at the first that does not fit.
+std::vector<Box> BoxesIn(const uint8_t* data, std::size_t size) {
+    std::vector<Box> boxes;
     std::size_t at = 0;
     while (at + 8 <= size) {
         uint64_t boxSize = GetBE32(data + at);
@@ -101,22 +109,125 @@ bool NamesAnOverlay(const uint8_t* data, std::size_t size) {
         } else if (boxSize == 0) {
             boxSize = size - at;
         }
-        if (boxSize < header || boxSize > size - at) return false;
-        if (std::equal(data + at + 4, data + at + 8, "meta")) {
-            const uint8_t* meta = data + at;
-            const std::size_t length = static_cast<std::size_t>(boxSize);
-            for (std::size_t i = 4; i + 20 <= length; ++i) {
-                if (!std::equal(meta + i, meta + i + 4, "infe")) continue;
-                const uint8_t version = meta[i + 4];
-                const std::size_t type = i + (version == 2 ? 12 : version == 3 ? 14 : 0);
-                if (type > i && type + 4 <= length && std::equal(meta + type, meta + type + 4, "iovl"))
-                    return true;
-            }
-            return false;
-        }
+        if (boxSize < header || boxSize > size - at) break;
+        boxes.push_back({data + at + header, static_cast<std::size_t>(boxSize) - header, data + at + 4});
         at += static_cast<std::size_t>(boxSize);
     }
-    return false;
+    return boxes;
+}
+
+bool IsType(const Box& box, const char* type) {
+    return std::equal(box.type, box.type + 4, type);
+}
+
+// The children of the file's top-level 'meta' box (a full box: four bytes before them).
+std::vector<Box> MetaChildren(const uint8_t* data, std::size_t size) {
+    for (const Box& box : BoxesIn(data, size))
+        if (IsType(box, "meta"))
+            return box.length < 4 ? std::vector<Box>{} : BoxesIn(box.content + 4, box.length - 4);
+    return {};
+}
+
+// The item types that the item list names, by item.
+std::vector<std::pair<uint32_t, std::string>> ItemTypes(const std::vector<Box>& meta) {
+    std::vector<std::pair<uint32_t, std::string>> types;
+    for (const Box& list : meta) {
+        if (!IsType(list, "iinf") || list.length < 6) continue;
+        const std::size_t first = list.content[0] == 0 ? 6 : 8;
+        if (first > list.length) continue;
+        for (const Box& entry : BoxesIn(list.content + first, list.length - first)) {
+            if (!IsType(entry, "infe") || entry.length < 4) continue;
+            const uint8_t version = entry.content[0];
+            const std::size_t id = 4, type = version == 2 ? 8 : version == 3 ? 10 : 0;
+            if (type == 0 || type + 4 > entry.length) continue;
+            const uint32_t item = version == 2 ? GetBE16(entry.content + id) : GetBE32(entry.content + id);
+            types.emplace_back(item, std::string(reinterpret_cast<const char*>(entry.content + type), 4));
+        }
+    }
+    return types;
+}
+
+// Where an item's data begins (its first extent) and how much of it the file holds, or nothing.
+struct ItemData {
+    const uint8_t* bytes = nullptr;
+    std::size_t length = 0;
+};
+ItemData FirstExtent(const std::vector<Box>& meta, const uint8_t* file, std::size_t fileSize, uint32_t item) {
+    const Box* idat = nullptr;
+    for (const Box& box : meta)
+        if (IsType(box, "idat")) idat = &box;
+    for (const Box& box : meta) {
+        if (!IsType(box, "iloc") || box.length < 8) continue;
+        const uint8_t* p = box.content;
+        const uint8_t* end = box.content + box.length;
+        const uint8_t version = p[0];
+        const unsigned offsetSize = p[4] >> 4, lengthSize = p[4] & 15, baseSize = p[5] >> 4;
+        const unsigned indexSize = version == 1 || version == 2 ? p[5] & 15 : 0;
+        p += 6;
+        auto read = [&](unsigned bytes, uint64_t& value) {
+            if (bytes > 8 || static_cast<std::size_t>(end - p) < bytes) return false;
+            value = 0;
+            for (unsigned i = 0; i < bytes; ++i) value = (value << 8) | *p++;
+            return true;
+        };
+        uint64_t count = 0;
+        if (!read(version < 2 ? 2 : 4, count)) return {};
+        for (uint64_t i = 0; i < count; ++i) {
+            uint64_t id = 0, method = 0, reference = 0, base = 0, extents = 0;
+            if (!read(version < 2 ? 2 : 4, id)) return {};
+            if ((version == 1 || version == 2) && !read(2, method)) return {};
+            if (!read(2, reference) || !read(baseSize, base) || !read(2, extents)) return {};
+            uint64_t firstOffset = 0, firstLength = 0;
+            for (uint64_t e = 0; e < extents; ++e) {
+                uint64_t index = 0, offset = 0, length = 0;
+                if (!read(indexSize, index) || !read(offsetSize, offset) || !read(lengthSize, length))
+                    return {};
+                if (e == 0) {
+                    firstOffset = offset;
+                    firstLength = length;
+                }
+            }
+            if (id != item || extents == 0) continue;
+            const uint8_t* source = (method & 15) == 1 ? (idat ? idat->content : nullptr) : file;
+            const std::size_t sourceSize = (method & 15) == 1 ? (idat ? idat->length : 0) : fileSize;
+            const uint64_t at = base + firstOffset;
+            if (source == nullptr || at < base || at >= sourceSize) return {};
+            const uint64_t available = sourceSize - at;
+            return {source + at, static_cast<std::size_t>(
+                                     firstLength == 0 ? available : std::min(firstLength, available))};
+        }
+    }
+    return {};
+}
+
+// Whether the item list names an overlay ('iovl'); and the largest canvas its grids ('grid')
+// describe. libheif 1.15 allocates an overlay's or a grid's canvas from the item's own
+// description while decoding, past any size it lets us check first (for a grid not even held
+// to the size it declares), so overlays (which cameras do not write; they use grids) are
+// refused and grids are held to the ceiling before decoding.
+struct Canvases {
+    bool overlay = false;
+    int64_t gridWidth = 0, gridHeight = 0;
+};
+Canvases DescribedCanvases(const uint8_t* data, std::size_t size) {
+    Canvases canvases;
+    const std::vector<Box> meta = MetaChildren(data, size);
+    for (const auto& [item, type] : ItemTypes(meta)) {
+        if (type == "iovl") canvases.overlay = true;
+        if (type != "grid") continue;
+        // version, flags, rows - 1, columns - 1, then width and height in 16 or 32 bits.
+        const ItemData grid = FirstExtent(meta, data, size, item);
+        if (grid.length < 8) continue;
+        const bool wide = (grid.bytes[1] & 1) != 0;
+        if (wide && grid.length < 12) continue;
+        const int64_t width = wide ? GetBE32(grid.bytes + 4) : GetBE16(grid.bytes + 4);
+        const int64_t height = wide ? GetBE32(grid.bytes + 8) : GetBE16(grid.bytes + 6);
+        if (width * height > canvases.gridWidth * canvases.gridHeight) {
+            canvases.gridWidth = width;
+            canvases.gridHeight = height;
+        }
+    }
+    return canvases;
 }
 
 }  // namespace
@@ -130,7 +241,11 @@ Bitmap DecodeHeif(const uint8_t* data, std::size_t size, const std::string& what
         if (error.code != heif_error_Ok) fail(error.message ? error.message : "libheif refuses it");
     };
     if (size == 0) fail("the file is empty");
-    if (NamesAnOverlay(data, size)) fail("overlay pictures are not supported");
+    const Canvases canvases = DescribedCanvases(data, size);
+    if (canvases.overlay) fail("overlay pictures are not supported");
+    if (canvases.gridWidth > 0 && canvases.gridHeight > 0)
+        CheckPictureClaim(
+            {"HEIF", what, canvases.gridWidth, canvases.gridHeight, static_cast<int64_t>(size), -1, ceiling});
     InitialiseLibrary();
     const std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
     if (!context) throw std::bad_alloc();
