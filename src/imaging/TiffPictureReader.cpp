@@ -1,7 +1,6 @@
 // TIFF pictures through libtiff's RGBA interface: any bit depth, palette, grey, RGB, CMYK, YCbCr,
 // tiled or striped, of the first page; 16-bit samples come reduced to 8 bits. Rows are read a
-// band of whole strips or tiles at a time, so beside the picture only one band of 32-bit pixels
-// is held.
+// band at a time, so beside the picture only one band of 32-bit pixels is held.
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -17,25 +16,6 @@ namespace pixadra {
 namespace {
 
 constexpr uint32_t kBandRows = 64;
-// A band of 32-bit pixels grows to a whole strip or row of tiles up to this size.
-constexpr uint64_t kMostBandBytes = uint64_t{512} << 20;
-
-// libtiff decodes every strip or tile that a band touches, whole, for each band: a picture in
-// one compressed strip (as many programs write them) would be decoded once per band. So a band
-// holds whole strips or rows of tiles, one of them where they are taller than kBandRows, as far
-// as kMostBandBytes allows.
-uint32_t BandRows(TIFF* tiff, uint32_t width, uint32_t height) {
-    uint32_t block = 0;
-    if (TIFFIsTiled(tiff) != 0)
-        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &block);
-    else
-        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &block);
-    block = std::min(block, height);
-    if (block == 0) return kBandRows;
-    if (block <= kBandRows) return kBandRows / block * block;
-    if (uint64_t{width} * block * 4 > kMostBandBytes) return kBandRows;
-    return block;
-}
 
 struct RgbaImage {
     TIFFRGBAImage image{};
@@ -110,10 +90,9 @@ Bitmap DecodeTiff(const uint8_t* data, std::size_t size, const std::string& what
     rgba.image.req_orientation = rgba.image.orientation;
 
     Bitmap bitmap(static_cast<int>(width), static_cast<int>(height));
-    const uint32_t bandRows = BandRows(tiff.get(), width, height);
-    std::vector<uint32_t> band(static_cast<std::size_t>(width) * std::min(bandRows, height));
-    for (uint32_t y = 0; y < height; y += bandRows) {
-        const uint32_t rows = std::min(bandRows, height - y);
+    std::vector<uint32_t> band(static_cast<std::size_t>(width) * std::min(kBandRows, height));
+    for (uint32_t y = 0; y < height; y += kBandRows) {
+        const uint32_t rows = std::min(kBandRows, height - y);
         rgba.image.row_offset = static_cast<int>(y);
         rgba.image.col_offset = 0;
         if (TIFFRGBAImageGet(&rgba.image, band.data(), width, rows) != 1)
