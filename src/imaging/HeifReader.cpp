@@ -222,7 +222,11 @@ Canvases DescribedCanvases(const uint8_t* data, std::size_t size) {
         if (wide && grid.length < 12) continue;
         const int64_t width = wide ? GetBE32(grid.bytes + 4) : GetBE16(grid.bytes + 4);
         const int64_t height = wide ? GetBE32(grid.bytes + 8) : GetBE16(grid.bytes + 6);
-        if (width * height > canvases.gridWidth * canvases.gridHeight) {
+        // Sides are at most 32 bits, so their product fits unsigned 64 bits.
+        const auto area = [](int64_t w, int64_t h) {
+            return static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+        };
+        if (area(width, height) > area(canvases.gridWidth, canvases.gridHeight)) {
             canvases.gridWidth = width;
             canvases.gridHeight = height;
         }
