@@ -12,24 +12,27 @@ int64_t Held(int64_t pixels) {
     return std::clamp<int64_t>(pixels, 1, kLargestPictureCeiling);
 }
 
+// " (200 megapixels)", " (2.5 megapixels)", or nothing below a megapixel. Takes the count as a
+// long double: a claimed size's two 32-bit sides can multiply past 64 bits.
+std::string Megapixels(long double pixels) {
+    const long double megapixels = pixels / 1e6L;
+    if (megapixels < 1) return "";
+    return " (" +
+           (megapixels < 10 ? FormatDecimal(megapixels, 1, ".")
+                            : std::to_string(static_cast<uint64_t>(std::nearbyintl(megapixels)))) +
+           " megapixels)";
+}
+
 // "19200 pixels", "200000000 pixels (200 megapixels)", "2500000 pixels (2.5 megapixels)".
 std::string Count(int64_t pixels) {
-    const long double megapixels = static_cast<long double>(pixels) / 1e6L;
-    std::string text = std::to_string(pixels) + " pixels";
-    if (megapixels < 1) return text;
-    return text + " (" +
-           (megapixels < 10 ? FormatDecimal(megapixels, 1, ".")
-                            : std::to_string(static_cast<int64_t>(std::nearbyintl(megapixels)))) +
-           " megapixels)";
+    return std::to_string(pixels) + " pixels" + Megapixels(static_cast<long double>(pixels));
 }
 
 }  // namespace
 
 std::string PixelSizeText(int64_t width, int64_t height) {
-    const std::string sides = std::to_string(width) + " x " + std::to_string(height) + " pixels";
-    const std::string count = Count(width * height);
-    const std::size_t megapixels = count.find(" (");
-    return megapixels == std::string::npos ? sides : sides + count.substr(megapixels);
+    return std::to_string(width) + " x " + std::to_string(height) + " pixels" +
+           Megapixels(static_cast<long double>(width) * static_cast<long double>(height));
 }
 
 PictureTooLargeError::PictureTooLargeError(const std::string& what, int64_t width, int64_t height,
