@@ -209,9 +209,8 @@ struct Canvases {
     bool overlay = false;
     int64_t gridWidth = 0, gridHeight = 0;
 };
-Canvases DescribedCanvases(const uint8_t* data, std::size_t size) {
+Canvases DescribedCanvases(const std::vector<Box>& meta, const uint8_t* data, std::size_t size) {
     Canvases canvases;
-    const std::vector<Box> meta = MetaChildren(data, size);
     for (const auto& [item, type] : ItemTypes(meta)) {
         if (type == "iovl") canvases.overlay = true;
         if (type != "grid") continue;
@@ -234,6 +233,26 @@ Canvases DescribedCanvases(const uint8_t* data, std::size_t size) {
     return canvases;
 }
 
+// The decoder for AV1 data. libdav1d 1.0 (which libheif prefers) reads past its buffers on some
+// damaged AV1 data and takes the whole program down, where the reference decoder, libaom,
+// refuses the same data with an error; so AV1 goes to libaom whenever libheif offers it. A named
+// decoder serves one coding only, hence none for a file that also holds HEVC pictures.
+const char* DecoderFor(const std::vector<Box>& meta) {
+    const auto types = ItemTypes(meta);
+    const auto holds = [&types](const char* coding) {
+        return std::any_of(types.begin(), types.end(),
+                           [coding](const auto& item) { return item.second == coding; });
+    };
+    if (!holds("av01") || holds("hvc1")) return nullptr;
+    const heif_decoder_descriptor* decoders[16] = {};
+    const int count = heif_get_decoder_descriptors(heif_compression_AV1, decoders, 16);
+    for (int i = 0; i < count; ++i) {
+        const char* id = heif_decoder_descriptor_get_id_name(decoders[i]);
+        if (id && std::string(id) == "aom") return "aom";
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 Bitmap DecodeHeif(const uint8_t* data, std::size_t size, const std::string& what, int64_t ceiling,
@@ -245,7 +264,8 @@ Bitmap DecodeHeif(const uint8_t* data, std::size_t size, const std::string& what
         if (error.code != heif_error_Ok) fail(error.message ? error.message : "libheif refuses it");
     };
     if (size == 0) fail("the file is empty");
-    const Canvases canvases = DescribedCanvases(data, size);
+    const std::vector<Box> meta = MetaChildren(data, size);
+    const Canvases canvases = DescribedCanvases(meta, data, size);
     if (canvases.overlay) fail("overlay pictures are not supported");
     if (canvases.gridWidth > 0 && canvases.gridHeight > 0)
         CheckPictureClaim(
@@ -269,6 +289,7 @@ Bitmap DecodeHeif(const uint8_t* data, std::size_t size, const std::string& what
     const std::unique_ptr<heif_decoding_options, OptionsDeleter> options(heif_decoding_options_alloc());
     if (!options) throw std::bad_alloc();
     options->convert_hdr_to_8bit = 1;
+    options->decoder_id = DecoderFor(meta);
     heif_image* rawImage = nullptr;
     check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
                             alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
