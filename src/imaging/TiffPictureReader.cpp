@@ -16,6 +16,24 @@ namespace pixadra {
 namespace {
 
 constexpr uint32_t kBandRows = 64;
+// A band of 32-bit pixels grows past kBandRows rows up to this size.
+constexpr uint64_t kMostBandBytes = uint64_t{64} << 20;
+
+// libtiff's RGBA reader decodes a strip from its first row to the last row a band needs, and a
+// tile whole, for every band: a picture in one compressed strip (as many programs write them)
+// would be decoded once per band of kBandRows. Where strips or tiles are taller than that, a
+// band holds one of them, or as many rows of it as kMostBandBytes allows.
+uint32_t BandRows(TIFF* tiff, uint32_t width, uint32_t height) {
+    uint32_t block = 0;
+    if (TIFFIsTiled(tiff) != 0)
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &block);
+    else
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &block);
+    block = std::min(block, height);
+    if (block <= kBandRows) return block == 0 ? kBandRows : kBandRows / block * block;
+    const uint64_t fitting = kMostBandBytes / (uint64_t{width} * 4);
+    return static_cast<uint32_t>(std::clamp<uint64_t>(fitting, kBandRows, block));
+}
 
 struct RgbaImage {
     TIFFRGBAImage image{};
@@ -90,9 +108,10 @@ Bitmap DecodeTiff(const uint8_t* data, std::size_t size, const std::string& what
     rgba.image.req_orientation = rgba.image.orientation;
 
     Bitmap bitmap(static_cast<int>(width), static_cast<int>(height));
-    std::vector<uint32_t> band(static_cast<std::size_t>(width) * std::min(kBandRows, height));
-    for (uint32_t y = 0; y < height; y += kBandRows) {
-        const uint32_t rows = std::min(kBandRows, height - y);
+    const uint32_t bandRows = BandRows(tiff.get(), width, height);
+    std::vector<uint32_t> band(static_cast<std::size_t>(width) * std::min(bandRows, height));
+    for (uint32_t y = 0; y < height; y += bandRows) {
+        const uint32_t rows = std::min(bandRows, height - y);
         rgba.image.row_offset = static_cast<int>(y);
         rgba.image.col_offset = 0;
         if (TIFFRGBAImageGet(&rgba.image, band.data(), width, rows) != 1)
