@@ -129,8 +129,9 @@ std::vector<Box> MetaChildren(const uint8_t* data, std::size_t size) {
 }
 
 // The item types that the item list names, by item.
-std::vector<std::pair<uint32_t, std::string>> ItemTypes(const std::vector<Box>& meta) {
-    std::vector<std::pair<uint32_t, std::string>> types;
+using ItemTypeList = std::vector<std::pair<uint32_t, std::string>>;
+ItemTypeList ItemTypes(const std::vector<Box>& meta) {
+    ItemTypeList types;
     for (const Box& list : meta) {
         if (!IsType(list, "iinf") || list.length < 6) continue;
         const std::size_t first = list.content[0] == 0 ? 6 : 8;
@@ -209,9 +210,10 @@ struct Canvases {
     bool overlay = false;
     int64_t gridWidth = 0, gridHeight = 0;
 };
-Canvases DescribedCanvases(const std::vector<Box>& meta, const uint8_t* data, std::size_t size) {
+Canvases DescribedCanvases(const std::vector<Box>& meta, const ItemTypeList& types, const uint8_t* data,
+                           std::size_t size) {
     Canvases canvases;
-    for (const auto& [item, type] : ItemTypes(meta)) {
+    for (const auto& [item, type] : types) {
         if (type == "iovl") canvases.overlay = true;
         if (type != "grid") continue;
         // version, flags, rows - 1, columns - 1, then width and height in 16 or 32 bits.
@@ -237,8 +239,7 @@ Canvases DescribedCanvases(const std::vector<Box>& meta, const uint8_t* data, st
 // damaged AV1 data and takes the whole program down, where the reference decoder, libaom,
 // refuses the same data with an error; so AV1 goes to libaom whenever libheif offers it. A named
 // decoder serves one coding only, hence none for a file that also holds HEVC pictures.
-const char* DecoderFor(const std::vector<Box>& meta) {
-    const auto types = ItemTypes(meta);
+const char* DecoderFor(const ItemTypeList& types) {
     const auto holds = [&types](const char* coding) {
         return std::any_of(types.begin(), types.end(),
                            [coding](const auto& item) { return item.second == coding; });
@@ -265,7 +266,8 @@ Bitmap DecodeHeif(const uint8_t* data, std::size_t size, const std::string& what
     };
     if (size == 0) fail("the file is empty");
     const std::vector<Box> meta = MetaChildren(data, size);
-    const Canvases canvases = DescribedCanvases(meta, data, size);
+    const ItemTypeList types = ItemTypes(meta);
+    const Canvases canvases = DescribedCanvases(meta, types, data, size);
     if (canvases.overlay) fail("overlay pictures are not supported");
     if (canvases.gridWidth > 0 && canvases.gridHeight > 0)
         CheckPictureClaim(
@@ -289,7 +291,7 @@ Bitmap DecodeHeif(const uint8_t* data, std::size_t size, const std::string& what
     const std::unique_ptr<heif_decoding_options, OptionsDeleter> options(heif_decoding_options_alloc());
     if (!options) throw std::bad_alloc();
     options->convert_hdr_to_8bit = 1;
-    options->decoder_id = DecoderFor(meta);
+    options->decoder_id = DecoderFor(types);
     heif_image* rawImage = nullptr;
     check(heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB,
                             alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
